@@ -1,0 +1,41 @@
+MAKEFLAGS += --no-print-directory
+# make run   installs what is missing, builds and starts Orvalis
+# make test  installs what is missing, builds and runs every test
+# make bench builds and runs the benchmarks
+BUILD      ?= build
+TSAN_BUILD ?= build-tsan
+JOBS       ?= $(shell nproc)
+
+.PHONY: all deps build run test test-main test-tsan bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps
+
+build: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/src/orvalis
+
+test: test-main test-tsan
+
+test-main: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The engine's tests again, built with ThreadSanitizer.
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORVALIS_CORE_ONLY=ON \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=thread -g -O1" >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+	  ctest --output-on-failure -L engine -j $(JOBS)
+
+bench: build
+	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
+	@bash bench/run-all $(BUILD)
+
+clean:
+	rm -rf $(BUILD) $(TSAN_BUILD)

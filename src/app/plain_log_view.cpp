@@ -1,0 +1,1 @@
+// QPlainTextEdit-based activity log (to be written).

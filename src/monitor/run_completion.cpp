@@ -1,0 +1,7 @@
+#include "app/main_app.h"
+
+namespace orvalis {
+
+void MainApp::_finalize() {}
+
+} // namespace orvalis

@@ -1,0 +1,25 @@
+#pragma once
+// Rules of the address grid of the test configuration tab.
+#include <QString>
+#include <QStringList>
+
+namespace orvalis {
+
+inline constexpr int MIN_IPS = 1;
+inline constexpr int MAX_IPS = 20;
+
+// The default addresses of positions 1 to 10.
+extern const QStringList DEFAULTS_IP;
+
+// Default text of the field at 0-based position i: DEFAULTS_IP, then
+// "192.168.1.{i + 1}".
+QString default_ip(int i);
+
+// The number of fields for the spin box's text: a decimal number truncated
+// toward zero, anything else 1, clamped to 1..20.
+int parse_ip_count(const QString &text);
+
+// 2 columns up to 6 fields, 3 beyond.
+int grid_columns(int count);
+
+} // namespace orvalis
