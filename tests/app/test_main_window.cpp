@@ -218,6 +218,11 @@ private slots:
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.window.resize(820, 660);
+        // A page longer than the view: twenty rows in the live table.
+        QStringList ips;
+        for (int i = 1; i <= 20; ++i)
+            ips << QStringLiteral("127.0.0.%1").arg(i);
+        f.app->_build_cards(ips);
         QScrollBar *bar = f.app->_tab1_canvas->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum() / 2);
