@@ -18,6 +18,7 @@
 #include "app/text_format.h"
 #include "app/ui_kit.h"
 #include "app_fixture.h"
+#include "in_dir.h"
 #include "report/report_text.h"
 
 using namespace orvalis;
@@ -74,14 +75,6 @@ private:
     QHash<QString, QList<int>> fails_;
 };
 
-class InDir {
-public:
-    explicit InDir(const QString &dir) : old_(QDir::currentPath()) { QDir::setCurrent(dir); }
-    ~InDir() { QDir::setCurrent(old_); }
-
-private:
-    QString old_;
-};
 
 // A window whose runs use the fast clock and the fake probe, with the
 // working directory in its temporary folder.
