@@ -33,9 +33,12 @@ CompactLogView::CompactLogView(QWidget *parent) : QAbstractScrollArea(parent)
 
     QPalette pal = palette();
     pal.setColor(QPalette::Base, QColor(DARK_BG));
-    pal.setColor(QPalette::Text, PLAIN_TEXT);
+    pal.setColor(QPalette::Text, QColor(Qt::white)); // the insertion cursor
     setPalette(pal);
     viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAutoFillBackground(false); // paintEvent fills it
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(1);
@@ -64,6 +67,7 @@ void CompactLogView::append_line(const QString &line, LogTag tag)
     const bool cursor_at_end = !has_selection() && cursor_ == end_pos();
     const qsizetype lines_before = store_.line_count();
     store_.append(line, tag);
+    changed_from_ = std::min(changed_from_, lines_before - 1);
     if (first_screen_ >= lines_before - 1)
         first_screen_ = -1; // the whole log was on the first screen
     if (cursor_at_end)
@@ -76,6 +80,7 @@ void CompactLogView::append_line(const QString &line, LogTag tag)
 void CompactLogView::clear()
 {
     store_.clear();
+    changed_from_ = 0;
     cursor_ = anchor_ = {};
     first_screen_ = -1;
     update_range();
@@ -87,6 +92,7 @@ void CompactLogView::insert_text(const QString &s)
     const qsizetype from = offset_of(std::min(anchor_, cursor_));
     const qsizetype to = offset_of(std::max(anchor_, cursor_));
     store_.replace(from, to, s);
+    changed_from_ = 0;
     first_screen_ = -1;
     update_range();
     invalidate();
@@ -241,7 +247,17 @@ const std::vector<CompactLogView::Shown> &CompactLogView::shown()
 {
     if (shown_valid_)
         return shown_;
-    shown_.clear();
+    std::vector<Shown> old;
+    old.swap(shown_);
+    auto lay_out = [&](qsizetype line) {
+        if (line < changed_from_) {
+            auto it = std::lower_bound(old.begin(), old.end(), line,
+                                       [](const Shown &s, qsizetype l) { return s.line < l; });
+            if (it != old.end() && it->line == line)
+                return std::move(it->layout);
+        }
+        return this->lay_out(line);
+    };
     const qreal bottom = viewport()->height() - MARGIN;
     const qsizetype last = std::clamp<qsizetype>(verticalScrollBar()->value(), 0, store_.line_count() - 1);
     qreal y = bottom;
@@ -265,6 +281,7 @@ const std::vector<CompactLogView::Shown> &CompactLogView::shown()
         }
     }
     shown_valid_ = true;
+    changed_from_ = store_.line_count();
     return shown_;
 }
 
@@ -325,7 +342,7 @@ void CompactLogView::paintEvent(QPaintEvent *)
         painter.setPen(text_color(store_.line_tag(s.line)));
         s.layout->draw(&painter, at, selections);
         if (s.line == cursor_.line && caret_on_ && hasFocus()) {
-            painter.setPen(Qt::white);
+            painter.setPen(palette().color(QPalette::Text));
             s.layout->drawCursor(&painter, at, cursor_.col, 1);
         }
     }
@@ -335,6 +352,7 @@ void CompactLogView::resizeEvent(QResizeEvent *e)
 {
     QAbstractScrollArea::resizeEvent(e);
     first_screen_ = -1;
+    changed_from_ = 0;
     update_range();
     invalidate();
 }
@@ -423,7 +441,8 @@ void CompactLogView::keyPressEvent(QKeyEvent *e)
     }
 
     const QString typed = e->text();
-    if (!typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar ch) { return ch.isPrint(); }))
+    const auto typable = [](QChar ch) { return ch.isPrint() || ch == QLatin1Char('\t'); };
+    if (!typed.isEmpty() && std::all_of(typed.begin(), typed.end(), typable))
         return insert_text(typed);
     QAbstractScrollArea::keyPressEvent(e);
 }
@@ -502,16 +521,24 @@ void CompactActivityLog::clear()
         view_->clear();
 }
 
+// An empty last line only ends the one before it; empty lines carry no tag.
 int CompactActivityLog::line_count() const
 {
-    return view_ ? int(view_->store().line_count()) : 0;
+    if (!view_)
+        return 0;
+    const LogStore &s = view_->store();
+    const qsizetype last = s.line_count() - 1;
+    return int(s.line_start(last) == s.line_end(last) ? last : last + 1);
 }
 
 std::optional<LogTag> CompactActivityLog::line_tag(int i) const
 {
     if (!view_ || i < 0 || i >= view_->store().line_count())
         return std::nullopt;
-    return view_->store().line_tag(i);
+    const LogStore &s = view_->store();
+    if (s.line_start(i) == s.line_end(i))
+        return std::nullopt;
+    return s.line_tag(i);
 }
 
 } // namespace orvalis

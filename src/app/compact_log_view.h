@@ -101,6 +101,10 @@ private:
     qreal row_height_ = 0;
     std::vector<Shown> shown_;
     bool shown_valid_ = false;
+    // Layouts of shown_ stay good for the next screen except from this line
+    // on (text changed or new); every layout is stale after an edit, a
+    // resize or a clear.
+    qsizetype changed_from_ = 0;
     qsizetype first_screen_ = -1; // cached first_screen_last_line(), -1: unknown
     QBasicTimer blink_;
     bool caret_on_ = true;

@@ -47,8 +47,9 @@ void LogStore::append(const QString &text, LogTag tag)
     if (bytes.isEmpty())
         return;
     const qsizetype base = text_.size();
+    if (base == starts_[starts_.size() - 1])
+        tags_.back() = std::uint8_t(tag); // the last line was empty
     text_.append(bytes.constData(), bytes.size());
-    tags_.back() = std::uint8_t(tag);
     const qsizetype k = count_line_feeds(bytes.constData(), bytes.size());
     if (k == 0)
         return;

@@ -110,7 +110,8 @@ public:
     QString text() const { return range(0, text_.size()); }
 
     // Adds `text` at the very end. Every line the text reaches takes `tag`,
-    // except the empty line a final "\n" opens.
+    // except the empty line a final "\n" opens and a last line that already
+    // holds text (typed by the user), which keeps its own.
     void append(const QString &text, LogTag tag);
     // Replaces the bytes [from, to) with `text` (a user's edit). The lines the
     // edit touches become the lines of the result, all tagged as the text

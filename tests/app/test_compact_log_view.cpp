@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QScrollBar>
 
 #include "app/compact_log_view.h"
 #include "app/log_store.h"
 #include "app/log_tag.h"
 #include "app/palette.h"
+#include "app/text_format.h"
+#include "app_fixture.h"
 
 using namespace orvalis;
 using Pos = CompactLogView::Pos;
@@ -50,6 +53,18 @@ private slots:
         QCOMPARE(s.line(4), QString());
         QCOMPARE(s.line_tag(4), std::nullopt); // the empty line after the last "\n"
         QCOMPARE(s.text(), QStringLiteral("[09:05:03] Ping OK\n[09:05:04] Timeout\ntwo\nrows\n"));
+    }
+
+    void store_line_with_typed_text_keeps_its_tag()
+    {
+        LogStore s;
+        s.append(QStringLiteral("uno\n"), LogTag::ok);
+        s.replace(s.byte_size(), s.byte_size(), QStringLiteral("nota"));
+        s.append(QStringLiteral("due\n"), LogTag::error);
+        s.append(QStringLiteral("tre\n"), LogTag::error);
+        QCOMPARE(s.text(), QStringLiteral("uno\nnotadue\ntre\n"));
+        QCOMPARE(s.line_tag(1), std::nullopt);
+        QCOMPARE(s.line_tag(2), LogTag::error);
     }
 
     void store_keeps_text_that_is_not_ascii()
@@ -300,6 +315,36 @@ private slots:
         view->viewport()->repaint(); // lays out and paints without a fault
     }
 
+    void export_holds_the_user_edits()
+    {
+        AppFixture f;
+        for (const char *m : {"uno", "due", "tre", "quattro"})
+            f.app->log(QString::fromLatin1(m), LogTag::ok);
+        auto *view = qobject_cast<CompactLogView *>(f.app->log_text->widget());
+        QVERIFY(view);
+        // Typed in the middle of a line, then "due" .. "tre" deleted across
+        // a line end, then a note typed on a line of its own at the end.
+        view->set_cursor({0, 10});
+        QTest::keyClicks(view, QStringLiteral(" (nota)"));
+        view->set_cursor({1, 11});
+        view->set_cursor({2, 14}, true);
+        QTest::keyClick(view, Qt::Key_Delete);
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view, QStringLiteral("fine"));
+        f.app->log(QStringLiteral("cinque"), LogTag::error);
+
+        f.dialogs->save_path = f.path(QStringLiteral("log.txt"));
+        f.app->_save_activity_log();
+        QFile file(f.dialogs->save_path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), to_native_line_ends(QStringLiteral("[14:07:09] (nota) uno\n"
+                                                                    "[14:07:09] \n"
+                                                                    "[14:07:09] quattro\n"
+                                                                    "fine[14:07:09] cinque"))
+                                     .toUtf8());
+        QCOMPARE(f.app->_act_save_lbl->text(), QStringLiteral("\u2714  Salvato: log.txt"));
+    }
+
     void activity_log_interface()
     {
         QWidget parent;
@@ -308,7 +353,7 @@ private slots:
         QCOMPARE(log->widget()->accessibleName(), QStringLiteral("Log attività"));
         log->append_line(QStringLiteral("[09:05:03] Ping OK\n"), LogTag::ok);
         log->append_line(QStringLiteral("[09:05:04] === Test ===\n"), LogTag::header);
-        QCOMPARE(log->line_count(), 3);
+        QCOMPARE(log->line_count(), 2); // the empty line after the last line feed does not count
         QCOMPARE(log->line_tag(0), LogTag::ok);
         QCOMPARE(log->line_tag(1), LogTag::header);
         QCOMPARE(log->line_tag(2), std::nullopt);
