@@ -50,9 +50,14 @@ QString write_file_atomically(const QString &path, const QByteArray &bytes, bool
         return file.errorString();
     if (owner_only)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size()) {
+    // QSaveFile::commit() does not notice a failure of the final flush of
+    // its buffer (a full disk, a size limit) and would then move a truncated
+    // file over the old one: flush and check first.
+    if (file.write(bytes) != bytes.size() || !file.flush()
+        || file.error() != QFileDevice::NoError) {
         const QString err = file.errorString();
         file.cancelWriting();
+        file.commit(); // removes the new file; the old one stays
         return err;
     }
     if (!file.commit())
