@@ -46,14 +46,23 @@ QString to_native_line_ends(const QString &text)
 QString write_file_atomically(const QString &path, const QByteArray &bytes, bool owner_only)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered QSaveFile flushes inside commit(), which then
+    // reports success even when that flush fell short (a full disk), and
+    // the truncated file replaces the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return file.errorString();
     if (owner_only)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size()) {
-        const QString err = file.errorString();
-        file.cancelWriting();
-        return err;
+    // A short write is retried, so that a real failure ends with the
+    // system's reason (the retry fails with it).
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            const QString err = file.errorString();
+            file.cancelWriting();
+            return err;
+        }
+        done += n;
     }
     if (!file.commit())
         return file.errorString();
