@@ -1,5 +1,6 @@
 #include "settings/settings_codec.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -152,6 +153,25 @@ std::variant<EmailSettings, SettingsError> read_settings_json(const QByteArray &
         s.email_enabled = enabled.toBool();
     }
     return s;
+}
+
+std::variant<EmailSettings, SettingsError> read_settings_file(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return SettingsError{file.errorString()};
+    const SettingsError too_large{
+        QStringLiteral("il file supera il limite di %1 byte").arg(SETTINGS_FILE_MAX_BYTES)};
+    if (file.size() > SETTINGS_FILE_MAX_BYTES)
+        return too_large;
+    // Read one byte past the limit: a file that grew since the size check
+    // is refused all the same.
+    const QByteArray bytes = file.read(SETTINGS_FILE_MAX_BYTES + 1);
+    if (file.error() != QFileDevice::NoError)
+        return SettingsError{file.errorString()};
+    if (bytes.size() > SETTINGS_FILE_MAX_BYTES)
+        return too_large;
+    return read_settings_json(bytes);
 }
 
 } // namespace orvalis

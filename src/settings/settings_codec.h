@@ -45,4 +45,8 @@ struct SettingsError {
 };
 std::variant<EmailSettings, SettingsError> read_settings_json(const QByteArray &bytes);
 
+// Reads the file at `path` and decodes it as above. A file larger than
+// SETTINGS_FILE_MAX_BYTES is refused without being read.
+std::variant<EmailSettings, SettingsError> read_settings_file(const QString &path);
+
 } // namespace orvalis
