@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/palette.h"
 #include "settings/tab_style.h"
 
@@ -192,6 +194,7 @@ void MainApp::_build_tab_email()
                                 helvetica(9), NOTE_GREY);
     info->setWordWrap(true);
     info->setFixedWidth(560);
+    info->setMinimumHeight(info->heightForWidth(560));
     info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     cfg_layout->addWidget(info, 0, Qt::AlignLeft);
     cfg_layout->addSpacing(10);
@@ -201,6 +204,13 @@ void MainApp::_build_tab_email()
     _cfg_save_btn = colored_button(QStringLiteral("💾  Salva configurazione"), QStringLiteral("#27ae60"), 9);
     _cfg_load_btn = colored_button(QStringLiteral("📂  Carica configurazione"), C_INFO, 9);
     _cfg_delete_btn = colored_button(QStringLiteral("🗑  Elimina configurazione"), NOTE_GREY, 9);
+    // One height for the row: the emoji of each caption comes from a
+    // fallback font of its own height.
+    int row_height = 0;
+    for (QPushButton *b : {_cfg_save_btn, _cfg_load_btn, _cfg_delete_btn})
+        row_height = std::max(row_height, b->sizeHint().height());
+    for (QPushButton *b : {_cfg_save_btn, _cfg_load_btn, _cfg_delete_btn})
+        b->setFixedHeight(row_height);
     buttons->addWidget(_cfg_save_btn);
     buttons->addSpacing(10);
     buttons->addWidget(_cfg_load_btn);
