@@ -12,16 +12,30 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "app/palette.h"
+#include "app/ui_kit.h"
 #include "settings/tab_style.h"
 
 namespace orvalis {
 
 namespace {
+
+QLabel *label(const QString &text, const QFont &font, const QString &color = {})
+{
+    return make_label(text, font, color, {}, nullptr);
+}
+
+QPushButton *button(const QString &text, const QString &background)
+{
+    auto *b = new QPushButton(text);
+    style_button(b, background, 9, 12, 6);
+    return b;
+}
 
 const QString PROTO_STARTTLS = QStringLiteral("STARTTLS");
 const QString PROTO_SSL = QStringLiteral("SSL");
@@ -33,10 +47,10 @@ const QString NOTE_GREY = QStringLiteral("#7f8c8d");
 // Row label of the SMTP grid: 20 characters wide, text to the right.
 QWidget *row_label(const QString &text)
 {
-    QLabel *label = styled_label(text, helvetica(10));
-    label->setFixedWidth(char_width(label->font(), 20));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return with_margins(label, QMargins(0, 6, 8, 6), Qt::AlignRight);
+    QLabel *l = label(text, helvetica(10));
+    l->setFixedWidth(char_width(l->font(), 20));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return with_margins(l, QMargins(0, 6, 8, 6), Qt::AlignRight);
 }
 
 QLineEdit *entry(const QString &accessible_name, int chars)
@@ -44,7 +58,7 @@ QLineEdit *entry(const QString &accessible_name, int chars)
     auto *e = new QLineEdit;
     e->setFont(helvetica(10));
     // A character's width per character plus the frame and text margins.
-    e->setFixedWidth(char_width(e->font(), chars, 10));
+    e->setFixedWidth(char_width(e->font(), chars) + 10);
     e->setAccessibleName(accessible_name);
     return e;
 }
@@ -66,29 +80,34 @@ QRadioButton *proto_radio(const QString &text)
 
 void MainApp::_build_tab_email()
 {
-    if (!tab2) // the window normally makes the page; stand alone without it
+    if (!tab2) { // the window makes the page; stand alone without it
         tab2 = new QWidget(root);
-    tab2->setAutoFillBackground(true);
-    QPalette page_palette = tab2->palette();
-    page_palette.setColor(QPalette::Window, QColor(BG));
-    tab2->setPalette(page_palette);
+        set_colors(tab2, {}, BG);
+    }
 
+    // The page scrolls when the window is made smaller than its content, so
+    // the tab never holds the window above its minimum size.
     auto *area = new QWidget;
+    set_colors(area, {}, BG);
     auto *page = new QVBoxLayout(area);
     page->setContentsMargins(24, 20, 24, 20);
     page->setSpacing(0);
+    auto *scroller = new QScrollArea;
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(area);
     if (!tab2->layout()) {
         auto *outer = new QVBoxLayout(tab2);
         outer->setContentsMargins(0, 0, 0, 0);
     }
-    tab2->layout()->addWidget(area);
+    tab2->layout()->addWidget(scroller);
 
-    page->addWidget(styled_label(
+    page->addWidget(label(
                         QStringLiteral("Configurazione server per l'invio email dei risultati del test"),
                         helvetica(12, true), TITLE_DARK),
                     0, Qt::AlignLeft);
     page->addSpacing(2);
-    page->addWidget(styled_label(QStringLiteral("Nota: per inviare email si usa il protocollo SMTP "
+    page->addWidget(label(QStringLiteral("Nota: per inviare email si usa il protocollo SMTP "
                                                 "(porta 587 STARTTLS o 465 SSL)."),
                                  helvetica(9), NOTE_GREY),
                     0, Qt::AlignLeft);
@@ -106,7 +125,7 @@ void MainApp::_build_tab_email()
 
     email_enabled_chk = new QCheckBox(QStringLiteral("Invia email automaticamente al termine del test"));
     email_enabled_chk->setFont(helvetica(10, true));
-    set_text_color(email_enabled_chk, TITLE_DARK);
+    set_colors(email_enabled_chk, TITLE_DARK);
     email_enabled_chk->setAccessibleName(email_enabled_chk->text());
     grid->addWidget(with_margins(email_enabled_chk, QMargins(0, 0, 0, 14)), 0, 0, 1, 4);
 
@@ -114,7 +133,7 @@ void MainApp::_build_tab_email()
     smtp_server_entry = entry(QStringLiteral("Server SMTP:"), 28);
     smtp_server_entry->setText(DEFAULT_SMTP_SERVER);
     grid->addWidget(entry_cell(smtp_server_entry), 1, 1);
-    QLabel *port_label = styled_label(QStringLiteral("Porta:"), helvetica(10));
+    QLabel *port_label = label(QStringLiteral("Porta:"), helvetica(10));
     grid->addWidget(with_margins(port_label, QMargins(14, 0, 8, 0), Qt::AlignRight), 1, 2);
     smtp_port_entry = entry(QStringLiteral("Porta:"), 7);
     smtp_port_entry->setText(DEFAULT_SMTP_PORT);
@@ -154,7 +173,7 @@ void MainApp::_build_tab_email()
     smtp_pass_entry->setStyleSheet(QStringLiteral("lineedit-password-character: 9679;")); // "●"
     grid->addWidget(entry_cell(smtp_pass_entry), 4, 1, 1, 3);
 
-    grid->addWidget(styled_label(QStringLiteral("⚠  Per Gmail usa una 'Password per le app', "
+    grid->addWidget(label(QStringLiteral("⚠  Per Gmail usa una 'Password per le app', "
                                                 "non la password dell'account Google."),
                                  helvetica(8), QStringLiteral("#e67e22")),
                     5, 1, 1, 3, Qt::AlignLeft);
@@ -167,11 +186,9 @@ void MainApp::_build_tab_email()
     auto *test_layout = new QHBoxLayout(test_row);
     test_layout->setContentsMargins(0, 12, 0, 0);
     test_layout->setSpacing(14);
-    _smtp_status_lbl = styled_label(QString(), helvetica(9, false, true));
+    _smtp_status_lbl = label(QString(), helvetica(9, false, true));
     test_layout->addWidget(_smtp_status_lbl);
-    _test_smtp_btn = colored_button(QStringLiteral("⚡  Testa connessione SMTP"),
-                                    QStringLiteral("#8e44ad"), 9);
-    _test_smtp_btn->setAccessibleName(_test_smtp_btn->text());
+    _test_smtp_btn = button(QStringLiteral("⚡  Testa connessione SMTP"), QStringLiteral("#8e44ad"));
     connect(_test_smtp_btn, &QPushButton::clicked, this, [this] { _test_smtp(); });
     test_layout->addWidget(_test_smtp_btn);
     grid->addWidget(test_row, 7, 0, 1, 4, Qt::AlignRight);
@@ -188,7 +205,7 @@ void MainApp::_build_tab_email()
     auto *cfg_layout = new QVBoxLayout(cfg_box);
     cfg_layout->setContentsMargins(16, 12, 16, 12);
     cfg_layout->setSpacing(0);
-    QLabel *info = styled_label(QStringLiteral("La password viene cifrata con una chiave derivata "
+    QLabel *info = label(QStringLiteral("La password viene cifrata con una chiave derivata "
                                                "da questa macchina e non è leggibile su altri "
                                                "computer."),
                                 helvetica(9), NOTE_GREY);
@@ -201,9 +218,9 @@ void MainApp::_build_tab_email()
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(0);
-    _cfg_save_btn = colored_button(QStringLiteral("💾  Salva configurazione"), QStringLiteral("#27ae60"), 9);
-    _cfg_load_btn = colored_button(QStringLiteral("📂  Carica configurazione"), C_INFO, 9);
-    _cfg_delete_btn = colored_button(QStringLiteral("🗑  Elimina configurazione"), NOTE_GREY, 9);
+    _cfg_save_btn = button(QStringLiteral("💾  Salva configurazione"), QStringLiteral("#27ae60"));
+    _cfg_load_btn = button(QStringLiteral("📂  Carica configurazione"), C_INFO);
+    _cfg_delete_btn = button(QStringLiteral("🗑  Elimina configurazione"), NOTE_GREY);
     // One height for the row: the emoji of each caption comes from a
     // fallback font of its own height.
     int row_height = 0;
@@ -223,7 +240,7 @@ void MainApp::_build_tab_email()
     connect(_cfg_delete_btn, &QPushButton::clicked, this, [this] { _delete_config(); });
 
     cfg_layout->addSpacing(8);
-    _cfg_status_lbl = styled_label(QString(), helvetica(9, false, true), C_MUTED);
+    _cfg_status_lbl = label(QString(), helvetica(9, false, true), C_MUTED);
     cfg_layout->addWidget(_cfg_status_lbl, 0, Qt::AlignLeft);
     page->addWidget(cfg_box);
     page->addStretch(1);

@@ -1,5 +1,8 @@
 #include "setup/ip_fields.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
 
 namespace orvalis {
@@ -21,8 +24,19 @@ QString default_ip(int i)
 
 int parse_ip_count(const QString &text)
 {
+    const QString t0 = text.trimmed();
+    // A whole number of any length: its sign and size are all that matter.
+    static const QRegularExpression whole(QStringLiteral("^([+-]?)0*([0-9]+)$"));
+    if (const auto m = whole.match(t0); m.hasMatch()) {
+        const QString digits = m.captured(2);
+        if (m.captured(1) == QLatin1String("-") || digits == QLatin1String("0"))
+            return MIN_IPS;
+        if (digits.size() > 2)
+            return MAX_IPS;
+        return std::clamp(digits.toInt(), MIN_IPS, MAX_IPS);
+    }
     bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
+    const double v = t0.toDouble(&ok);
     if (!ok || !std::isfinite(v))
         return MIN_IPS;
     const double t = std::trunc(v);

@@ -230,11 +230,11 @@ private slots:
         MainApp &app = *t.app;
         app._save_config();
         const QByteArray file = t.read();
-        t.dialogs->answer = false;
+        t.dialogs->answer_yes = false;
         app._cfg_delete_btn->click();
         QCOMPARE(t.dialogs->questions.size(), 1);
-        QCOMPARE(t.dialogs->questions[0].title, QString("Elimina configurazione"));
-        QCOMPARE(t.dialogs->questions[0].text, QString("Eliminare la configurazione IMAP salvata?"));
+        QCOMPARE(t.dialogs->questions[0].first, QString("Elimina configurazione"));
+        QCOMPARE(t.dialogs->questions[0].second, QString("Eliminare la configurazione IMAP salvata?"));
         QCOMPARE(t.read(), file);
         QCOMPARE(status(app), SAVED);
         QCOMPARE(status_color(app), QColor(C_OK));

@@ -193,8 +193,8 @@ private slots:
             QCOMPARE(t.dialogs->errors.size(), 0);
         } else {
             QCOMPARE(t.dialogs->errors.size(), 1);
-            QCOMPARE(t.dialogs->errors[0].title, QString("Errore Email"));
-            QCOMPARE(t.dialogs->errors[0].text, message);
+            QCOMPARE(t.dialogs->errors[0].first, QString("Errore Email"));
+            QCOMPARE(t.dialogs->errors[0].second, message);
         }
         // The fields keep what was typed.
         QCOMPARE(app.smtp_server_var(), server);

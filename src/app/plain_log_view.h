@@ -1,0 +1,38 @@
+#pragma once
+// The activity log as a QPlainTextEdit: editable, without undo history,
+// dark background, one colour per tag.
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+#include "app/activity_log.h"
+
+class QPlainTextEdit;
+
+namespace orvalis {
+
+class PlainLogView : public ActivityLog {
+public:
+    explicit PlainLogView(QWidget *parent = nullptr);
+    ~PlainLogView() override;
+
+    QWidget *widget() override;
+    void append_line(const QString &line, LogTag tag) override;
+    QString text() const override;
+    void clear() override;
+    int line_count() const override;
+    std::optional<LogTag> line_tag(int i) const override;
+
+    QPlainTextEdit *edit() const { return edit_; }
+
+private:
+    void reset_end();
+
+    QPlainTextEdit *edit_;
+    // Stays at the end of the document; every line is appended through it so
+    // that appending never creates a cursor or touches the user's one.
+    QTextCursor end_;
+    QTextCharFormat plain_; // text that carries no tag
+    QTextCharFormat tag_formats_[5];
+};
+
+} // namespace orvalis

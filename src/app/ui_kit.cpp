@@ -1,0 +1,106 @@
+#include "app/ui_kit.h"
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+
+namespace orvalis {
+
+namespace {
+
+QFont family_font(const QString &family, QFont::StyleHint hint, int points, bool bold, bool italic)
+{
+    QFont f(family);
+    f.setStyleHint(hint);
+    f.setPointSize(points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+} // namespace
+
+QFont helvetica(int points, bool bold, bool italic)
+{
+    return family_font(QStringLiteral("Helvetica"), QFont::SansSerif, points, bold, italic);
+}
+
+QFont courier(int points, bool bold)
+{
+    return family_font(QStringLiteral("Courier"), QFont::TypeWriter, points, bold, false);
+}
+
+int char_width(const QFont &font, int chars)
+{
+    return QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) * chars;
+}
+
+void set_colors(QWidget *w, const QString &fg, const QString &bg)
+{
+    QPalette p = w->palette();
+    if (!fg.isEmpty()) {
+        const QColor c(fg);
+        p.setColor(QPalette::WindowText, c);
+        p.setColor(QPalette::Text, c);
+        p.setColor(QPalette::ButtonText, c);
+    }
+    if (!bg.isEmpty()) {
+        p.setColor(QPalette::Window, QColor(bg));
+        w->setAutoFillBackground(true);
+    }
+    w->setPalette(p);
+}
+
+QString text_color(const QWidget *w)
+{
+    return w->palette().color(QPalette::WindowText).name();
+}
+
+QString background_color(const QWidget *w)
+{
+    return w->palette().color(QPalette::Window).name();
+}
+
+QLabel *make_label(const QString &text, const QFont &font, const QString &fg, const QString &bg,
+                   QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(font);
+    set_colors(l, fg, bg);
+    return l;
+}
+
+void style_button(QPushButton *b, const QString &bg, int points, int pad_x, int pad_y)
+{
+    const QColor base(bg);
+    b->setFont(helvetica(points, true));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; background-color: %1; border: 2px outset %1;"
+        " padding: %3px %4px; }"
+        "QPushButton:hover { background-color: %5; border-color: %5; }"
+        "QPushButton:pressed { background-color: %2; border-style: inset; border-color: %2; }"
+        "QPushButton:disabled { color: #d5dbdb; background-color: #a5b1b2; border-color: #a5b1b2; }")
+        .arg(base.name(), base.darker(125).name())
+        .arg(pad_y)
+        .arg(pad_x)
+        .arg(base.lighter(112).name()));
+    b->setAccessibleName(caption_words(b->text()));
+}
+
+QString caption_words(const QString &text)
+{
+    QString t = text.trimmed();
+    // Drop a leading symbol (anything before the first letter or digit) when
+    // it is separated from the words by white space.
+    int i = 0;
+    while (i < t.size() && !t.at(i).isLetterOrNumber() && !t.at(i).isSpace())
+        ++i;
+    if (i > 0 && i < t.size() && t.at(i).isSpace())
+        t = t.mid(i).trimmed();
+    return t;
+}
+
+} // namespace orvalis

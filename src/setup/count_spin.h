@@ -1,0 +1,30 @@
+#pragma once
+// The address-count spin box. It accepts any typed text and never rewrites
+// it: the count is read from the text by parse_ip_count, and only the arrows
+// put a number of their own into the field.
+#include <QSpinBox>
+
+namespace orvalis {
+
+class CountSpin : public QSpinBox {
+    Q_OBJECT
+public:
+    explicit CountSpin(QWidget *parent = nullptr);
+
+    QValidator::State validate(QString &input, int &pos) const override;
+    void fixup(QString &input) const override;
+    void stepBy(int steps) override;
+
+signals:
+    // An arrow step (button, key or page key) changed the value.
+    void stepped();
+
+protected:
+    int valueFromText(const QString &text) const override;
+    QString textFromValue(int value) const override;
+
+private:
+    bool ready_ = false; // constructed: the field's text is the user's
+};
+
+} // namespace orvalis

@@ -1,0 +1,123 @@
+// Takes a picture of the main window for the documentation.
+//
+//   orvalis_screenshot [--tab N] [--ips N] [--demo-log] [--run-seconds S] --out FILE.png
+//
+// --tab N          select tab N (0, 1 or 2) before the picture
+// --ips N          set the number of address fields to N (1..20)
+// --demo-log       fill the activity log with a few sample lines
+// --run-seconds S  start a run over 127.0.0.x with a simulated probe (no
+//                  network is touched) and take the picture after S seconds
+//
+// The settings file lives in a temporary folder and every dialog is answered
+// by a fake, so the picture never depends on the machine it is taken on.
+// Run it under Xvfb: xvfb-run -a -s "-screen 0 1280x1024x24" orvalis_screenshot ...
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+
+#include "app/main_app.h"
+#include "app/palette.h"
+#include "fake_dialogs.h"
+
+using namespace orvalis;
+
+namespace {
+
+void wait_ms(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void fill_demo_log(MainApp &app)
+{
+    app.log(QStringLiteral("\u2550\u2550\u2550 Test avviato su 3 indirizzi, durata 5 min \u2550\u2550\u2550"),
+            LogTag::header);
+    app.log(QStringLiteral("127.0.0.1 \u2192 Ping OK"), LogTag::ok);
+    app.log(QStringLiteral("127.0.0.2 \u2192 Ping OK"), LogTag::ok);
+    app.log(QStringLiteral("127.0.0.3 \u2192 Ping FALLITO"), LogTag::error);
+    app.log(QStringLiteral("127.0.0.3 \u2192 inizio interruzione"), LogTag::warning);
+    app.log(QStringLiteral("127.0.0.1 \u2192 Ping OK"), LogTag::ok);
+    app.log(QStringLiteral("127.0.0.3 \u2192 Ping OK, connessione ripristinata dopo 2.0 s"),
+            LogTag::ok);
+    app.log(QStringLiteral("Report in preparazione\u2026"), LogTag::info);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication qapp(argc, argv);
+    QCommandLineParser cli;
+    cli.addHelpOption();
+    cli.addOption({QStringLiteral("tab"), QStringLiteral("Tab to select."), QStringLiteral("N"), QStringLiteral("0")});
+    cli.addOption({QStringLiteral("ips"), QStringLiteral("Number of address fields."), QStringLiteral("N")});
+    cli.addOption({QStringLiteral("demo-log"), QStringLiteral("Fill the activity log with sample lines.")});
+    cli.addOption({QStringLiteral("run-seconds"), QStringLiteral("Run with a simulated probe for S seconds first."), QStringLiteral("S"), QStringLiteral("0")});
+    cli.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write."), QStringLiteral("FILE")});
+    cli.process(qapp);
+    if (!cli.isSet(QStringLiteral("out"))) {
+        std::fprintf(stderr, "orvalis_screenshot: --out FILE.png is required\n");
+        return 2;
+    }
+
+    QTemporaryDir dir;
+    auto dialogs = std::make_shared<FakeDialogs>();
+    AppSeams seams;
+    seams.dialogs = dialogs;
+    seams.config_file = dir.filePath(QStringLiteral("orvalis_config.json"));
+    // A probe that never leaves the process: the third address misses a few
+    // probes now and then, so the picture shows an outage.
+    auto probes = std::make_shared<std::atomic<int>>(0);
+    seams.probe = [probes](const QString &address) {
+        const int n = probes->fetch_add(1);
+        return !(address.endsWith(QLatin1String(".3")) && n % 23 < 3);
+    };
+
+    QMainWindow window;
+    MainApp app(&window, seams);
+    window.show();
+    wait_ms(200);
+
+    if (cli.isSet(QStringLiteral("ips")) && app._spin) {
+        app._spin->setValue(cli.value(QStringLiteral("ips")).toInt());
+        app._refresh_ip_fields();
+    }
+    if (cli.isSet(QStringLiteral("demo-log")))
+        fill_demo_log(app);
+
+    const int run_seconds = cli.value(QStringLiteral("run-seconds")).toInt();
+    if (run_seconds > 0) {
+        // Loopback addresses only, and the simulated probe above.
+        for (int i = 0; i < app.ip_entries_w.size(); ++i)
+            app.ip_entries_w[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
+        if (app.duration_entry)
+            app.duration_entry->setText(QStringLiteral("5"));
+        if (app.logfile_entry)
+            app.logfile_entry->setText(dir.filePath(QStringLiteral("report.txt")));
+        app.start_test();
+        wait_ms(run_seconds * 1000);
+    }
+
+    app.notebook->setCurrentIndex(cli.value(QStringLiteral("tab")).toInt());
+    wait_ms(300);
+    const QString out = cli.value(QStringLiteral("out"));
+    if (!window.grab().save(out, "PNG")) {
+        std::fprintf(stderr, "orvalis_screenshot: cannot write %s\n", qPrintable(out));
+        return 1;
+    }
+    return 0;
+}
