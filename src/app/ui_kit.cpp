@@ -72,9 +72,12 @@ QLabel *make_label(const QString &text, const QFont &font, const QString &fg, co
     return l;
 }
 
-void style_button(QPushButton *b, const QString &bg, int points, int pad_x, int pad_y)
+void style_button(QPushButton *b, const QString &bg, int points, int pad_x, int pad_y,
+                  const QString &active_bg)
 {
     const QColor base(bg);
+    const QString hover = active_bg.isEmpty() ? base.lighter(112).name() : QColor(active_bg).name();
+    const QString pressed = active_bg.isEmpty() ? base.darker(125).name() : QColor(active_bg).name();
     b->setFont(helvetica(points, true));
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral(
@@ -83,10 +86,10 @@ void style_button(QPushButton *b, const QString &bg, int points, int pad_x, int 
         "QPushButton:hover { background-color: %5; border-color: %5; }"
         "QPushButton:pressed { background-color: %2; border-style: inset; border-color: %2; }"
         "QPushButton:disabled { color: #d5dbdb; background-color: #a5b1b2; border-color: #a5b1b2; }")
-        .arg(base.name(), base.darker(125).name())
+        .arg(base.name(), pressed)
         .arg(pad_y)
         .arg(pad_x)
-        .arg(base.lighter(112).name()));
+        .arg(hover));
     b->setAccessibleName(caption_words(b->text()));
 }
 

@@ -33,8 +33,11 @@ QLabel *make_label(const QString &text, const QFont &font, const QString &fg, co
 // The common button look: white bold Helvetica text on `bg`, a raised border
 // 2 wide, a darker pressed colour, inner padding `pad_x` left and right and
 // `pad_y` above and below, a pointing-hand cursor. The accessible name is the
-// button's text without its leading symbol.
-void style_button(QPushButton *b, const QString &bg, int points = 9, int pad_x = 12, int pad_y = 5);
+// button's text without its leading symbol. `active_bg`, when given, is the
+// background under the pointer and while pressed. Calling it again recolours
+// the button.
+void style_button(QPushButton *b, const QString &bg, int points = 9, int pad_x = 12, int pad_y = 5,
+                  const QString &active_bg = {});
 
 // "💾  Salva attività" -> "Salva attività": the words of a caption without a
 // leading symbol and surrounding space.

@@ -15,7 +15,7 @@
 
 #include "app/palette.h"
 #include "setup/card_colors.h"
-#include "setup/widget_look.h"
+#include "app/ui_kit.h"
 
 namespace orvalis {
 
@@ -61,10 +61,10 @@ QString color_sheet(const QString &color)
 QLabel *make_cell(QWidget *row, int column, const QString &text, const QString &color, bool bold)
 {
     auto *l = new QLabel(text, row);
-    l->setFont(ui_font(COURIER, 9, bold));
+    l->setFont(courier(9, bold));
     constexpr int side = CELL_MARGIN_X + CELL_PAD_X;
     l->setContentsMargins(side, 0, side, 0);
-    l->setFixedWidth(char_px(l->font(), column_chars(column)) + 2 * side);
+    l->setFixedWidth(char_width(l->font(), column_chars(column)) + 2 * side);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     l->setStyleSheet(color_sheet(color));
     row->layout()->addWidget(l);

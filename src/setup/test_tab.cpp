@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,7 +20,7 @@
 #include "app/palette.h"
 #include "setup/count_spin.h"
 #include "setup/ip_fields.h"
-#include "setup/widget_look.h"
+#include "app/ui_kit.h"
 
 namespace orvalis {
 
@@ -45,7 +44,7 @@ QLabel *text_label(const QString &text, QWidget *parent, int point_size, bool bo
                    const QString &color = {})
 {
     auto *l = new QLabel(text, parent);
-    l->setFont(ui_font(HELVETICA, point_size, bold));
+    l->setFont(helvetica(point_size, bold));
     if (!color.isEmpty())
         l->setStyleSheet(QStringLiteral("color: %1;").arg(color));
     return l;
@@ -56,8 +55,8 @@ QLabel *text_label(const QString &text, QWidget *parent, int point_size, bool bo
 QLineEdit *text_entry(const QString &text, QWidget *parent, int chars, const QString &name)
 {
     auto *e = new QLineEdit(text, parent);
-    e->setFont(ui_font(HELVETICA, 10));
-    set_width_chars(e, chars, 10);
+    e->setFont(helvetica(10));
+    e->setFixedWidth(char_width(e->font(), chars) + 10);
     e->setAccessibleName(name);
     return e;
 }
@@ -91,10 +90,6 @@ void place_section(QWidget *body, QWidget *w, int above, int below, Qt::Alignmen
 
 void MainApp::_build_tab_test()
 {
-    if (!tab1) { // the window shell normally provides the page
-        tab1 = new QWidget;
-        root->setCentralWidget(tab1);
-    }
     auto *tab_lay = tab1->layout() ? tab1->layout() : new QVBoxLayout(tab1);
     tab_lay->setContentsMargins(0, 0, 0, 0);
 
@@ -133,7 +128,7 @@ void MainApp::_build_tab_test()
 QGroupBox *MainApp::_lf(const QString &title)
 {
     auto *box = new QGroupBox(title, body);
-    box->setFont(ui_font(HELVETICA, 10, true));
+    box->setFont(helvetica(10, true));
     return box;
 }
 
@@ -150,16 +145,17 @@ void MainApp::_sec_count()
     row->addSpacing(10);
 
     auto *spin = new CountSpin(box);
-    spin->setFont(ui_font(HELVETICA, 11));
+    spin->setFont(helvetica(11));
     spin->setValue(1);
     spin->setAccessibleName(question);
-    spin->setMinimumWidth(char_px(spin->font(), 5) + 34);
+    spin->setMinimumWidth(char_width(spin->font(), 5) + 34);
     label->setBuddy(spin);
     _spin = spin;
     row->addWidget(spin);
     row->addSpacing(10);
 
-    _refresh_btn = make_button(QStringLiteral("Aggiorna campi"), box, 9, C_INFO, QStringLiteral("#2e86c1"), 10, 4);
+    _refresh_btn = new QPushButton(QStringLiteral("Aggiorna campi"), box);
+    style_button(_refresh_btn, C_INFO, 9, 10, 4);
     row->addWidget(_refresh_btn);
     row->addStretch(1);
 
@@ -220,7 +216,8 @@ void MainApp::_sec_buttons()
     row->setSpacing(0);
 
     auto add = [&](const QString &text, const QString &bg, const QString &active) {
-        auto *b = make_button(text, frame, 11, bg, active, 22, 9);
+        auto *b = new QPushButton(text, frame);
+        style_button(b, bg, 11, 22, 9, active);
         row->addSpacing(12);
         row->addWidget(b);
         row->addSpacing(12);
@@ -254,7 +251,7 @@ void MainApp::_sec_cards()
     auto *placeholder = new QLabel(
         QStringLiteral("Avvia il test per vedere l'anteprima in tempo reale."), cards_outer);
     placeholder->setObjectName(QStringLiteral("cards_placeholder"));
-    placeholder->setFont(ui_font(HELVETICA, 9, false, true));
+    placeholder->setFont(helvetica(9, false, true));
     placeholder->setStyleSheet(QStringLiteral("color: #7f8c8d;"));
     placeholder->setAlignment(Qt::AlignCenter);
     placeholder->setContentsMargins(0, 6, 0, 6);
@@ -265,7 +262,7 @@ void MainApp::_sec_cards()
 void MainApp::_sec_result()
 {
     result_label = new QLabel(body);
-    result_label->setFont(ui_font(HELVETICA, 15, true));
+    result_label->setFont(helvetica(15, true));
     result_label->setAlignment(Qt::AlignCenter);
     result_label->setContentsMargins(0, 4, 0, 4);
     place_section(body, result_label, 0, 0, Qt::AlignHCenter);
@@ -283,7 +280,7 @@ QLineEdit *make_ip_cell(QWidget *parent, int i, const QString &text)
 
     const QString caption = QStringLiteral("IP #%1:").arg(i + 1);
     auto *label = text_label(caption, cell, 10, true, QStringLiteral("#2c3e50"));
-    set_width_chars(label, 6);
+    label->setFixedWidth(char_width(label->font(), 6));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *entry = text_entry(text, cell, 22, caption);
     label->setBuddy(entry);

@@ -1,11 +1,13 @@
 #include <QtTest>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAbstractSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -38,6 +40,22 @@ bool send_wheel(QWidget *target, int delta)
                    Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &ev);
     return ev.isAccepted();
+}
+
+// Shows the window 980 by 660 with 20 address fields and a full live
+// table, so that the first tab's page is taller than its view.
+bool show_tall_first_tab(AppFixture &f)
+{
+    f.window.show();
+    if (!QTest::qWaitForWindowExposed(&f.window))
+        return false;
+    f.window.resize(980, 660);
+    f.app->_spin->setValue(20);
+    f.app->_refresh_ip_fields();
+    f.app->_build_cards(f.app->ip_vars());
+    QScrollBar *bar = f.app->_tab1_canvas->verticalScrollBar();
+    return QTest::qWaitFor(
+        [&] { return bar->maximum() > f.app->_tab1_canvas->viewport()->height(); }, 2000);
 }
 
 } // namespace
@@ -206,25 +224,46 @@ private slots:
         QTest::newRow("200 up one, truncated") << 200 << -1;
         QTest::newRow("-119 nothing") << -119 << 0;
         QTest::newRow("119 nothing") << 119 << 0;
+        QTest::newRow("-1 nothing") << -1 << 0;
     }
     void wheel_scrolls_the_first_tab_by_whole_units()
     {
         QFETCH(int, delta);
         QFETCH(int, units);
         AppFixture f;
-        if (!f.app->_tab1_canvas)
-            QSKIP("the first tab has no scrollable page in this build");
-        f.app->notebook->setCurrentIndex(0);
-        f.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-        f.window.resize(820, 660);
+        QVERIFY(show_tall_first_tab(f));
         QScrollBar *bar = f.app->_tab1_canvas->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
+        const int unit = f.app->_tab1_canvas->viewport()->height() / 10;
         bar->setValue(bar->maximum() / 2);
         const int before = bar->value();
         QVERIFY(send_wheel(f.app->header_band, delta));
-        const int step = f.app->_tab1_canvas->viewport()->height() / 10;
-        QVERIFY(qAbs(bar->value() - (before + units * step)) <= qAbs(units));
+        QCOMPARE(bar->value(), before + units * unit);
+    }
+
+    void wheel_over_the_log_scrolls_the_log_only_while_its_tab_is_shown()
+    {
+        AppFixture f;
+        QVERIFY(show_tall_first_tab(f));
+        QScrollBar *page_bar = f.app->_tab1_canvas->verticalScrollBar();
+        for (int i = 0; i < 300; ++i)
+            f.app->log(QStringLiteral("riga %1").arg(i));
+        f.app->notebook->setCurrentIndex(2);
+        auto *edit = qobject_cast<QPlainTextEdit *>(f.app->log_text->widget());
+        QScrollBar *log_bar = edit->verticalScrollBar();
+        QTRY_VERIFY(log_bar->maximum() > 0);
+        QCOMPARE(log_bar->value(), log_bar->maximum());
+        page_bar->setValue(0);
+
+        send_wheel(edit->viewport(), 120);
+        QVERIFY(log_bar->value() < log_bar->maximum());
+        QCOMPARE(page_bar->value(), 0);
+
+        // Back on the first tab the wheel scrolls its page from anywhere.
+        f.app->notebook->setCurrentIndex(0);
+        QVERIFY(send_wheel(f.app->status_panel, -120));
+        QCOMPARE(page_bar->value(), f.app->_tab1_canvas->viewport()->height() / 10);
+        QVERIFY(send_wheel(f.app->header_band, -120));
+        QCOMPARE(page_bar->value(), 2 * (f.app->_tab1_canvas->viewport()->height() / 10));
     }
 
     void a_dialog_keeps_its_own_wheel()
@@ -248,7 +287,8 @@ private slots:
             if (!input || qobject_cast<QAbstractSpinBox *>(w->parentWidget())
                 || w->parentWidget()->inherits("QTabBar"))
                 continue;
-            if (w->accessibleName().trimmed().isEmpty())
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+            if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
                 missing << QStringLiteral("%1 \"%2\"").arg(w->metaObject()->className(), w->objectName());
         }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));

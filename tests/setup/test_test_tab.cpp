@@ -249,15 +249,18 @@ void TestTestTab::run_buttons_look_and_state()
     for (const Expect &e : all) {
         QVERIFY(e.b);
         QCOMPARE(e.b->text(), QString::fromUtf8(e.text));
-        QCOMPARE(e.b->property("bg").toString(), QString::fromUtf8(e.bg));
-        QCOMPARE(e.b->property("active_bg").toString(), QString::fromUtf8(e.active));
+        const QString sheet = e.b->styleSheet();
+        QVERIFY(sheet.contains(QStringLiteral("background-color: %1;").arg(QString::fromUtf8(e.bg))));
+        QVERIFY(sheet.contains(QStringLiteral(":hover { background-color: %1;").arg(QString::fromUtf8(e.active))));
+        QVERIFY(sheet.contains(QStringLiteral(":pressed { background-color: %1;").arg(QString::fromUtf8(e.active))));
         QCOMPARE(e.b->isEnabled(), e.enabled);
         QCOMPARE(e.b->cursor().shape(), Qt::PointingHandCursor);
         QVERIFY(e.b->font().bold());
         QCOMPARE(e.b->font().pointSize(), 11);
         QVERIFY(e.b->styleSheet().contains(QStringLiteral("2px outset")));
     }
-    QCOMPARE(app->_refresh_btn->property("bg").toString(), C_INFO);
+    QVERIFY(app->_refresh_btn->styleSheet().contains(C_INFO));
+    QCOMPARE(app->start_btn->accessibleName(), QStringLiteral("Avvia Test"));
     QCOMPARE(app->_refresh_btn->cursor().shape(), Qt::PointingHandCursor);
 
     // The enabled start button is drawn in its colour, the disabled ones faded.

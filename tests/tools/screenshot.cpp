@@ -87,6 +87,14 @@ int main(int argc, char *argv[])
         return !(address.endsWith(QLatin1String(".3")) && n % 23 < 3);
     };
 
+    if (cli.isSet(QStringLiteral("demo-log"))) {
+        // Sample lines one second apart, the same on every machine.
+        auto tick = std::make_shared<int>(0);
+        seams.now = [tick] {
+            return QDateTime(QDate(2025, 3, 5), QTime(14, 7, 9)).addSecs((*tick)++);
+        };
+    }
+
     QMainWindow window;
     MainApp app(&window, seams);
     window.show();

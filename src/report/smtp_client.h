@@ -1,0 +1,89 @@
+#pragma once
+// A small blocking SMTP client over QSslSocket: implicit TLS or STARTTLS,
+// AUTH PLAIN/LOGIN, one message. Create, use and destroy it on one thread
+// (a plain std::thread is fine); it needs no event loop.
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <memory>
+
+class QSslSocket;
+
+namespace orvalis {
+
+// Any failure of a send or a test. `description` is meant for the user:
+// the server's reply line for a refusal, the TLS library's reason for a
+// failed handshake, otherwise a short Italian text with the system's words.
+// It never holds the password or its Base64 forms.
+struct SmtpFailure : std::exception {
+    explicit SmtpFailure(QString d) : description(std::move(d)) {}
+    const char *what() const noexcept override { return "SMTP failure"; }
+    QString description;
+};
+
+struct SmtpEndpoint {
+    QString host;
+    quint16 port = 0;
+    bool implicit_tls = false;             // TLS from the first byte, else STARTTLS
+    QList<QSslCertificate> trusted_cas;    // empty: the system store
+    int timeout_ms = 10000;                // connect, and every read and write
+};
+
+class SmtpClient {
+public:
+    // Longest reply line accepted (without its CRLF), and most lines in one reply.
+    static constexpr int MAX_REPLY_LINE = 1000;
+    static constexpr int MAX_REPLY_LINES = 100;
+
+    explicit SmtpClient(SmtpEndpoint endpoint);
+    ~SmtpClient(); // an open connection is dropped without QUIT
+    SmtpClient(const SmtpClient &) = delete;
+    SmtpClient &operator=(const SmtpClient &) = delete;
+
+    // Connects, reads the greeting and says EHLO; with STARTTLS also upgrades
+    // the connection and says EHLO again. Never falls back to plain text.
+    void open();
+    // AUTH with PLAIN or LOGIN, whichever the server offers (PLAIN first).
+    void authenticate(const QString &user, const QString &password);
+    // MAIL FROM, one RCPT TO carrying `to` whole, DATA with dot-stuffing.
+    void send_message(const QString &from, const QString &to, const QByteArray &message);
+    // QUIT: any reply ends the session well; a broken connection does not.
+    void quit();
+
+    // The extensions of the last EHLO reply, upper-cased keywords first.
+    const QStringList &capabilities() const { return caps_; }
+
+private:
+    struct Reply {
+        int code = 0;
+        QList<QByteArray> lines; // as received, without CRLF
+        QString text() const;
+    };
+
+    void connect_socket();
+    void ehlo();
+    void starttls();
+    void auth_plain(const QString &user, const QString &password);
+    void auth_login(const QString &user, const QString &password);
+    void expect(const Reply &r, int code);
+    Reply command(const QByteArray &line);
+    Reply read_reply();
+    QByteArray read_line();
+    void write_all(const QByteArray &bytes);
+    QString socket_failure(const QString &lead) const;
+    QString tls_failure(const QString &lead) const;
+    [[noreturn]] void fail(const QString &description);
+    QString redact(QString text) const;
+
+    SmtpEndpoint ep_;
+    std::unique_ptr<QSslSocket> sock_;
+    QByteArray rx_;
+    QStringList caps_;
+    QStringList secrets_;
+};
+
+} // namespace orvalis

@@ -1,0 +1,135 @@
+"""A misbehaving SMTP server for the mail tests, one scenario per run.
+
+Listens on 127.0.0.1 at a port the system picks, prints "PORT <n>", serves
+connections one after another and exits by itself after --lifetime seconds.
+Every line it receives is appended to --transcript (to check what the
+client sent). Scenarios:
+
+  inject      offers STARTTLS and sends extra bytes right after its 220
+  longline    a greeting line of 5000 octets
+  endless     a multi-line greeting that never ends
+  endless334  (TLS) answers every AUTH line with another 334 challenge
+  echo535     (TLS) refuses AUTH quoting what the client sent
+  greet421    greets with 421
+  mail421     (TLS) accepts AUTH, answers MAIL FROM with 421
+  silent      accepts the connection and never says anything
+  quit550     (TLS) accepts everything, refuses QUIT with 550
+"""
+import argparse
+import socket
+import ssl
+import threading
+import time
+
+
+def serve(conn, args, ctx):
+    f_log = open(args.transcript, "ab") if args.transcript else None
+
+    def send(data: bytes):
+        conn.sendall(data)
+
+    def lines():
+        buf = b""
+        while True:
+            chunk = conn.recv(4096)
+            if not chunk:
+                return
+            buf += chunk
+            while b"\n" in buf:
+                line, buf = buf.split(b"\n", 1)
+                if f_log:
+                    f_log.write(line + b"\n")
+                    f_log.flush()
+                yield line.rstrip(b"\r")
+
+    s = args.scenario
+    if s == "silent":
+        time.sleep(args.lifetime)
+        return conn
+    if s == "longline":
+        send(b"220 " + b"x" * 5000 + b"\r\n")
+        time.sleep(2)
+        return conn
+    if s == "endless":
+        deadline = time.time() + 20
+        try:
+            while time.time() < deadline:
+                send(b"220-still greeting\r\n" * 50)
+                time.sleep(0.01)
+        except OSError:
+            pass
+        return conn
+    if s == "greet421":
+        send(b"421 4.3.2 Service not available, closing transmission channel\r\n")
+        time.sleep(1)
+        return conn
+
+    if ctx is not None and s != "inject":
+        conn = ctx.wrap_socket(conn, server_side=True)
+    send(b"220 scripted ESMTP\r\n")
+    for line in lines():
+        cmd = line.upper()
+        if s == "inject":
+            if cmd.startswith(b"EHLO"):
+                send(b"250-scripted\r\n250-STARTTLS\r\n250 AUTH PLAIN LOGIN\r\n")
+            elif cmd == b"STARTTLS":
+                send(b"220 Ready to start TLS\r\n250-injected\r\n250 AUTH PLAIN\r\n")
+            continue
+        if cmd.startswith(b"EHLO"):
+            send(b"250-scripted\r\n250 AUTH PLAIN LOGIN\r\n")
+        elif s == "endless334" and not cmd.startswith(b"QUIT"):
+            send(b"334 VXNlcm5hbWU6\r\n")
+        elif s == "echo535" and cmd.startswith(b"AUTH"):
+            send(b"535 5.7.8 rejected: " + line[:400] + b"\r\n")
+        elif cmd.startswith(b"AUTH"):
+            send(b"235 2.7.0 Authentication successful\r\n")
+        elif s == "mail421" and cmd.startswith(b"MAIL"):
+            send(b"421 4.7.0 Too many errors, closing connection\r\n")
+        elif cmd.startswith(b"MAIL") or cmd.startswith(b"RCPT"):
+            send(b"250 OK\r\n")
+        elif cmd == b"DATA":
+            send(b"354 go ahead\r\n")
+        elif cmd == b".":
+            send(b"250 OK queued\r\n")
+        elif cmd == b"QUIT":
+            send(b"550 5.0.0 not now\r\n" if s == "quit550" else b"221 bye\r\n")
+            break
+    return conn
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("scenario")
+    p.add_argument("--cert")
+    p.add_argument("--key")
+    p.add_argument("--transcript")
+    p.add_argument("--lifetime", type=float, default=30)
+    args = p.parse_args()
+
+    ctx = None
+    if args.cert:
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.load_cert_chain(args.cert, args.key)
+
+    srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    srv.bind(("127.0.0.1", 0))
+    srv.listen(8)
+    print("PORT %d" % srv.getsockname()[1], flush=True)
+    threading.Timer(args.lifetime, lambda: __import__("os")._exit(0)).start()
+
+    while True:
+        conn, _ = srv.accept()
+        try:
+            conn = serve(conn, args, ctx)
+        except (OSError, ssl.SSLError):
+            pass
+        finally:
+            try:
+                conn.close()
+            except OSError:
+                pass
+
+
+if __name__ == "__main__":
+    main()
