@@ -25,12 +25,14 @@ test: test-main test-tsan
 test-main: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The engine's tests again, built with ThreadSanitizer.
+# The engine's tests again, built with ThreadSanitizer. Qt is not built with
+# the sanitizer: accesses made inside its libraries (QtTest's watchdog, libc
+# calls from QDateTime) are not judged; every access of our own code is.
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORVALIS_CORE_ONLY=ON \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=thread -g -O1" >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS)
-	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  ctest --output-on-failure -L engine -j $(JOBS)
 
 bench: build

@@ -32,7 +32,15 @@ void RunGate::wake()
 void RunGate::wait(const std::atomic<bool> &testing)
 {
     std::unique_lock lock(mutex_);
+    ++waiting_;
     cv_.wait(lock, [&] { return open_ || !testing.load(); });
+    --waiting_;
+}
+
+int RunGate::waiting() const
+{
+    std::lock_guard lock(mutex_);
+    return waiting_;
 }
 
 } // namespace orvalis

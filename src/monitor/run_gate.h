@@ -18,11 +18,14 @@ public:
     void wake();
     // Returns when the gate is open or `testing` is false.
     void wait(const std::atomic<bool> &testing);
+    // How many threads are blocked in wait() right now (for tests).
+    int waiting() const;
 
 private:
     mutable std::mutex mutex_;
     std::condition_variable cv_;
     bool open_ = true;
+    int waiting_ = 0;
 };
 
 } // namespace orvalis
