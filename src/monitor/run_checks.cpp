@@ -132,19 +132,19 @@ BarLook running_bar(qsizetype address_count, const TimePoint &start_time)
     return {QStringLiteral("  ● Test in corso  —  %1 IP monitorati  |  Inizio: %2")
                 .arg(address_count)
                 .arg(clock_time(start_time)),
-            QStringLiteral("#c0392b"), QStringLiteral("white")};
+            QStringLiteral("#c0392b"), QStringLiteral("#ffffff")};
 }
 
 BarLook paused_bar()
 {
     return {QStringLiteral("  ⏸ Test in pausa  —  Premi 'Riprendi' per continuare"),
-            QStringLiteral("#e67e22"), QStringLiteral("white")};
+            QStringLiteral("#e67e22"), QStringLiteral("#ffffff")};
 }
 
 BarLook finished_bar(const TimePoint &end_time, bool issues)
 {
     return {QStringLiteral("  ✔ Test completato  |  Fine: %1").arg(clock_time(end_time)),
-            issues ? QStringLiteral("#c0392b") : QStringLiteral("#27ae60"), QStringLiteral("white")};
+            issues ? QStringLiteral("#c0392b") : QStringLiteral("#27ae60"), QStringLiteral("#ffffff")};
 }
 
 QString activity_caption(ActivityMark mark)

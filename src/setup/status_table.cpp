@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,27 +36,18 @@ constexpr std::array<Column, 6> COLUMNS{{
     {"Tempo rimanente", 16},
 }};
 
-// A column is as wide as its width in characters, or as its caption when
-// that is longer ("Ultimo ping" would be clipped in 10).
+// A column is as wide as its width in characters, or as its caption and one
+// space when that is longer: "Ultimo ping" would be clipped in 10, and
+// "Falliti" would run into the next caption.
 constexpr int column_chars(int column)
 {
     const Column &c = COLUMNS[size_t(column)];
-    return std::max(c.chars, int(std::char_traits<char>::length(c.caption)));
+    return std::max(c.chars, int(std::char_traits<char>::length(c.caption)) + 1);
 }
 
 constexpr int CELL_MARGIN_X = 3;
 constexpr int CELL_PAD_X = 2; // a label's own padding around its text
 constexpr int ROW_PADDING = 4;
-
-QString background_sheet(const QString &bg)
-{
-    return QStringLiteral("background-color: %1;").arg(bg);
-}
-
-QString color_sheet(const QString &color)
-{
-    return QStringLiteral("color: %1;").arg(color);
-}
 
 // One cell: Courier 9, `column`'s width, text on the left.
 QLabel *make_cell(QWidget *row, int column, const QString &text, const QString &color, bool bold)
@@ -66,7 +58,7 @@ QLabel *make_cell(QWidget *row, int column, const QString &text, const QString &
     l->setContentsMargins(side, 0, side, 0);
     l->setFixedWidth(char_width(l->font(), column_chars(column)) + 2 * side);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    l->setStyleSheet(color_sheet(color));
+    set_colors(l, color);
     row->layout()->addWidget(l);
     return l;
 }
@@ -74,7 +66,7 @@ QLabel *make_cell(QWidget *row, int column, const QString &text, const QString &
 QFrame *make_row(QWidget *parent, const QString &bg, int pad_x, int pad_y)
 {
     auto *row = new QFrame(parent);
-    row->setStyleSheet(background_sheet(bg));
+    set_colors(row, {}, bg);
     auto *lay = new QHBoxLayout(row);
     lay->setContentsMargins(pad_x, pad_y, pad_x, pad_y);
     lay->setSpacing(0);
@@ -140,14 +132,14 @@ void MainApp::_update_card(const QString &ip, const QString &status, const QStri
         return;
     const CardRow &r = *it;
 
-    // The row's sheet colours the row and, through it, every cell; it is
-    // only touched when the colour really changes.
-    const QString bg_sheet = background_sheet(card_background(color));
-    if (r.row->styleSheet() != bg_sheet)
-        r.row->setStyleSheet(bg_sheet);
-    const QString status_sheet = color_sheet(color);
-    if (r.status->styleSheet() != status_sheet)
-        r.status->setStyleSheet(status_sheet);
+    // The row fills its background and its cells are transparent, so one
+    // palette change recolours the whole row. Colours are only set when they
+    // really change: most probes repeat the previous one.
+    const QColor bg(card_background(color));
+    if (r.row->palette().color(QPalette::Window) != bg)
+        set_colors(r.row, {}, bg.name());
+    if (r.status->palette().color(QPalette::WindowText) != QColor(color))
+        set_colors(r.status, color);
 
     set_text(r.status, status);
     set_text(r.ping, QString::number(ping));

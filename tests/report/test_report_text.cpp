@@ -8,6 +8,7 @@
 
 #include "app/text_format.h"
 #include "report/report_text.h"
+#include "in_dir.h"
 
 using namespace orvalis;
 
@@ -55,16 +56,6 @@ void put(const QString &path, const QByteArray &bytes)
 }
 
 QStringList lines_of(const QString &text) { return text.split(native_line_end()); }
-
-// Changes the working directory for the lifetime of the object.
-class InDir {
-public:
-    explicit InDir(const QString &dir) : old_(QDir::currentPath()) { QDir::setCurrent(dir); }
-    ~InDir() { QDir::setCurrent(old_); }
-
-private:
-    QString old_;
-};
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app/palette.h"
+#include "app/ui_kit.h"
 #include "setup/card_colors.h"
 #include "setup_fixture.h"
 
@@ -149,10 +150,12 @@ void TestStatusTable::update_shows_counts_and_texts()
     QCOMPARE(texts(r), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("OK"), QStringLiteral("120"),
                                     QStringLiteral("3"), QStringLiteral("12:34:56"), QStringLiteral("02:15")}));
     // Status takes the call's colour, the other cells keep theirs.
-    QVERIFY(r.status->styleSheet().contains(C_OK));
-    QVERIFY(r.fail->styleSheet().contains(C_ERR));
-    QVERIFY(r.last->styleSheet().contains(C_MUTED));
-    QVERIFY(r.rem->styleSheet().contains(C_WARN));
+    QCOMPARE(text_color(r.status), C_OK);
+    QCOMPARE(text_color(r.ip), QStringLiteral("#ecf0f1"));
+    QCOMPARE(text_color(r.ping), QStringLiteral("#ecf0f1"));
+    QCOMPARE(text_color(r.fail), C_ERR);
+    QCOMPARE(text_color(r.last), C_MUTED);
+    QCOMPARE(text_color(r.rem), C_WARN);
     // Large counts are written without separators.
     app->_update_card(QStringLiteral("127.0.0.1"), QStringLiteral("OK"), C_OK, 1234567, 0,
                       QStringLiteral("12:34:57"), QStringLiteral("FINE"));

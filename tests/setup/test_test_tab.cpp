@@ -1,6 +1,8 @@
 // The test configuration tab: address count and grid, run buttons, the
 // scrolling page.
+#include <QApplication>
 #include <QGridLayout>
+#include <QWheelEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +65,7 @@ private slots:
     void sections_in_order();
     void page_follows_viewport_width();
     void scroll_units_step_and_clamp();
+    void wheel_over_the_form_scrolls_the_page();
 };
 
 void TestTestTab::starts_with_one_field_and_the_defaults()
@@ -204,7 +207,7 @@ void TestTestTab::arrows_and_focus_loss_refresh()
     QCOMPARE(app->ip_entries_w.size(), 11);
 
     // Typed, then the focus moves on: the grid follows.
-    QVERIFY(QTest::qWaitForWindowActive(w.root.get()));
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
     app->_spin->setFocus();
     app->_spin->findChild<QLineEdit *>()->selectAll();
     QTest::keyClicks(app->_spin, QStringLiteral("3"));
@@ -318,10 +321,10 @@ void TestTestTab::page_follows_viewport_width()
     MainApp *app = w.app;
     QCOMPARE(app->body->width(), app->_tab1_canvas->viewport()->width());
     QCOMPARE(app->_tab1_canvas->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    w.root->resize(1400, 900);
+    w.window.resize(1400, 900);
     QTRY_COMPARE(app->body->width(), app->_tab1_canvas->viewport()->width());
     QVERIFY(app->body->width() > 1300);
-    w.root->resize(820, 660);
+    w.window.resize(820, 660);
     QTRY_COMPARE(app->body->width(), app->_tab1_canvas->viewport()->width());
 }
 
@@ -351,10 +354,39 @@ void TestTestTab::scroll_units_step_and_clamp()
     // A page that fits does not move.
     type_count(app, QStringLiteral("1"));
     app->_build_cards({});
-    w.root->resize(980, 1400);
+    w.window.resize(980, 1400);
     QTRY_COMPARE(bar->maximum(), 0);
     app->_scroll_tab1_units(3);
     QCOMPARE(bar->value(), 0);
+}
+
+void TestTestTab::wheel_over_the_form_scrolls_the_page()
+{
+    Window w(QSize(980, 660));
+    MainApp *app = w.app;
+    type_count(app, QStringLiteral("20"));
+    app->_build_cards(app->ip_vars());
+    QScrollBar *bar = app->_tab1_canvas->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    const int unit = app->_tab1_canvas->viewport()->height() / 10;
+    auto wheel = [](QWidget *target, int delta) {
+        const QPointF pos(4, 4);
+        QWheelEvent ev(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &ev);
+    };
+    // Over the count spin box the wheel moves the page, never the count.
+    wheel(app->_spin, -240);
+    QCOMPARE(bar->value(), 2 * unit);
+    QCOMPARE(app->_spin->text(), QStringLiteral("20"));
+    QCOMPARE(app->ip_entries_w.size(), 20);
+    // Over an address field and over a table row as well.
+    wheel(app->ip_entries_w.at(4), 120);
+    QCOMPARE(bar->value(), unit);
+    wheel(app->card_widgets.first().row, -119);
+    QCOMPARE(bar->value(), unit);
+    wheel(app->result_label, -120 * 1000);
+    QCOMPARE(bar->value(), bar->maximum());
 }
 
 QTEST_MAIN(TestTestTab)

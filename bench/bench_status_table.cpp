@@ -1,0 +1,88 @@
+// Cost of the live table's row updates: 20 addresses, one update per address
+// per tick as a run sends them (about 20 a second). Prints the time per
+// update and per tick (updates plus repaint) for rows that keep their colour
+// and for rows that change colour on every probe, the worst case.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include "app/main_app.h"
+#include "app/palette.h"
+
+using namespace orvalis;
+
+namespace {
+
+struct Figures {
+    double us_per_update;
+    double ms_per_tick;
+};
+
+Figures measure(MainApp &app, const QStringList &ips, int ticks, bool flip)
+{
+    QElapsedTimer all;
+    qint64 update_ns = 0;
+    all.start();
+    for (int t = 0; t < ticks; ++t) {
+        QElapsedTimer u;
+        u.start();
+        for (int i = 0; i < ips.size(); ++i) {
+            const bool ok = !flip || (t + i) % 2 == 0;
+            app._update_card(ips[i], ok ? QStringLiteral("OK") : QStringLiteral("DOWN"), ok ? C_OK : C_ERR,
+                             t + 1, ok ? 0 : t, QStringLiteral("10:%1:%2").arg(t / 60 % 60, 2, 10, QLatin1Char('0')).arg(t % 60, 2, 10, QLatin1Char('0')),
+                             QStringLiteral("04:%1").arg(59 - t % 60, 2, 10, QLatin1Char('0')));
+        }
+        update_ns += u.nsecsElapsed();
+        QApplication::processEvents(); // paint, as the event loop would
+    }
+    const double updates = double(ticks) * double(ips.size());
+    return {double(update_ns) / 1000.0 / updates, double(all.nsecsElapsed()) / 1e6 / ticks};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    QTemporaryDir dir;
+    AppSeams seams;
+    seams.config_file = dir.filePath(QStringLiteral("orvalis_config.json"));
+    QMainWindow window;
+    auto *app = new MainApp(&window, seams);
+    window.resize(980, 900);
+    window.show();
+    QApplication::processEvents();
+
+    QStringList ips;
+    for (int i = 1; i <= 20; ++i)
+        ips << QStringLiteral("127.0.0.%1").arg(i);
+    app->_build_cards(ips);
+    QApplication::processEvents();
+
+    const int ticks = 300;
+    measure(*app, ips, 20, false); // warm up
+    const Figures steady = measure(*app, ips, ticks, false);
+    const Figures flip = measure(*app, ips, ticks, true);
+
+    QElapsedTimer b;
+    b.start();
+    for (int i = 0; i < 20; ++i)
+        app->_build_cards(ips);
+    const double build_ms = double(b.nsecsElapsed()) / 1e6 / 20;
+
+    std::printf("20 rows, %d ticks of 20 updates\n", ticks);
+    std::printf("  same colour:    %8.1f us/update  %6.2f ms/tick (updates + repaint)\n",
+                steady.us_per_update, steady.ms_per_tick);
+    std::printf("  colour changes: %8.1f us/update  %6.2f ms/tick (updates + repaint)\n",
+                flip.us_per_update, flip.ms_per_tick);
+    std::printf("  ratio colour changes / same colour: %.2fx per update\n",
+                flip.us_per_update / steady.us_per_update);
+    std::printf("  building the table of 20 rows: %.2f ms\n", build_ms);
+    std::printf("  share of one second spent on a tick, worst case: %.2f %%\n", flip.ms_per_tick / 10.0);
+    return 0;
+}
