@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "app/activity_export.h"
+#include "app/compact_log_view.h"
 #include "app/palette.h"
-#include "app/plain_log_view.h"
 #include "app/text_format.h"
 #include "app/ui_kit.h"
 
@@ -76,7 +76,7 @@ void MainApp::_build_tab_activity()
     set_colors(log_frame, {}, BG);
     auto *frame_box = new QVBoxLayout(log_frame);
     frame_box->setContentsMargins(10, 4, 10, 10);
-    auto view = std::make_unique<PlainLogView>(log_frame);
+    auto view = std::make_unique<CompactActivityLog>(log_frame);
     view->widget()->setAccessibleName(QStringLiteral("Attivit\u00e0 in tempo reale"));
     frame_box->addWidget(view->widget());
     log_text = std::move(view);

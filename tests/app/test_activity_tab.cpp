@@ -2,11 +2,10 @@
 
 #include <QFile>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextBlock>
 
+#include "app/compact_log_view.h"
 #include "app/palette.h"
 #include "app/text_format.h"
 #include "app/ui_kit.h"
@@ -18,9 +17,9 @@ Q_DECLARE_METATYPE(orvalis::LogTag)
 
 namespace {
 
-QPlainTextEdit *edit_of(const AppFixture &f)
+CompactLogView *edit_of(const AppFixture &f)
 {
-    return qobject_cast<QPlainTextEdit *>(f.app->log_text->widget());
+    return qobject_cast<CompactLogView *>(f.app->log_text->widget());
 }
 
 QByteArray read_file(const QString &path)
@@ -42,9 +41,9 @@ void set_clock(AppFixture &f, int h, int m, int s)
     f.clock = QDateTime(f.clock.date(), QTime(h, m, s));
 }
 
-void type_at_end(QPlainTextEdit *edit, const QString &text)
+void type_at_end(CompactLogView *edit, const QString &text)
 {
-    edit->moveCursor(QTextCursor::End);
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(edit, text);
 }
 
@@ -69,19 +68,22 @@ private slots:
         QCOMPARE(f.app->_act_clear_btn->accessibleName(), QStringLiteral("Pulisci log"));
         QCOMPARE(f.app->_act_save_btn->cursor().shape(), Qt::PointingHandCursor);
 
-        QPlainTextEdit *edit = edit_of(f);
+        CompactLogView *edit = edit_of(f);
         QVERIFY(edit);
         QVERIFY(f.app->tab3->isAncestorOf(edit));
-        QVERIFY(!edit->isReadOnly());
-        QVERIFY(!edit->isUndoRedoEnabled());
         QCOMPARE(edit->font().family(), QStringLiteral("Courier"));
         QCOMPARE(edit->font().pointSize(), 9);
         QCOMPARE(edit->palette().color(QPalette::Base).name(), DARK_BG);
         QCOMPARE(edit->palette().color(QPalette::Text).name(), QStringLiteral("#ffffff")); // cursor
-        QCOMPARE(edit->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(edit->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff); // lines wrap
         QCOMPARE(edit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(f.app->log_text->text(), QString());
         QCOMPARE(f.app->log_text->line_count(), 0);
+        // Editable: what is typed is in the log, and can be deleted again.
+        QTest::keyClicks(edit, QStringLiteral("x"));
+        QCOMPARE(f.app->log_text->text(), QStringLiteral("x"));
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(f.app->log_text->text(), QString());
     }
 
     void log_line_has_time_stamp_colour_and_weight_data()
@@ -107,15 +109,13 @@ private slots:
         QCOMPARE(f.app->log_text->line_count(), 1);
         QCOMPARE(f.app->log_text->line_tag(0), std::optional<LogTag>(tag));
 
-        // What is drawn: every character of the line in the tag's colour,
-        // bold for headers only, on the area's own background.
-        const QTextBlock block = edit_of(f)->document()->firstBlock();
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat fmt = it.fragment().charFormat();
-            QCOMPARE(fmt.foreground().color().name(), color);
-            QCOMPARE(fmt.fontWeight() >= QFont::Bold, bold);
-            QCOMPARE(fmt.background().style(), Qt::NoBrush);
-        }
+        // What is drawn: the whole line in the tag's colour, bold for
+        // headers only.
+        CompactLogView *edit = edit_of(f);
+        const std::optional<LogTag> drawn = edit->store().line_tag(0);
+        QCOMPARE(edit->text_color(drawn).name(), color);
+        QCOMPARE(edit->log_font(drawn).bold(), bold);
+        QCOMPARE(edit->log_font(drawn).pointSize(), 9);
     }
 
     void log_without_tag_is_info()
@@ -131,7 +131,7 @@ private slots:
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.app->notebook->setCurrentIndex(2);
-        QPlainTextEdit *edit = edit_of(f);
+        CompactLogView *edit = edit_of(f);
         for (int i = 0; i < 200; ++i)
             f.app->log(QStringLiteral("riga %1").arg(i), i % 2 ? LogTag::ok : LogTag::error);
         QScrollBar *bar = edit->verticalScrollBar();
@@ -140,10 +140,10 @@ private slots:
 
         // The user scrolls up and puts the cursor at the top: the next line
         // still goes to the end, the view follows, the cursor stays.
-        edit->moveCursor(QTextCursor::Start);
+        QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
         bar->setValue(0);
         f.app->log(QStringLiteral("ultima"), LogTag::warning);
-        QCOMPARE(edit->textCursor().position(), 0);
+        QCOMPARE(edit->cursor(), (CompactLogView::Pos{0, 0}));
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(f.app->log_text->text().endsWith(QStringLiteral("] ultima\n")));
         QCOMPARE(f.app->log_text->line_count(), 201);
@@ -170,7 +170,7 @@ private slots:
     void export_writes_the_trimmed_text_with_native_line_ends()
     {
         AppFixture f;
-        QPlainTextEdit *edit = edit_of(f);
+        CompactLogView *edit = edit_of(f);
         type_at_end(edit, QStringLiteral("   "));
         QTest::keyClick(edit, Qt::Key_Return);
         f.app->log(QStringLiteral("uno"), LogTag::header);
@@ -227,7 +227,7 @@ private slots:
     {
         QFETCH(QString, typed);
         AppFixture f;
-        edit_of(f)->setPlainText(typed);
+        edit_of(f)->insert_text(typed);
         f.dialogs->save_path = f.path(QStringLiteral("vuoto.txt"));
         f.app->_save_activity_log();
         QCOMPARE(f.app->_act_save_lbl->text(), QStringLiteral("Il log \u00e8 vuoto."));
@@ -306,7 +306,9 @@ private slots:
             QCOMPARE(f.app->log_text->text(), QString());
             QCOMPARE(f.app->log_text->line_count(), 0);
         }
-        QVERIFY(!edit_of(f)->isReadOnly());
+        QTest::keyClicks(edit_of(f), QStringLiteral("x")); // still editable
+        QCOMPARE(f.app->log_text->text(), QStringLiteral("x"));
+        QTest::keyClick(edit_of(f), Qt::Key_Backspace);
         f.app->log(QStringLiteral("due"), LogTag::ok);
         QCOMPARE(f.app->log_text->text(), QStringLiteral("[14:07:09] due\n"));
         QCOMPARE(f.app->log_text->line_tag(0), std::optional<LogTag>(LogTag::ok));

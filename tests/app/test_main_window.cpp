@@ -248,7 +248,7 @@ private slots:
         for (int i = 0; i < 300; ++i)
             f.app->log(QStringLiteral("riga %1").arg(i));
         f.app->notebook->setCurrentIndex(2);
-        auto *edit = qobject_cast<QPlainTextEdit *>(f.app->log_text->widget());
+        auto *edit = qobject_cast<QAbstractScrollArea *>(f.app->log_text->widget());
         QScrollBar *log_bar = edit->verticalScrollBar();
         QTRY_VERIFY(log_bar->maximum() > 0);
         QCOMPARE(log_bar->value(), log_bar->maximum());
@@ -281,7 +281,7 @@ private slots:
         for (QWidget *w : f.window.findChildren<QWidget *>()) {
             const bool input = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
                 || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QPlainTextEdit *>(w)
-                || qobject_cast<QTextEdit *>(w);
+                || qobject_cast<QTextEdit *>(w) || w == f.app->log_text->widget();
             // Spin boxes own a line edit of their own, and tab bars their
             // scroll buttons: those are named by their owner.
             if (!input || qobject_cast<QAbstractSpinBox *>(w->parentWidget())
