@@ -80,11 +80,6 @@ class TestMailUi : public QObject {
 private slots:
     void initTestCase()
     {
-        {
-            AppFixture probe;
-            if (!probe.app->email_enabled_chk)
-                QSKIP("the e-mail settings tab is not built yet");
-        }
         QString err;
         QVERIFY2(pki_.make(&err), qPrintable(err));
         QVERIFY2(smtp_.start(QStringLiteral("smtp_server.py"), QStringList
