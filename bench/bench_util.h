@@ -35,13 +35,17 @@ inline qint64 rss_bytes()
     return 0;
 }
 
-// CPU time of the whole process (all its threads), in nanoseconds.
-inline qint64 cpu_ns()
+inline qint64 clock_ns(clockid_t id)
 {
     timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(id, &ts);
     return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
+// CPU time of the whole process (all its threads), of the calling thread,
+// and the monotonic clock, in nanoseconds.
+inline qint64 cpu_ns() { return clock_ns(CLOCK_PROCESS_CPUTIME_ID); }
+inline qint64 thread_cpu_ns() { return clock_ns(CLOCK_THREAD_CPUTIME_ID); }
+inline qint64 monotonic_ns() { return clock_ns(CLOCK_MONOTONIC); }
 
 // GUI benchmarks run offscreen unless a platform was chosen explicitly.
 inline void default_to_offscreen()
@@ -65,11 +69,16 @@ inline double median(std::vector<double> v)
 }
 
 // Runs `program` with `args` and returns its standard output, or an empty
-// array (with a note on stderr) when it fails.
-inline QByteArray run_child(const QString &program, const QStringList &args, int timeout_ms)
+// array (with a note on stderr) when it fails. The child's own messages on
+// stderr are dropped unless `show_stderr`.
+inline QByteArray run_child(const QString &program, const QStringList &args, int timeout_ms,
+                            bool show_stderr = false)
 {
     QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (show_stderr)
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    else
+        p.setStandardErrorFile(QProcess::nullDevice());
     p.start(program, args);
     if (!p.waitForFinished(timeout_ms) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         std::fprintf(stderr, "%s %s failed: %s\n", qPrintable(program), qPrintable(args.join(' ')),
