@@ -1,0 +1,104 @@
+#pragma once
+// Runs the whole program (window, workers, real ping, completion) for one
+// run over the given addresses, on the offscreen platform, and gives back
+// what each address recorded.
+#include <QApplication>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/resource.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/main_app.h"
+
+namespace orvalis::bench {
+
+// Refuses every box: a benchmark run must never stop for a question.
+class NoDialogs : public Dialogs {
+public:
+    void error_box(const QString &title, const QString &text) override
+    {
+        qFatal("unexpected error box: %s / %s", qPrintable(title), qPrintable(text));
+    }
+    bool yes_no_box(const QString &, const QString &) override { return false; }
+    QString save_file_dialog(const QString &, const QString &, const QString &,
+                             const QList<FileFilter> &) override { return {}; }
+};
+
+// Processor time of this process and of its waited-for children, seconds.
+struct Cpu {
+    double self = 0;
+    double children = 0;
+    double total() const { return self + children; }
+};
+
+inline Cpu cpu_now()
+{
+    auto sec = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    return {sec(self.ru_utime) + sec(self.ru_stime), sec(children.ru_utime) + sec(children.ru_stime)};
+}
+
+// What was used since `a`.
+inline Cpu cpu_since(const Cpu &a)
+{
+    const Cpu b = cpu_now();
+    return {b.self - a.self, b.children - a.children};
+}
+
+struct ProgramRun {
+    std::vector<qint64> probes; // per address, in form order
+    qint64 failed = 0;
+    double wall_seconds = 0;
+    Cpu cpu; // from the start button to the end of the run
+};
+
+// The loopback addresses 127.0.0.1 ... 127.0.0.n.
+inline QStringList loopback(int n)
+{
+    QStringList out;
+    for (int i = 1; i <= n; ++i)
+        out << QStringLiteral("127.0.0.%1").arg(i);
+    return out;
+}
+
+inline ProgramRun run_program(const QStringList &ips, const QString &minutes)
+{
+    QTemporaryDir dir;
+    AppSeams seams;
+    seams.dialogs = std::make_shared<NoDialogs>();
+    seams.config_file = dir.filePath(QStringLiteral("orvalis_config.json"));
+    QMainWindow window;
+    auto *app = new MainApp(&window, seams);
+    app->_spin->setValue(int(ips.size()));
+    app->_refresh_ip_fields();
+    for (int i = 0; i < ips.size(); ++i)
+        app->ip_entries_w[i]->setText(ips[i]);
+    app->logfile_entry->setText(dir.filePath(QStringLiteral("bench_report.txt")));
+    app->duration_entry->setText(minutes);
+
+    const QDateTime t0 = QDateTime::currentDateTime();
+    const Cpu cpu0 = cpu_now();
+    app->start_test();
+    while (!app->start_btn->isEnabled())
+        QTest::qWait(20);
+    ProgramRun out;
+    out.cpu = cpu_since(cpu0);
+    out.wall_seconds = double(t0.msecsTo(QDateTime::currentDateTime())) / 1000.0;
+    for (const auto &[ip, st] : *app->session.ip_data) {
+        out.probes.push_back(st.total);
+        out.failed += st.failed;
+    }
+    return out;
+}
+
+} // namespace orvalis::bench
