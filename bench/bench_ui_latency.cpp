@@ -45,6 +45,13 @@ public:
     }
 };
 
+// Time this thread has spent runnable but not running, in nanoseconds.
+qint64 run_queue_wait_ns()
+{
+    QFile f(QStringLiteral("/proc/thread-self/schedstat"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(1).toLongLong() : 0;
+}
+
 struct Gaps {
     double max_ms = 0;
     double max_cpu_ms = 0; // the UI thread's own CPU time, most in one gap
@@ -62,6 +69,10 @@ Gaps watch(const std::function<bool()> &done, qint64 limit_ms)
     clock.start();
     qint64 last = clock.nsecsElapsed();
     qint64 last_cpu = thread_cpu_ns();
+    // ORVALIS_BENCH_TRACE=1 lists the gaps over 20 ms with the time the UI
+    // thread spent runnable but waiting for a core.
+    const bool trace = qEnvironmentVariableIsSet("ORVALIS_BENCH_TRACE");
+    qint64 last_waited = trace ? run_queue_wait_ns() : 0;
     QEventLoop loop;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
@@ -77,8 +88,11 @@ Gaps watch(const std::function<bool()> &done, qint64 limit_ms)
         g.max_cpu_ms = std::max(g.max_cpu_ms, gap_cpu);
         g.over_5ms += gap > 5;
         g.over_20ms += gap > 20;
-        if (gap > 20 && qEnvironmentVariableIsSet("ORVALIS_BENCH_TRACE"))
-            print("  gap %.1f ms (UI thread CPU %.1f ms) at %.3f s\n", gap, gap_cpu, double(now) / 1e9);
+        const qint64 waited = trace ? run_queue_wait_ns() : 0;
+        if (gap > 20 && trace)
+            print("  gap %.1f ms (UI thread CPU %.1f ms, waiting for a core %.1f ms) at %.3f s\n", gap, gap_cpu,
+                  double(waited - last_waited) / 1e6, double(now) / 1e9);
+        last_waited = waited;
         ++g.ticks;
         if (done() || clock.elapsed() > limit_ms)
             loop.quit();
