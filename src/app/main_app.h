@@ -42,6 +42,8 @@ class QWidget;
 
 namespace orvalis {
 
+class SmtpClient;
+
 // What tests replace. Every member left empty gets the real thing.
 struct AppSeams {
     std::shared_ptr<Dialogs> dialogs;             // modal boxes
@@ -118,7 +120,10 @@ public:
 
     // ---- report ----
     QString _save_log();
-    void _closing_email_step();
+    void _closing_email_step();                              // takes the path the status panel shows
+    void _closing_email_step(const QString &logfile_path);
+    static QString _build_email_body(const RunSnapshot &run);
+    static std::unique_ptr<SmtpClient> _connect_smtp(const SmtpSettings &s, bool test_only = false);
     void _send_email(const QString &logfile_path, const RunSnapshot &run, const SmtpSettings &s);
     void _test_smtp();
     void _do_test_smtp(const SmtpSettings &s);

@@ -1,12 +1,14 @@
 // Takes a picture of the main window for the documentation.
 //
-//   orvalis_screenshot [--tab N] [--ips N] [--demo-log] [--run-seconds S] --out FILE.png
+//   orvalis_screenshot [--tab N] [--ips N] [--demo-log] [--run-seconds S] [--size WxH] --out FILE.png
 //
 // --tab N          select tab N (0, 1 or 2) before the picture
 // --ips N          set the number of address fields to N (1..20)
 // --demo-log       fill the activity log with a few sample lines
 // --run-seconds S  start a run over 127.0.0.x with a simulated probe (no
-//                  network is touched) and take the picture after S seconds
+//                  network is touched) and take the picture after S seconds;
+//                  the report goes to the temporary folder
+// --size WxH       window size (default 980x900, the size at start-up)
 //
 // The settings file lives in a temporary folder and every dialog is answered
 // by a fake, so the picture never depends on the machine it is taken on.
@@ -14,6 +16,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -67,12 +71,16 @@ int main(int argc, char *argv[])
     cli.addOption({QStringLiteral("ips"), QStringLiteral("Number of address fields."), QStringLiteral("N")});
     cli.addOption({QStringLiteral("demo-log"), QStringLiteral("Fill the activity log with sample lines.")});
     cli.addOption({QStringLiteral("run-seconds"), QStringLiteral("Run with a simulated probe for S seconds first."), QStringLiteral("S"), QStringLiteral("0")});
+    cli.addOption({QStringLiteral("size"), QStringLiteral("Window size."), QStringLiteral("WxH")});
     cli.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write."), QStringLiteral("FILE")});
     cli.process(qapp);
     if (!cli.isSet(QStringLiteral("out"))) {
         std::fprintf(stderr, "orvalis_screenshot: --out FILE.png is required\n");
         return 2;
     }
+
+    // Taken now: a run changes the working directory.
+    const QString out = QFileInfo(cli.value(QStringLiteral("out"))).absoluteFilePath();
 
     QTemporaryDir dir;
     auto dialogs = std::make_shared<FakeDialogs>();
@@ -97,6 +105,14 @@ int main(int argc, char *argv[])
 
     QMainWindow window;
     MainApp app(&window, seams);
+    if (cli.isSet(QStringLiteral("size"))) {
+        const QStringList wh = cli.value(QStringLiteral("size")).split(QLatin1Char('x'));
+        if (wh.size() != 2 || wh[0].toInt() <= 0 || wh[1].toInt() <= 0) {
+            std::fprintf(stderr, "orvalis_screenshot: --size wants WxH, e.g. 980x1400\n");
+            return 2;
+        }
+        window.resize(wh[0].toInt(), wh[1].toInt());
+    }
     window.show();
     wait_ms(200);
 
@@ -114,15 +130,14 @@ int main(int argc, char *argv[])
             app.ip_entries_w[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
         if (app.duration_entry)
             app.duration_entry->setText(QStringLiteral("5"));
-        if (app.logfile_entry)
-            app.logfile_entry->setText(dir.filePath(QStringLiteral("report.txt")));
+        // The report keeps the form's name and lands in the temporary folder.
+        QDir::setCurrent(dir.path());
         app.start_test();
         wait_ms(run_seconds * 1000);
     }
 
     app.notebook->setCurrentIndex(cli.value(QStringLiteral("tab")).toInt());
     wait_ms(300);
-    const QString out = cli.value(QStringLiteral("out"));
     if (!window.grab().save(out, "PNG")) {
         std::fprintf(stderr, "orvalis_screenshot: cannot write %s\n", qPrintable(out));
         return 1;
