@@ -15,7 +15,8 @@ public:
     virtual ~ActivityLog() = default;
     virtual QWidget *widget() = 0;
     // Appends `line` (which ends in "\n") at the end, tagged over its whole
-    // length, wherever the user's cursor is, then scrolls to the end.
+    // length, wherever the user's cursor is, and brings the end into view
+    // (lines added together scroll once, when the event loop next runs).
     virtual void append_line(const QString &line, LogTag tag) = 0;
     // The whole text, user edits included.
     virtual QString text() const = 0;

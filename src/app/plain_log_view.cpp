@@ -1,5 +1,6 @@
 #include "app/plain_log_view.h"
 
+#include <QMetaObject>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -69,14 +70,28 @@ void PlainLogView::append_line(const QString &line, LogTag tag)
     end_.movePosition(QTextCursor::End);
     const QTextCharFormat &fmt = tag_formats_[int(tag)];
     const bool ends_line = line.endsWith(QLatin1Char('\n'));
+    // One edit: the document lays the new text out once.
+    end_.beginEditBlock();
     end_.insertText(ends_line ? line.chopped(1) : line, fmt);
     if (ends_line) {
         // The next line starts untagged, so that text the user types there
         // has the plain colour.
         end_.insertBlock(QTextBlockFormat(), plain_);
     }
-    QScrollBar *bar = edit_->verticalScrollBar();
-    bar->setValue(bar->maximum());
+    end_.endEditBlock();
+    // Scrolling moves the pixels of the whole view, which costs far more
+    // than the line itself: lines that arrive together scroll once, as soon
+    // as the event loop runs again and before anything is painted.
+    if (*scroll_pending_)
+        return;
+    *scroll_pending_ = true;
+    QMetaObject::invokeMethod(
+        edit_,
+        [bar = edit_->verticalScrollBar(), pending = scroll_pending_] {
+            *pending = false;
+            bar->setValue(bar->maximum());
+        },
+        Qt::QueuedConnection);
 }
 
 QString PlainLogView::text() const { return edit_->toPlainText(); }

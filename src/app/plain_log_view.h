@@ -4,6 +4,8 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
+#include <memory>
+
 #include "app/activity_log.h"
 
 class QPlainTextEdit;
@@ -33,6 +35,8 @@ private:
     QTextCursor end_;
     QTextCharFormat plain_; // text that carries no tag
     QTextCharFormat tag_formats_[5];
+    // Set while a scroll to the end waits for the event loop.
+    std::shared_ptr<bool> scroll_pending_ = std::make_shared<bool>(false);
 };
 
 } // namespace orvalis

@@ -136,7 +136,7 @@ private slots:
             f.app->log(QStringLiteral("riga %1").arg(i), i % 2 ? LogTag::ok : LogTag::error);
         QScrollBar *bar = edit->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
-        QCOMPARE(bar->value(), bar->maximum());
+        QTRY_COMPARE(bar->value(), bar->maximum());
 
         // The user scrolls up and puts the cursor at the top: the next line
         // still goes to the end, the view follows, the cursor stays.
@@ -149,6 +149,15 @@ private slots:
         QCOMPARE(f.app->log_text->line_count(), 201);
         QCOMPARE(f.app->log_text->line_tag(200), std::optional<LogTag>(LogTag::warning));
         QCOMPARE(f.app->log_text->line_tag(0), std::optional<LogTag>(LogTag::error));
+    }
+
+    void a_line_logged_just_before_the_window_goes_is_harmless()
+    {
+        {
+            AppFixture f;
+            f.app->log(QStringLiteral("ultima riga"));
+        }
+        QCoreApplication::processEvents(); // the pending scroll must not run
     }
 
     void typed_text_is_untagged_and_exported()

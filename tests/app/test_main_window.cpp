@@ -251,7 +251,7 @@ private slots:
         auto *edit = qobject_cast<QAbstractScrollArea *>(f.app->log_text->widget());
         QScrollBar *log_bar = edit->verticalScrollBar();
         QTRY_VERIFY(log_bar->maximum() > 0);
-        QCOMPARE(log_bar->value(), log_bar->maximum());
+        QTRY_COMPARE(log_bar->value(), log_bar->maximum());
         page_bar->setValue(0);
 
         send_wheel(edit->viewport(), 120);

@@ -5,6 +5,8 @@
 // --tab N          select tab N (0, 1 or 2) before the picture
 // --ips N          set the number of address fields to N (1..20)
 // --demo-log       fill the activity log with a few sample lines
+// --duration MIN   the run's duration in minutes (default 5); a short one
+//                  lets the picture show a finished run
 // --run-seconds S  start a run over 127.0.0.x with a simulated probe (no
 //                  network is touched) and take the picture after S seconds;
 //                  the report goes to the temporary folder
@@ -19,15 +21,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
-#include <atomic>
+#include <mutex>
 #include <cstdio>
 
 #include "app/main_app.h"
@@ -71,6 +75,7 @@ int main(int argc, char *argv[])
     cli.addOption({QStringLiteral("ips"), QStringLiteral("Number of address fields."), QStringLiteral("N")});
     cli.addOption({QStringLiteral("demo-log"), QStringLiteral("Fill the activity log with sample lines.")});
     cli.addOption({QStringLiteral("run-seconds"), QStringLiteral("Run with a simulated probe for S seconds first."), QStringLiteral("S"), QStringLiteral("0")});
+    cli.addOption({QStringLiteral("duration"), QStringLiteral("Run duration in minutes (with --run-seconds)."), QStringLiteral("MIN"), QStringLiteral("5")});
     cli.addOption({QStringLiteral("size"), QStringLiteral("Window size."), QStringLiteral("WxH")});
     cli.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write."), QStringLiteral("FILE")});
     cli.process(qapp);
@@ -87,12 +92,26 @@ int main(int argc, char *argv[])
     AppSeams seams;
     seams.dialogs = dialogs;
     seams.config_file = dir.filePath(QStringLiteral("orvalis_config.json"));
-    // A probe that never leaves the process: the third address misses a few
-    // probes now and then, so the picture shows an outage.
-    auto probes = std::make_shared<std::atomic<int>>(0);
-    seams.probe = [probes](const QString &address) {
-        const int n = probes->fetch_add(1);
-        return !(address.endsWith(QLatin1String(".3")) && n % 23 < 3);
+    // A probe that never leaves the process. The same probes fail on every
+    // machine: the third address misses its 4th to 6th, the second its 9th,
+    // so the picture shows outages and their ends.
+    struct ProbeCount {
+        std::mutex mutex;
+        QHash<QString, int> seen;
+    };
+    auto count = std::make_shared<ProbeCount>();
+    seams.probe = [count](const QString &address) {
+        int n;
+        {
+            std::lock_guard lock(count->mutex);
+            n = count->seen[address]++;
+        }
+        QThread::msleep(20);
+        if (address.endsWith(QLatin1String(".3")))
+            return n < 3 || n > 5;
+        if (address.endsWith(QLatin1String(".2")))
+            return n != 8;
+        return true;
     };
 
     if (cli.isSet(QStringLiteral("demo-log"))) {
@@ -129,7 +148,7 @@ int main(int argc, char *argv[])
         for (int i = 0; i < app.ip_entries_w.size(); ++i)
             app.ip_entries_w[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
         if (app.duration_entry)
-            app.duration_entry->setText(QStringLiteral("5"));
+            app.duration_entry->setText(cli.value(QStringLiteral("duration")));
         // The report keeps the form's name and lands in the temporary folder.
         QDir::setCurrent(dir.path());
         app.start_test();

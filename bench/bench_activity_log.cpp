@@ -1,0 +1,77 @@
+// Cost of one activity log line as the log grows. A run of 20 addresses adds
+// up to 40 lines a second for days, so a line must cost the same late in a
+// run as at its start. Baseline: the cost on an empty log, same run.
+//
+// Two ways lines arrive: one per pass of the event loop (workers that post
+// one at a time, so every line scrolls and repaints the view), and 40 per
+// pass (a second of 20 addresses arriving together, which scroll once).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+#include "app/main_app.h"
+#include "../tests/support/fake_dialogs.h"
+
+using namespace orvalis;
+
+namespace {
+
+// Microseconds per line for `lines` lines, with the event loop run after
+// every `batch` lines.
+double per_line_us(MainApp &app, int lines, int batch)
+{
+    static int n = 0;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < lines; ++i, ++n) {
+        app.log(QStringLiteral("192.168.1.%1 \u2192 Ping OK (tentativo %2)").arg(n % 20).arg(n),
+                n % 7 ? LogTag::ok : LogTag::error);
+        if ((i + 1) % batch == 0)
+            QApplication::processEvents();
+    }
+    QApplication::processEvents();
+    return double(t.nsecsElapsed()) / 1000.0 / lines;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    QTemporaryDir dir;
+    AppSeams seams;
+    seams.dialogs = std::make_shared<FakeDialogs>();
+    seams.config_file = dir.filePath(QStringLiteral("orvalis_config.json"));
+    QMainWindow window;
+    MainApp app(&window, seams);
+    app.notebook->setCurrentIndex(2);
+    window.show();
+    QApplication::processEvents();
+
+    const int sample = 1000;
+    double base[2] = {};
+    int total = 0;
+    for (int target : {0, 20000, 100000}) {
+        if (target > total)
+            per_line_us(app, target - total, 40);
+        total = target;
+        const double one = per_line_us(app, sample, 1);
+        const double forty = per_line_us(app, sample, 40);
+        total += 2 * sample;
+        if (target == 0) {
+            base[0] = one;
+            base[1] = forty;
+        }
+        std::printf("at %6d lines: %7.1f us/line one per pass (ratio %.2f), "
+                    "%6.1f us/line 40 per pass (ratio %.2f)\n",
+                    target, one, one / base[0], forty, forty / base[1]);
+    }
+    return 0;
+}
