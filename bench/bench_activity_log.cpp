@@ -6,12 +6,12 @@
 // one at a time, so every line scrolls and repaints the view), and 40 per
 // pass (a second of 20 addresses arriving together, which scroll once).
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "app/main_app.h"
@@ -21,13 +21,21 @@ using namespace orvalis;
 
 namespace {
 
-// Microseconds per line for `lines` lines, with the event loop run after
-// every `batch` lines.
+// CPU time of this thread in nanoseconds: on a shared machine wall time
+// mostly measures the neighbours.
+qint64 thread_cpu_ns()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// CPU microseconds per line for `lines` lines, with the event loop run
+// after every `batch` lines.
 double per_line_us(MainApp &app, int lines, int batch)
 {
     static int n = 0;
-    QElapsedTimer t;
-    t.start();
+    const qint64 start = thread_cpu_ns();
     for (int i = 0; i < lines; ++i, ++n) {
         app.log(QStringLiteral("192.168.1.%1 \u2192 Ping OK (tentativo %2)").arg(n % 20).arg(n),
                 n % 7 ? LogTag::ok : LogTag::error);
@@ -35,7 +43,7 @@ double per_line_us(MainApp &app, int lines, int batch)
             QApplication::processEvents();
     }
     QApplication::processEvents();
-    return double(t.nsecsElapsed()) / 1000.0 / lines;
+    return double(thread_cpu_ns() - start) / 1000.0 / lines;
 }
 
 } // namespace
@@ -54,6 +62,10 @@ int main(int argc, char *argv[])
     app.notebook->setCurrentIndex(2);
     window.show();
     QApplication::processEvents();
+
+    // Warm the font and glyph caches before the baseline, then start empty.
+    per_line_us(app, 500, 1);
+    app.log_text->clear();
 
     const int sample = 1000;
     double base[2] = {};

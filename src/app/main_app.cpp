@@ -244,7 +244,8 @@ void MainApp::_unbind_mw_tab1()
 {
     if (!mw_bound_)
         return;
-    qApp->removeEventFilter(this);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeEventFilter(this);
     mw_bound_ = false;
 }
 

@@ -86,6 +86,25 @@ private slots:
         QCOMPARE(f.app->log_text->text(), QString());
     }
 
+    void fonts_of_the_activity_tab()
+    {
+        AppFixture f;
+        auto check = [](QWidget *w, int points, bool bold, bool italic) {
+            QCOMPARE(w->font().family(), QStringLiteral("Helvetica"));
+            QCOMPARE(w->font().pointSize(), points);
+            QCOMPARE(w->font().bold(), bold);
+            QCOMPARE(w->font().italic(), italic);
+        };
+        check(f.app->_act_status, 10, false, false);
+        check(f.app->_act_result, 13, true, false);
+        check(f.app->_act_save_lbl, 9, false, true);
+        check(f.app->_act_save_btn, 9, true, false);
+        check(f.app->_act_clear_btn, 9, true, false);
+        QCOMPARE(background_color(f.app->_act_result), BG);
+        QCOMPARE(background_color(f.app->_act_save_lbl), QStringLiteral("#e8ecef"));
+        QCOMPARE(f.app->_act_result->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    }
+
     void log_line_has_time_stamp_colour_and_weight_data()
     {
         QTest::addColumn<LogTag>("tag");

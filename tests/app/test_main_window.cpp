@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QWheelEvent>
@@ -106,6 +107,39 @@ private slots:
             QCOMPARE(text_color(l), C_MUTED);
             QCOMPARE(background_color(l), PANEL_BG);
         }
+    }
+
+    void fonts_and_widths_of_the_fixed_areas()
+    {
+        AppFixture f;
+        auto check = [](QWidget *w, const char *family, int points, bool bold) {
+            QVERIFY2(w, family);
+            QCOMPARE(w->font().family(), QString::fromLatin1(family));
+            QCOMPARE(w->font().pointSize(), points);
+            QCOMPARE(w->font().bold(), bold);
+        };
+        check(label_with_text(f.app->header_band, QStringLiteral("ORVALIS \u2014 MULTI-IP")),
+              "Helvetica", 14, true);
+        check(f.app->notebook->tabBar(), "Helvetica", 10, true);
+        check(f.app->_st_test_dot, "Helvetica", 12, false);
+        check(f.app->_st_email_dot, "Helvetica", 12, false);
+        check(f.app->_st_test_lbl, "Helvetica", 10, false);
+        check(f.app->_st_email_lbl, "Helvetica", 10, false);
+        check(f.app->_st_log_lbl, "Helvetica", 9, false);
+        check(f.app->_st_dest_lbl, "Helvetica", 9, false);
+        const QList<QPair<QString, int>> captions = {{QStringLiteral("STATO TEST :"), 14},
+                                                     {QStringLiteral("FILE LOG    :"), 14},
+                                                     {QStringLiteral("STATO EMAIL :"), 15},
+                                                     {QStringLiteral("DESTINATARIO:"), 15}};
+        for (const auto &[text, chars] : captions) {
+            QLabel *cap = label_with_text(f.app->status_panel, text);
+            check(cap, "Courier", 8, true);
+            QCOMPARE(cap->minimumWidth(), char_width(cap->font(), chars));
+            QCOMPARE(cap->maximumWidth(), char_width(cap->font(), chars));
+        }
+        QCOMPARE(background_color(f.app->header_band), HDR_BG);
+        QCOMPARE(background_color(f.app->status_panel), PANEL_BG);
+        QCOMPARE(background_color(f.app->footer), QStringLiteral("#111a22"));
     }
 
     void shrinking_takes_height_from_the_tabs_only_data()

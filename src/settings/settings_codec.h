@@ -1,0 +1,52 @@
+#pragma once
+// The settings file: one JSON object with the e-mail settings.
+#include <QByteArray>
+#include <QString>
+
+#include <variant>
+
+namespace orvalis {
+
+// The members of the settings file. Default values are those a load takes
+// for a missing member.
+struct EmailSettings {
+    QString smtp_server;
+    QString smtp_port = QStringLiteral("587");
+    QString smtp_proto = QStringLiteral("STARTTLS");
+    QString smtp_user;
+    QString smtp_pass_enc; // scrambled; empty for an empty password
+    QString smtp_to;
+    bool email_enabled = false;
+    QString saved_at = QStringLiteral("?");
+
+    bool operator==(const EmailSettings &) const = default;
+};
+
+// Files larger than this are refused unread: the real file is a few hundred
+// bytes.
+inline constexpr qint64 SETTINGS_FILE_MAX_BYTES = 1024 * 1024;
+
+// `s` as a JSON string literal, pure ASCII: \" \\ \b \f \n \r \t, every other
+// UTF-16 code unit outside 0x20-0x7E as \u with four lower-case hex digits.
+QByteArray json_string_literal(const QString &s);
+
+// The file's text: "{", one member a line in a fixed order, two spaces of
+// indent, "}" last with no line end after it. Lines end with `eol`.
+QByteArray write_settings_json(const EmailSettings &s, const QString &eol);
+// The same with the platform's native line end.
+QByteArray write_settings_json(const EmailSettings &s);
+
+// Reads any JSON text whose top level is an object (a UTF-8 byte-order mark
+// is skipped). Missing members take their defaults, unknown ones are
+// ignored. `smtp_port` may be a whole JSON number; the other text members
+// must be strings and `email_enabled` a boolean. On failure, a description.
+struct SettingsError {
+    QString description;
+};
+std::variant<EmailSettings, SettingsError> read_settings_json(const QByteArray &bytes);
+
+// Reads the file at `path` and decodes it as above. A file larger than
+// SETTINGS_FILE_MAX_BYTES is refused without being read.
+std::variant<EmailSettings, SettingsError> read_settings_file(const QString &path);
+
+} // namespace orvalis
