@@ -55,6 +55,15 @@ void fill(MainApp &app, const QString &server, const QString &port, const QStrin
     app.smtp_to_entry->setText(to);
 }
 
+// Ticks the box, chooses SSL/TLS (port 465) and then fills the fields.
+void tick_ssl_and_fill(MainApp &app, const QString &server, const QString &port,
+                       const QString &user, const QString &pass, const QString &to)
+{
+    app.email_enabled_chk->click();
+    app.proto_ssl_rb->click();
+    fill(app, server, port, user, pass, to);
+}
+
 QColor status_color(const MainApp &app)
 {
     return app._cfg_status_lbl->palette().color(QPalette::WindowText);
@@ -91,9 +100,7 @@ private slots:
     {
         SettingsApp t;
         MainApp &app = *t.app;
-        app.email_enabled_chk->click();
-        app.proto_ssl_rb->click();
-        fill(app, "  smtp.local  ", " 465 ", " anna@example.org", "  pässwörd 1 ", "desk@example.org\t");
+        tick_ssl_and_fill(app, "  smtp.local  ", " 465 ", " anna@example.org", "  pässwörd 1 ", "desk@example.org\t");
         app._cfg_save_btn->click();
         QCOMPARE(status(app), SAVED);
         QCOMPARE(status_color(app), QColor(C_OK));
@@ -150,9 +157,7 @@ private slots:
     {
         SettingsApp t;
         MainApp &app = *t.app;
-        app.email_enabled_chk->click();
-        app.proto_ssl_rb->click();
-        fill(app, "s", "465", "u", "kept", "t");
+        tick_ssl_and_fill(app, "s", "465", "u", "kept", "t");
         t.write("{}");
         app._cfg_load_btn->click();
         QCOMPARE(status(app), QString("✔  Configurazione caricata (salvata il ?)"));
@@ -280,9 +285,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         SettingsApp t;
         MainApp &app = *t.app;
-        app.email_enabled_chk->click();
-        app.proto_ssl_rb->click();
-        fill(app, "mine", "465", "me@x", "pw", "you@y");
+        tick_ssl_and_fill(app, "mine", "465", "me@x", "pw", "you@y");
         const Fields before = fields_of(app);
         t.write(bytes);
         QElapsedTimer timer;
@@ -375,10 +378,16 @@ private slots:
         QVERIFY(status(*t.app).size() > QString("✖  Errore salvataggio: ").size());
         QVERIFY(QFileInfo(t.dir.filePath("a_directory")).isDir());
 
+        const bool missing = relative_path.startsWith("missing");
         t->_load_config();
-        QVERIFY(status(*t.app).startsWith(relative_path.startsWith("missing")
-                                             ? "Nessuna configurazione salvata."
-                                             : "✖  Errore caricamento: "));
+        QVERIFY(status(*t.app).startsWith(missing ? "Nessuna configurazione salvata."
+                                                  : "✖  Errore caricamento: "));
+        t->_delete_config();
+        QVERIFY2(status(*t.app).startsWith(missing ? "Nessuna configurazione da eliminare."
+                                                   : "✖  Errore: "),
+                 qPrintable(status(*t.app)));
+        QCOMPARE(status_color(*t.app), QColor(missing ? C_MUTED : C_ERR));
+        QVERIFY(QFileInfo(t.dir.filePath("a_directory")).isDir());
     }
 
     void the_path_is_fixed_at_start()
