@@ -86,6 +86,47 @@ void place_section(QWidget *body, QWidget *w, int above, int below, Qt::Alignmen
         lay->addSpacing(below);
 }
 
+// The inner page of the first tab: always as wide as the viewport, as tall
+// as its content, whatever changes first.
+class ScrollPage : public QFrame {
+public:
+    explicit ScrollPage(QScrollArea *area) : area_(area)
+    {
+        setObjectName(QStringLiteral("body"));
+        area_->viewport()->installEventFilter(this);
+    }
+
+    void fit()
+    {
+        const int w = area_->viewport()->width();
+        int h = height();
+        if (QLayout *l = layout()) {
+            h = l->hasHeightForWidth() ? l->totalHeightForWidth(w) : l->totalSizeHint().height();
+            h = std::max(h, l->totalMinimumSize().height());
+        }
+        if (size() != QSize(w, h))
+            resize(w, h);
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        const bool done = QFrame::event(e);
+        if (e->type() == QEvent::LayoutRequest)
+            fit();
+        return done;
+    }
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == area_->viewport() && e->type() == QEvent::Resize)
+            fit();
+        return false;
+    }
+
+private:
+    QScrollArea *area_;
+};
+
 } // namespace
 
 void MainApp::_build_tab_test()
@@ -99,14 +140,10 @@ void MainApp::_build_tab_test()
     _tab1_canvas->setFocusPolicy(Qt::NoFocus);
     _tab1_canvas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _tab1_canvas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    _tab1_canvas->setStyleSheet(
-        QStringLiteral("QScrollArea#tab1_canvas { background-color: %1; border: none; }").arg(BG));
-    // The page keeps the viewport's width and its content's natural height.
-    _tab1_canvas->setWidgetResizable(true);
+    set_colors(_tab1_canvas->viewport(), {}, BG);
     tab_lay->addWidget(_tab1_canvas);
 
-    auto *page = new QFrame;
-    page->setObjectName(QStringLiteral("body"));
+    auto *page = new ScrollPage(_tab1_canvas);
     page->setStyleSheet(page_style_sheet());
     auto *lay = new QVBoxLayout(page);
     lay->setContentsMargins(PAGE_MARGIN_X, 0, PAGE_MARGIN_X, 0);
@@ -119,7 +156,6 @@ void MainApp::_build_tab_test()
     _sec_buttons();
     _sec_cards();
     _sec_result();
-    lay->addStretch(1);
 
     _tab1_canvas->setWidget(page);
     _refresh_ip_fields();
@@ -148,7 +184,7 @@ void MainApp::_sec_count()
     spin->setFont(helvetica(11));
     spin->setValue(1);
     spin->setAccessibleName(question);
-    spin->setMinimumWidth(char_width(spin->font(), 5) + 34);
+    spin->setFixedWidth(char_width(spin->font(), 5) + 34);
     label->setBuddy(spin);
     _spin = spin;
     row->addWidget(spin);
@@ -327,6 +363,7 @@ void MainApp::_sync_scroll()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (body->layout())
         body->layout()->activate();
+    static_cast<ScrollPage *>(body)->fit();
     // Let the scroll area fit the page to its new size and reset the range.
     QEvent relayout(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(_tab1_canvas, &relayout);

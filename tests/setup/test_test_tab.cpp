@@ -207,6 +207,7 @@ void TestTestTab::arrows_and_focus_loss_refresh()
     QCOMPARE(app->ip_entries_w.size(), 11);
 
     // Typed, then the focus moves on: the grid follows.
+    w.window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.window));
     app->_spin->setFocus();
     app->_spin->findChild<QLineEdit *>()->selectAll();
@@ -321,6 +322,15 @@ void TestTestTab::page_follows_viewport_width()
     MainApp *app = w.app;
     QCOMPARE(app->body->width(), app->_tab1_canvas->viewport()->width());
     QCOMPARE(app->_tab1_canvas->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // As tall as its content, shorter than the view while little is shown.
+    QCOMPARE(app->body->height(), app->body->sizeHint().height());
+    QVERIFY(app->body->height() < app->_tab1_canvas->viewport()->height());
+    type_count(app, QStringLiteral("20"));
+    app->_build_cards(app->ip_vars());
+    QCOMPARE(app->body->height(), app->body->sizeHint().height());
+    QVERIFY(app->body->height() > app->_tab1_canvas->viewport()->height());
+    QCOMPARE(app->_tab1_canvas->verticalScrollBar()->maximum(),
+             app->body->height() - app->_tab1_canvas->viewport()->height());
     w.window.resize(1400, 900);
     QTRY_COMPARE(app->body->width(), app->_tab1_canvas->viewport()->width());
     QVERIFY(app->body->width() > 1300);
