@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -224,16 +225,25 @@ qsizetype CompactLogView::first_screen_last_line()
     return last;
 }
 
+// The scroll area answers every range change of its bar with a queued call
+// that lays out the bars again; one for each appended line would pile up
+// behind a long burst. The bars' policies are fixed, so the view's own
+// changes of range and value go unsignalled, and the view repaints itself.
 void CompactLogView::update_range()
 {
     QScrollBar *bar = verticalScrollBar();
+    const QSignalBlocker quiet(bar);
     bar->setPageStep(std::max(1, int(viewport()->height() / row_height_)));
     bar->setRange(int(first_screen_last_line()), int(store_.line_count() - 1));
+    invalidate();
 }
 
 void CompactLogView::scroll_to_end()
 {
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    QScrollBar *bar = verticalScrollBar();
+    const QSignalBlocker quiet(bar);
+    bar->setValue(bar->maximum());
+    invalidate();
 }
 
 void CompactLogView::scrollContentsBy(int, int)

@@ -1,0 +1,85 @@
+// Start-up: time from process start to the main window painted, and the
+// resident set size once idle, of the real program's start-up
+// (startup_orvalis: main's steps with MainApp) against a bare Qt main window
+// (startup_bare, also once with a line of text), all built in this run and
+// started in turn.
+#include <QCoreApplication>
+#include <QProcess>
+
+#include "bench_util.h"
+
+using namespace orvalis::bench;
+
+namespace {
+
+const int RUNS = 7;
+
+struct Start {
+    double ms = 0;
+    double rss_mib = 0;
+};
+
+// One start of `program`: from just before the process is created to the
+// moment it reports its window painted.
+bool start_once(const QString &program, const QStringList &args, Start *out)
+{
+    const qint64 t0 = monotonic_ns();
+    const QByteArray output = run_child(program, args, 60'000);
+    qint64 shown = 0, rss = 0;
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.startsWith("SHOWN "))
+            shown = line.mid(6).toLongLong();
+        else if (line.startsWith("RSS "))
+            rss = line.mid(4).toLongLong();
+    }
+    if (!shown || !rss)
+        return false;
+    *out = {double(shown - t0) / 1e6, double(rss) / (1024.0 * 1024.0)};
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    default_to_offscreen();
+    QCoreApplication app(argc, argv);
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString real = dir + QStringLiteral("/startup_orvalis");
+    const QString bare = dir + QStringLiteral("/startup_bare");
+    print("start-up, platform %s, median of %d starts each, alternating\n", qPrintable(platform_name()), RUNS);
+
+    // Three programs: the real start-up, the bare window, and the bare
+    // window showing one label (loads the font database as text does).
+    struct Program {
+        const char *name;
+        QString path;
+        QStringList args;
+        std::vector<double> ms, rss;
+    };
+    Program programs[] = {{"orvalis", real, {}, {}, {}},
+                          {"bare window", bare, {}, {}, {}},
+                          {"bare + label", bare, {QStringLiteral("--label")}, {}, {}}};
+    Start s;
+    for (Program &p : programs) // warms the file cache
+        start_once(p.path, p.args, &s);
+    for (int i = 0; i < RUNS; ++i) {
+        for (Program &p : programs) {
+            if (!start_once(p.path, p.args, &s))
+                return 1;
+            p.ms.push_back(s.ms);
+            p.rss.push_back(s.rss_mib);
+        }
+    }
+    const double rm = median(programs[0].ms), rr = median(programs[0].rss);
+    print("\n%-14s %26s %16s %16s\n", "", "start to window painted", "idle RSS", "orvalis / this");
+    print("%-14s %26s %16s %16s\n", "", "ms", "MiB", "(time, RSS)");
+    for (const Program &p : programs) {
+        const double m = median(p.ms), r = median(p.rss);
+        print("%-14s %26.1f %16.1f %9.2f %6.2f\n", p.name, m, r, rm / m, rr / r);
+    }
+    const double bm = median(programs[1].ms), br = median(programs[1].rss);
+    print("\ngoal: start-up time <= 1.5 x bare window: %.2f (%s)\n", rm / bm, rm / bm <= 1.5 ? "met" : "NOT met");
+    print("goal: idle RSS <= 1.5 x bare window: %.2f (%s)\n", rr / br, rr / br <= 1.5 ? "met" : "NOT met");
+    return 0;
+}

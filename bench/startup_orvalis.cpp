@@ -1,0 +1,17 @@
+// The program's start-up as main does it, with the start-up probe watching
+// the main window.
+#include <QApplication>
+#include <QMainWindow>
+
+#include "app/main_app.h"
+#include "startup_probe.h"
+
+int main(int argc, char *argv[])
+{
+    QApplication qapp(argc, argv);
+    QMainWindow window;
+    orvalis::bench::StartupProbe probe(&window);
+    orvalis::MainApp app(&window);
+    window.show();
+    return qapp.exec();
+}

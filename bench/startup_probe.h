@@ -1,0 +1,45 @@
+#pragma once
+// Start-up probe shared by the two programs bench_startup compares: reports
+// on stdout the moment the main window has been painted for the first time
+// (CLOCK_MONOTONIC, in nanoseconds), then, after a second of idling, the
+// resident set size, and quits.
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+#include "bench_util.h"
+
+namespace orvalis::bench {
+
+class StartupProbe : public QObject {
+public:
+    explicit StartupProbe(QWidget *window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !painted_) {
+            painted_ = true;
+            watched->removeEventFilter(this);
+            // Reported once this paint is done and the loop is back.
+            QTimer::singleShot(0, this, [] {
+                std::printf("SHOWN %lld\n", (long long)monotonic_ns());
+                std::fflush(stdout);
+                QTimer::singleShot(1000, [] {
+                    std::printf("RSS %lld\n", (long long)rss_bytes());
+                    std::fflush(stdout);
+                    QApplication::quit();
+                });
+            });
+        }
+        return false;
+    }
+
+private:
+    bool painted_ = false;
+};
+
+} // namespace orvalis::bench
