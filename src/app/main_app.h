@@ -120,7 +120,6 @@ public:
 
     // ---- report ----
     QString _save_log();
-    void _closing_email_step();                              // takes the path the status panel shows
     void _closing_email_step(const QString &logfile_path);
     static QString _build_email_body(const RunSnapshot &run);
     static std::unique_ptr<SmtpClient> _connect_smtp(const SmtpSettings &s, bool test_only = false);

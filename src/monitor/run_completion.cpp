@@ -39,7 +39,7 @@ void MainApp::_finalize()
     // A report that could not be written is never announced as saved.
     log(report_saved_line(!report.isEmpty()), report.isEmpty() ? LogTag::error : LogTag::header);
     if (!report.isEmpty())
-        _closing_email_step();
+        _closing_email_step(report);
 }
 
 } // namespace orvalis

@@ -113,13 +113,6 @@ SmtpSettings MainApp::smtp_settings() const
     return s;
 }
 
-void MainApp::_closing_email_step()
-{
-    // The report row of the status panel holds the path _save_log returned
-    // (its tool tip keeps it whole).
-    _closing_email_step(_st_log_lbl ? _st_log_lbl->toolTip() : QString());
-}
-
 void MainApp::_closing_email_step(const QString &logfile_path)
 {
     if (!email_enabled_var() || logfile_path.isEmpty())

@@ -97,7 +97,7 @@ private slots:
         const RunSnapshot run = fixtures::outage_run();
         finish_run(*f, run);
 
-        app._closing_email_step();
+        app._closing_email_step(f->path(QStringLiteral("network_log.txt")));
         QCOMPARE(app._st_email_lbl->text(), QString("Invio in corso\u2026"));
         QCOMPARE(text_color(app._st_email_lbl), C_WARN);
         QCOMPARE(app._st_dest_lbl->text(), DEST);
@@ -159,7 +159,7 @@ private slots:
         QVERIFY(!app.email_enabled_chk->isChecked());
         finish_run(*f, fixtures::clean_run());
         const QString log_before = app.log_text->text();
-        app._closing_email_step();
+        app._closing_email_step(f->path(QStringLiteral("network_log.txt")));
         QTest::qWait(300);
         QCOMPARE(app._st_email_lbl->text(), QString("\u2014"));
         QCOMPARE(app.log_text->text(), log_before);
@@ -173,7 +173,7 @@ private slots:
         QVERIFY(app.email_enabled_chk->isChecked());
         app.smtp_pass_entry->setText(QStringLiteral("sbagliata-") + PASSWORD);
         finish_run(*f, fixtures::clean_run());
-        app._closing_email_step();
+        app._closing_email_step(f->path(QStringLiteral("network_log.txt")));
         const QString why = QStringLiteral("535 5.7.8 Authentication credentials invalid");
         QTRY_COMPARE_WITH_TIMEOUT(app._st_email_lbl->text(), "\u2716  Errore invio: " + why, 20000);
         QCOMPARE(text_color(app._st_email_lbl), C_ERR);
@@ -191,7 +191,7 @@ private slots:
         QVERIFY(app.email_enabled_chk->isChecked());
         const RunSnapshot first = fixtures::outage_run();
         finish_run(*f, first);
-        app._closing_email_step();
+        app._closing_email_step(f->path(QStringLiteral("network_log.txt")));
         // The next run replaces the records and the times at once.
         app.session.ip_data = std::make_shared<IpData>();
         app.session.ip_data->add(QStringLiteral("127.0.0.99"));
