@@ -50,8 +50,9 @@ void lock_run_form(MainApp &app, bool locked)
 {
     for (QLineEdit *e : app.ip_entries_w)
         set_enabled(e, !locked);
-    for (QWidget *w : {static_cast<QWidget *>(app.logfile_entry), static_cast<QWidget *>(app.duration_entry),
-                       static_cast<QWidget *>(app._spin), static_cast<QWidget *>(app.start_btn)})
+    const std::initializer_list<QWidget *> others{app.logfile_entry, app.duration_entry, app._spin,
+                                                  app.start_btn};
+    for (QWidget *w : others)
         set_enabled(w, !locked);
 }
 

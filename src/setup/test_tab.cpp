@@ -18,9 +18,9 @@
 #include <algorithm>
 
 #include "app/palette.h"
+#include "app/ui_kit.h"
 #include "setup/count_spin.h"
 #include "setup/ip_fields.h"
-#include "app/ui_kit.h"
 
 namespace orvalis {
 
@@ -43,11 +43,7 @@ QString page_style_sheet()
 QLabel *text_label(const QString &text, QWidget *parent, int point_size, bool bold = false,
                    const QString &color = {})
 {
-    auto *l = new QLabel(text, parent);
-    l->setFont(helvetica(point_size, bold));
-    if (!color.isEmpty())
-        l->setStyleSheet(QStringLiteral("color: %1;").arg(color));
-    return l;
+    return make_label(text, helvetica(point_size, bold), color, {}, parent);
 }
 
 // A single-line entry `chars` wide in Helvetica 10, named for accessibility
@@ -288,7 +284,7 @@ void MainApp::_sec_cards()
         QStringLiteral("Avvia il test per vedere l'anteprima in tempo reale."), cards_outer);
     placeholder->setObjectName(QStringLiteral("cards_placeholder"));
     placeholder->setFont(helvetica(9, false, true));
-    placeholder->setStyleSheet(QStringLiteral("color: #7f8c8d;"));
+    set_colors(placeholder, QStringLiteral("#7f8c8d"));
     placeholder->setAlignment(Qt::AlignCenter);
     placeholder->setContentsMargins(0, 6, 0, 6);
     lay->addWidget(placeholder);

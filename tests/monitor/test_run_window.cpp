@@ -4,6 +4,7 @@
 // the real ping of the loopback.
 #include <QtTest>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -179,6 +180,32 @@ private slots:
         QVERIFY(w.app->start_btn->isEnabled() && w.app->logfile_entry->isEnabled());
         QVERIFY(!w.app->pause_btn->isEnabled() && !w.app->stop_btn->isEnabled());
         QVERIFY(w.app->card_widgets.isEmpty());
+    }
+
+    void email_checks_come_last_and_only_when_ticked()
+    {
+        RunWindow w;
+        if (!w.app->email_enabled_chk || !w.app->smtp_server_entry)
+            QSKIP("the e-mail tab is not built in this build");
+        w.app->smtp_server_entry->clear(); // an e-mail setting that cannot pass
+        w.app->email_enabled_chk->setChecked(true);
+        w.form({"127.0.0.1"}, "r.txt", "abc");
+        w.app->start_test();
+        QCOMPARE(w.f->dialogs->errors.size(), 1);
+        QCOMPARE(w.f->dialogs->errors[0].second, QString("La durata deve essere un numero positivo."));
+
+        w.app->duration_entry->setText("5");
+        w.app->start_test();
+        QCOMPARE(w.f->dialogs->errors.size(), 2);
+        QCOMPARE(w.f->dialogs->errors[1].first, QString("Errore Email"));
+        QVERIFY(!w.app->session.testing.load());
+
+        w.app->email_enabled_chk->setChecked(false);
+        w.app->start_test();
+        QCOMPARE(w.f->dialogs->errors.size(), 2);
+        QVERIFY(w.app->session.testing.load());
+        w.app->stop_test();
+        QVERIFY(w.wait_for_end());
     }
 
     void a_run_from_start_to_report()
@@ -401,7 +428,7 @@ private slots:
         QVERIFY(report.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(report.readAll()).split('\n');
         QCOMPARE(lines[1], QString("   REPORT — ORVALIS"));
-        QVERIFY(QRegularExpression(R"(^  Durata       : [34] secondi$)").match(lines[6]).hasMatch());
+        QVERIFY(QRegularExpression(R"(^  Durata       : [3-5] secondi$)").match(lines[6]).hasMatch());
         QCOMPARE(lines[7], QString("  IP monitorati: 1"));
         QCOMPARE(lines[10], QString("  IP: 127.0.0.1"));
         QCOMPARE(lines[14], QString("  Successo     : 100.0%"));

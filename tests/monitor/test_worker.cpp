@@ -184,6 +184,21 @@ private slots:
         QCOMPARE(probe.calls, 8);
     }
 
+    void wall_clock_set_back_never_stretches_the_sleep()
+    {
+        Run r;
+        ScriptedProbe probe(r.sim,
+                            {{true, 0.2},
+                             {true, 0.2, [&] { r.sim.shift_wall(-3600.0); }},
+                             {true, 0.2},
+                             {true, 0.2, [&] { stop_run(r.session, r.sim.wall()); }}});
+        r.work(5.0, probe);
+        QCOMPARE(probe.calls, 4);
+        QCOMPARE(r.sim.sleeps.size(), size_t(4));
+        for (double s : r.sim.sleeps)
+            QVERIFY(std::abs(s - 0.8) < 1e-9);
+    }
+
     void slow_address_does_not_slow_the_others()
     {
         // Two workers in parallel, one whose probe always runs into the

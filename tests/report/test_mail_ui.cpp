@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTcpServer>
@@ -12,6 +13,7 @@
 #include "app/palette.h"
 #include "app/ui_kit.h"
 #include "app_fixture.h"
+#include "in_dir.h"
 #include "report/html_summary.h"
 #include "run_fixtures.h"
 #include "smtp_test_env.h"
@@ -33,9 +35,8 @@ class TestMailUi : public QObject {
     ServerProcess smtp_;
     int delivered_ = 0;
 
-    std::unique_ptr<AppFixture> make_app()
+    std::unique_ptr<AppFixture> make_app(AppSeams seams = {})
     {
-        AppSeams seams;
         seams.smtp_trusted_cas = pki_.ca();
         auto f = std::make_unique<AppFixture>(std::move(seams));
         MainApp &app = *f->app;
@@ -79,11 +80,6 @@ class TestMailUi : public QObject {
 private slots:
     void initTestCase()
     {
-        {
-            AppFixture probe;
-            if (!probe.app->email_enabled_chk)
-                QSKIP("the e-mail settings tab is not built yet");
-        }
         QString err;
         QVERIFY2(pki_.make(&err), qPrintable(err));
         QVERIFY2(smtp_.start(QStringLiteral("smtp_server.py"), QStringList
@@ -118,6 +114,41 @@ private slots:
         QCOMPARE(got["rcpt_tos"].toArray(), QJsonArray({DEST}));
         QCOMPARE(got["facts"]["html"].toString(), build_email_body(run));
         QCOMPARE(got["facts"]["attachment_filename"].toString(), QString("network_log.txt"));
+    }
+
+    void a_finished_run_sends_its_mail()
+    {
+        AppSeams seams;
+        seams.probe = [](const QString &) { return true; };
+        seams.now = [] { return QDateTime::currentDateTime(); };
+        auto f = make_app(seams);
+        MainApp &app = *f->app;
+        InDir in(f->dir.path());
+        app._spin->setValue(1);
+        app._refresh_ip_fields();
+        app.ip_entries_w[0]->setText(QStringLiteral("127.0.0.1"));
+        app.logfile_entry->setText(QStringLiteral("esito.txt"));
+        app.duration_entry->setText(QStringLiteral("0.02")); // 1.2 seconds
+        app.start_test();
+        QVERIFY(f->dialogs->errors.isEmpty());
+        QCOMPARE(app._st_email_lbl->text(), QString("—"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(app._st_email_lbl->text().startsWith("✔  Inviata alle "), 30000);
+        QStringList lines = app.log_text->text().split('\n', Qt::SkipEmptyParts);
+        for (QString &l : lines)
+            l = l.mid(11); // without "[HH:MM:SS] "
+        QCOMPARE(lines.mid(lines.size() - 3),
+                 QStringList({"=== Test completato. Log salvato. ===", "Invio email in corso…",
+                              "Email inviata con successo a " + DEST}));
+
+        const QJsonObject got = delivered(++delivered_);
+        RunSnapshot run{*app.session.start_time, *app.session.end_time, *app.session.ip_data};
+        QCOMPARE(got["facts"]["html"].toString(), build_email_body(run));
+        QCOMPARE(got["facts"]["attachment_filename"].toString(), QString("esito.txt"));
+        QFile report(f->path("esito.txt"));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QCOMPARE(QByteArray::fromBase64(got["facts"]["attachment_b64"].toString().toLatin1()),
+                 report.readAll());
     }
 
     void unticked_box_sends_nothing()

@@ -60,7 +60,7 @@ class TestSmtp : public QObject {
                         const QString &transcript = {})
     {
         QStringList args{scenario, "--lifetime", "40"};
-        if (tls || scenario == QLatin1String("inject"))
+        if (tls || scenario == QLatin1String("inject") || scenario == QLatin1String("caps_reset"))
             args += pki_.cert_args(QStringLiteral("srv"));
         if (!transcript.isEmpty())
             args += QStringList{"--transcript", transcript};
@@ -294,6 +294,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("bytes after STARTTLS's 220") << "inject" << false << false
             << "il server ha inviato dati non cifrati dopo STARTTLS: connessione interrotta";
+        QTest::newRow("capabilities from before STARTTLS are forgotten") << "caps_reset" << false
+            << false << "il server non offre l'autenticazione (AUTH)";
         QTest::newRow("overlong reply line") << "longline" << false << false
             << "riga di risposta del server troppo lunga";
         QTest::newRow("endless multi-line reply") << "endless" << false << false

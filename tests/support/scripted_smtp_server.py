@@ -6,6 +6,7 @@ Every line it receives is appended to --transcript (to check what the
 client sent). Scenarios:
 
   inject      offers STARTTLS and sends extra bytes right after its 220
+  caps_reset  offers AUTH only before STARTTLS, none after it
   longline    a greeting line of 5000 octets
   endless     a multi-line greeting that never ends
   endless334  (TLS) answers every AUTH line with another 334 challenge
@@ -64,9 +65,11 @@ def serve(conn, args, ctx):
         time.sleep(1)
         return conn
 
-    if ctx is not None and s != "inject":
+    plain_start = s in ("inject", "caps_reset")
+    if ctx is not None and not plain_start:
         conn = ctx.wrap_socket(conn, server_side=True)
     send(b"220 scripted ESMTP\r\n")
+    tls_started = False
     for line in lines():
         cmd = line.upper()
         if s == "inject":
@@ -74,6 +77,18 @@ def serve(conn, args, ctx):
                 send(b"250-scripted\r\n250-STARTTLS\r\n250 AUTH PLAIN LOGIN\r\n")
             elif cmd == b"STARTTLS":
                 send(b"220 Ready to start TLS\r\n250-injected\r\n250 AUTH PLAIN\r\n")
+            continue
+        if s == "caps_reset":
+            if cmd.startswith(b"EHLO"):
+                send(b"250 scripted\r\n" if tls_started else
+                     b"250-scripted\r\n250-STARTTLS\r\n250 AUTH PLAIN LOGIN\r\n")
+            elif cmd == b"STARTTLS":
+                send(b"220 Ready to start TLS\r\n")
+                conn = ctx.wrap_socket(conn, server_side=True)
+                tls_started = True
+            elif cmd == b"QUIT":
+                send(b"221 bye\r\n")
+                break
             continue
         if cmd.startswith(b"EHLO"):
             send(b"250-scripted\r\n250 AUTH PLAIN LOGIN\r\n")

@@ -28,7 +28,17 @@ public:
         std::lock_guard l(m_);
         return t_;
     }
-    QDateTime wall() const { return base_.addMSecs(qRound64(seconds() * 1000.0)); }
+    QDateTime wall() const
+    {
+        std::lock_guard l(m_);
+        return base_.addMSecs(qRound64((t_ + wall_shift_) * 1000.0));
+    }
+    // Sets the wall clock (not the monotonic one) forward or back.
+    void shift_wall(double sec)
+    {
+        std::lock_guard l(m_);
+        wall_shift_ += sec;
+    }
     void advance(double sec)
     {
         std::lock_guard l(m_);
@@ -51,6 +61,7 @@ private:
     QDateTime base_;
     mutable std::mutex m_;
     double t_ = 0.0;
+    double wall_shift_ = 0.0;
 };
 
 // One probe step: its result and how long it takes on the simulated clock.
