@@ -271,7 +271,7 @@ const std::vector<CompactLogView::Shown> &CompactLogView::shown()
     const qreal bottom = viewport()->height() - MARGIN;
     const qsizetype last = std::clamp<qsizetype>(verticalScrollBar()->value(), 0, store_.line_count() - 1);
     qreal y = bottom;
-    for (qsizetype i = last; i >= 0 && y > 0; --i) {
+    for (qsizetype i = last; i >= 0 && (y > 0 || shown_.empty()); --i) { // one line even in no room
         auto layout = lay_out(i);
         const qreal h = height_of(*layout);
         y -= h;

@@ -345,6 +345,17 @@ private slots:
         QCOMPARE(f.app->_act_save_lbl->text(), QStringLiteral("\u2714  Salvato: log.txt"));
     }
 
+    void a_view_without_room_still_takes_keys_and_clicks()
+    {
+        auto view = view_with(5);
+        view->resize(40, 2);
+        QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(view.get(), QStringLiteral("x"));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(1, 1));
+        view->viewport()->repaint();
+        QVERIFY(view->text().startsWith(QStringLiteral("xline 0")));
+    }
+
     void activity_log_interface()
     {
         QWidget parent;
