@@ -3,6 +3,8 @@
 // run over the given addresses, on the offscreen platform, and gives back
 // what each address recorded.
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -89,8 +91,16 @@ inline ProgramRun run_program(const QStringList &ips, const QString &minutes)
     const QDateTime t0 = QDateTime::currentDateTime();
     const Cpu cpu0 = cpu_now();
     app->start_test();
-    while (!app->start_btn->isEnabled())
-        QTest::qWait(20);
+    // Block in the event loop as the program does; a slow check of the end
+    // keeps the harness's own wake-ups out of the figures.
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (app->start_btn->isEnabled())
+            loop.quit();
+    });
+    check.start(250);
+    loop.exec();
     ProgramRun out;
     out.cpu = cpu_since(cpu0);
     out.wall_seconds = double(t0.msecsTo(QDateTime::currentDateTime())) / 1000.0;
