@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/main_app.h"
+#include "bench_util.h"
 #include "../tests/support/fake_dialogs.h"
 
 using namespace orvalis;
@@ -50,8 +51,7 @@ double per_line_us(MainApp &app, int lines, int batch)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    orvalis::bench::default_to_offscreen();
     QApplication qapp(argc, argv);
     QTemporaryDir dir;
     AppSeams seams;

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "app/main_app.h"
+#include "bench_util.h"
 #include "app/palette.h"
 
 using namespace orvalis;
@@ -46,8 +47,7 @@ Figures measure(MainApp &app, const QStringList &ips, int ticks, bool flip)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    orvalis::bench::default_to_offscreen();
     QApplication qapp(argc, argv);
     QTemporaryDir dir;
     AppSeams seams;
