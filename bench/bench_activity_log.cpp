@@ -14,7 +14,7 @@
 #include <ctime>
 #include <memory>
 
-#include "app/main_app.h"
+#include "gui/main_app.h"
 #include "bench_util.h"
 #include "../tests/support/fake_dialogs.h"
 

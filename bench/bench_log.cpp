@@ -1,5 +1,5 @@
 // Activity log: memory per line and append time at 10 k, 100 k and 1 M lines,
-// the compact view against the stock QPlainTextEdit log (PlainLogView: undo
+// the compact view against the stock QPlainTextEdit log (PlainEditActivityLog: undo
 // off, one cursor kept at the end, a character format per tag) fed the same
 // lines through the same interface.
 //
@@ -12,9 +12,9 @@
 
 #include <map>
 
-#include "app/compact_log_view.h"
-#include "app/log_tag.h"
-#include "app/plain_log_view.h"
+#include "gui/widgets/compact_log_view.h"
+#include "core/log/log_tag.h"
+#include "gui/widgets/plain_edit_activity_log.h"
 #include "bench_util.h"
 
 using namespace orvalis;
@@ -48,7 +48,7 @@ int child_main(const QString &which)
     if (which == QLatin1String("compact"))
         log = std::make_unique<CompactActivityLog>();
     else
-        log = std::make_unique<PlainLogView>(); // the stock QPlainTextEdit log
+        log = std::make_unique<PlainEditActivityLog>(); // the stock QPlainTextEdit log
     log->widget()->resize(900, 500);
     log->widget()->show();
     QApplication::processEvents();

@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "report/html_summary.h"
-#include "report/mail_delivery.h"
+#include "core/report/html_summary.h"
+#include "core/report/email_delivery.h"
 
 using namespace orvalis;
 

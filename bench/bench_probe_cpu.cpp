@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <numeric>
 
-#include "monitor/probe.h"
-#include "monitor/run_checks.h"
+#include "core/monitor/probe.h"
+#include "core/monitor/form_check.h"
+#include "core/monitor/run_looks.h"
+#include "core/monitor/run_state.h"
 #include "program_run.h"
 
 using orvalis::bench::Cpu;

@@ -9,9 +9,9 @@
 
 #include <cstdio>
 
-#include "app/main_app.h"
+#include "gui/main_app.h"
 #include "bench_util.h"
-#include "app/palette.h"
+#include "core/common/palette.h"
 
 using namespace orvalis;
 

@@ -19,7 +19,7 @@
 
 #include <functional>
 
-#include "app/main_app.h"
+#include "gui/main_app.h"
 #include "bench_util.h"
 
 using namespace orvalis;

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/main_app.h"
+#include "gui/main_app.h"
 
 namespace orvalis::bench {
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMainWindow>
 
-#include "app/main_app.h"
+#include "gui/main_app.h"
 #include "startup_probe.h"
 
 int main(int argc, char *argv[])

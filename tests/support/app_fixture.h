@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "app/main_app.h"
+#include "gui/main_app.h"
 #include "fake_dialogs.h"
 
 namespace orvalis {

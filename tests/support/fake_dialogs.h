@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/dialogs.h"
+#include "core/common/dialogs.h"
 
 namespace orvalis {
 

@@ -2,8 +2,8 @@
 // Checks the invariants of one address's record inside a QtTest function.
 #include <QtTest>
 
-#include "app/text_format.h"
-#include "monitor/run_model.h"
+#include "core/common/text_format.h"
+#include "core/monitor/run_model.h"
 
 namespace orvalis::testing {
 

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "monitor/worker.h"
+#include "core/monitor/worker.h"
 
 namespace orvalis::testing {
 

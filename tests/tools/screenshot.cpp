@@ -34,8 +34,8 @@
 #include <mutex>
 #include <cstdio>
 
-#include "app/main_app.h"
-#include "app/palette.h"
+#include "gui/main_app.h"
+#include "core/common/palette.h"
 #include "fake_dialogs.h"
 
 using namespace orvalis;

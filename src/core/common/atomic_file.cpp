@@ -1,0 +1,33 @@
+#include "core/common/atomic_file.h"
+
+#include <QSaveFile>
+
+namespace orvalis {
+
+QString write_file_atomically(const QString &path, const QByteArray &bytes, bool owner_only)
+{
+    QSaveFile file(path);
+    // QSaveFile::commit() does not notice a failure of the final flush of
+    // its buffer (a full disk, a size limit) and would then move a truncated
+    // file over the old one: write unbuffered and check every write. A short
+    // write is retried, so that a real failure ends with the system's reason.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return file.errorString();
+    if (owner_only)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            const QString err = file.errorString();
+            file.cancelWriting();
+            file.commit(); // removes the new file; the old one stays
+            return err;
+        }
+        done += n;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+} // namespace orvalis

@@ -1,0 +1,10 @@
+#include "core/common/wheel.h"
+
+namespace orvalis {
+
+int wheel_units(int delta)
+{
+    return int(-double(delta) / 120.0); // conversion truncates toward zero
+}
+
+} // namespace orvalis

@@ -1,0 +1,58 @@
+#include "core/monitor/form_check.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cmath>
+
+namespace orvalis {
+
+std::optional<double> parse_duration_minutes(const QString &text)
+{
+    static const QRegularExpression number(
+        QStringLiteral(R"(\A[+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?\z)"));
+    const QString t = text.trimmed();
+    if (!number.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    // toDouble refuses values that overflow; those are not finite anyway.
+    if (!ok || !std::isfinite(v) || !(v > 0.0))
+        return std::nullopt;
+    return v;
+}
+
+FormCheck check_run_form(const QStringList &ip_texts, const QString &logfile,
+                         const QString &duration)
+{
+    const QString title = QStringLiteral("Errore");
+    FormCheck out;
+    for (const QString &raw : ip_texts) {
+        const QString a = raw.trimmed();
+        if (!a.isEmpty())
+            out.addresses << a;
+    }
+    if (out.addresses.isEmpty()) {
+        out.error = FormError{title, QStringLiteral("Inserire almeno un indirizzo IP.")};
+        return out;
+    }
+    QSet<QString> seen;
+    for (const QString &a : out.addresses) {
+        if (seen.contains(a)) {
+            out.error = FormError{title, QStringLiteral("Indirizzo IP ripetuto: %1.").arg(a)};
+            return out;
+        }
+        seen.insert(a);
+    }
+    if (logfile.trimmed().isEmpty()) {
+        out.error = FormError{title, QStringLiteral("Inserire il nome del file di log.")};
+        return out;
+    }
+    if (!parse_duration_minutes(duration)) {
+        out.error = FormError{title, QStringLiteral("La durata deve essere un numero positivo.")};
+        return out;
+    }
+    return out;
+}
+
+} // namespace orvalis

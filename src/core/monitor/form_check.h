@@ -1,0 +1,31 @@
+#pragma once
+// The check of the test form before a run starts.
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace orvalis {
+
+struct FormError {
+    QString title;
+    QString message;
+};
+
+// The addresses to monitor, or the first problem found.
+struct FormCheck {
+    QStringList addresses;
+    std::optional<FormError> error;
+};
+
+// The duration field as minutes: a decimal number with optional sign, a
+// point as separator and an optional exponent, surrounded by blanks at most;
+// finite and greater than 0. Anything else gives nothing.
+std::optional<double> parse_duration_minutes(const QString &text);
+
+// Checks the form in this order: addresses (at least one non-blank), no
+// address twice, report name, duration. The e-mail checks follow separately.
+FormCheck check_run_form(const QStringList &ip_texts, const QString &logfile,
+                         const QString &duration);
+
+} // namespace orvalis

@@ -1,0 +1,46 @@
+#pragma once
+// The texts and colours the window shows for each state of a run.
+#include <QString>
+
+#include "core/monitor/run_model.h"
+#include "core/monitor/worker.h"
+
+namespace orvalis {
+
+struct ButtonLook {
+    QString caption;
+    QString background;
+    QString active_background; // under the pointer
+};
+ButtonLook pause_button_look();  // "⏸   Pausa" on orange
+ButtonLook resume_button_look(); // "▶   Riprendi" on green
+
+struct BarLook {
+    QString text;
+    QString background;
+    QString color;
+};
+BarLook running_bar(qsizetype address_count, const TimePoint &start_time);
+BarLook paused_bar();
+BarLook finished_bar(const TimePoint &end_time, bool issues);
+
+enum class ActivityMark { none, running, paused };
+QString activity_caption(ActivityMark mark);
+
+QString running_status_text(); // "Test in corso…"
+QString paused_status_text();  // "Test in pausa…"
+
+struct Verdict {
+    QString text;
+    QString color;
+};
+Verdict run_verdict(const IpData &ip_data);
+QString finished_status_text(const TimePoint &end_time, const Verdict &v);
+
+// The final row of one address: "OK"/"PROBLEMI", end clock time, "FINE".
+CardUpdate final_card(const QString &address, const IpStats &stats, const TimePoint &end_time);
+
+QString report_saved_line(bool saved);
+QString report_error_line(const QString &description);
+
+} // namespace orvalis

@@ -1,0 +1,68 @@
+#include "core/monitor/run_model.h"
+#include "core/common/text_format.h"
+
+namespace orvalis {
+
+void IpStats::open_outage(const TimePoint &t)
+{
+    in_down = true;
+    down_start = t;
+    down_events.push_back(DownEvent{t, std::nullopt, std::nullopt});
+}
+
+double IpStats::close_outage(const TimePoint &t)
+{
+    const double d = seconds_between(down_start.value_or(t), t);
+    if (!down_events.empty()) {
+        down_events.back().end = t;
+        down_events.back().duration = d;
+    }
+    in_down = false;
+    return d;
+}
+
+double IpStats::success_rate() const
+{
+    if (total <= 0)
+        return 0.0;
+    return double(total - failed) / double(total) * 100.0;
+}
+
+bool IpData::add(const QString &address)
+{
+    if (find(address))
+        return false;
+    entries_.emplace_back(address, IpStats{});
+    return true;
+}
+
+IpStats *IpData::find(const QString &address)
+{
+    for (auto &e : entries_)
+        if (e.first == address)
+            return &e.second;
+    return nullptr;
+}
+
+const IpStats *IpData::find(const QString &address) const
+{
+    return const_cast<IpData *>(this)->find(address);
+}
+
+QStringList IpData::addresses() const
+{
+    QStringList out;
+    for (const auto &e : entries_)
+        out << e.first;
+    return out;
+}
+
+bool any_issues(const IpData &ip_data)
+{
+    for (const auto &e : ip_data)
+        if (e.second.has_issues())
+            return true;
+    return false;
+}
+
+} // namespace orvalis

@@ -1,0 +1,64 @@
+#pragma once
+// The loop of one address worker, independent of widgets and of the real
+// clock and probe so that it can be driven by tests.
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+#include "core/log/log_tag.h"
+#include "core/monitor/run_model.h"
+
+namespace orvalis {
+
+// Time as the worker sees it.
+struct WorkerClock {
+    std::function<TimePoint()> wall_now;    // local wall clock
+    std::function<double()> mono_now;       // monotonic, seconds
+    std::function<void(double)> sleep_for;  // plain sleep, seconds
+    static WorkerClock system();
+};
+
+using ProbeFn = std::function<bool(const QString &address)>;
+
+// One row update of the live table.
+struct CardUpdate {
+    QString ip;
+    QString status;
+    QString color;
+    qint64 ping = 0;
+    qint64 fail = 0;
+    QString last_ts;
+    QString rem;
+};
+
+// Receives the worker's visible effects, on the worker thread. The app's
+// implementation posts each call as one closure to the UI thread.
+class WorkerSink {
+public:
+    virtual ~WorkerSink() = default;
+    // A closure that writes one log line.
+    virtual void log_line(const QString &message, LogTag tag) = 0;
+    // One closure: the row update first, then the log line.
+    virtual void card_and_log(const CardUpdate &card, const QString &message, LogTag tag) = 0;
+};
+
+// What a worker shares with the rest of the run.
+struct WorkerRun {
+    const std::atomic<bool> &testing;
+    RunGate &gate;
+    TimePoint start_time;
+    const std::atomic<double> &total_paused_sec;
+};
+
+// Probes `address` about once per second until the run's active time reaches
+// `duration_min` minutes or the run stops; keeps `record` up to date.
+void run_address_worker(const QString &address, double duration_min, IpStats &record,
+                        const WorkerRun &run, const WorkerClock &clock, const ProbeFn &probe,
+                        WorkerSink &sink);
+
+// "MM:SS" for the time left (minutes at least two digits, no upper limit);
+// huge values are clamped, never wrapped.
+QString remaining_text(double remaining_sec);
+
+} // namespace orvalis

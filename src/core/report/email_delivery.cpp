@@ -1,0 +1,112 @@
+#include "core/report/email_delivery.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/common/text_format.h"
+#include "core/report/html_summary.h"
+#include "core/report/mime.h"
+
+namespace orvalis {
+
+namespace {
+
+// A line break or NUL would end an SMTP command or a header line early and
+// let the rest be read as a command or a header of its own.
+void refuse_line_breaks(const QString &what, const QString &value)
+{
+    for (const QChar c : value)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0)
+            throw SmtpFailure(what + QStringLiteral(" contiene un a capo o un carattere nullo"));
+}
+
+QByteArray read_report(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw SmtpFailure(QStringLiteral("impossibile leggere il report ") + path
+                          + QStringLiteral(": ") + f.errorString());
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw SmtpFailure(QStringLiteral("impossibile leggere il report ") + path
+                          + QStringLiteral(": ") + f.errorString());
+    return bytes;
+}
+
+} // namespace
+
+quint16 parse_smtp_port(const QString &text)
+{
+    const QString t = text.trimmed();
+    bool digits = !t.isEmpty() && t.size() <= 5;
+    for (const QChar c : t)
+        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    const int port = digits ? t.toInt() : 0;
+    if (port < 1 || port > 65535)
+        throw SmtpFailure(QStringLiteral("porta non valida: \"") + t + QLatin1Char('"'));
+    return quint16(port);
+}
+
+std::unique_ptr<SmtpClient> connect_smtp(const SmtpSettings &s, bool test_only)
+{
+    const quint16 port = parse_smtp_port(s.port);
+    refuse_line_breaks(QStringLiteral("il mittente"), s.sender);
+    auto client = std::make_unique<SmtpClient>(
+        SmtpEndpoint{s.server, port, s.protocol == QLatin1String("SSL"), s.trusted_cas});
+    client->open();
+    client->authenticate(s.sender, s.password);
+    if (test_only) {
+        client->quit();
+        return nullptr;
+    }
+    return client;
+}
+
+QString result_mail_subject(const QDateTime &end_time)
+{
+    return QStringLiteral("Risultato test di rete \u2014 ") + full_stamp(end_time);
+}
+
+QByteArray compose_result_mail(const QString &logfile_path, const RunSnapshot &run,
+                               const SmtpSettings &s, const QString &boundary_tag)
+{
+    MailMessage m;
+    m.subject = result_mail_subject(run.end_time);
+    m.from = s.sender;
+    m.to = s.recipient;
+    refuse_line_breaks(QStringLiteral("l'oggetto"), m.subject);
+    refuse_line_breaks(QStringLiteral("il mittente"), m.from);
+    refuse_line_breaks(QStringLiteral("il destinatario"), m.to);
+    m.html = build_email_body(run);
+    m.attachment = read_report(logfile_path);
+    m.attachment_name = QFileInfo(logfile_path).fileName();
+    return build_mime_message(m, boundary_tag);
+}
+
+std::optional<QString> deliver_result_mail(const QString &logfile_path, const RunSnapshot &run,
+                                           const SmtpSettings &s)
+{
+    try {
+        const QByteArray message = compose_result_mail(logfile_path, run, s);
+        if (s.recipient.isEmpty())
+            throw SmtpFailure(QStringLiteral("destinatario non indicato"));
+        auto client = connect_smtp(s);
+        client->send_message(s.sender, s.recipient, message);
+        client->quit();
+        return std::nullopt;
+    } catch (const SmtpFailure &f) {
+        return f.description;
+    }
+}
+
+std::optional<QString> test_smtp_connection(const SmtpSettings &s)
+{
+    try {
+        connect_smtp(s, true);
+        return std::nullopt;
+    } catch (const SmtpFailure &f) {
+        return f.description;
+    }
+}
+
+} // namespace orvalis

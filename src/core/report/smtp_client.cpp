@@ -1,0 +1,331 @@
+#include "core/report/smtp_client.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+namespace orvalis {
+
+namespace {
+
+const QByteArray CRLF = QByteArrayLiteral("\r\n");
+
+// Every line that starts with "." gets a second one (RFC 5321, 4.5.2).
+QByteArray dot_stuffed(const QByteArray &data)
+{
+    QByteArray out;
+    out.reserve(data.size() + data.size() / 64 + 8);
+    bool line_start = true;
+    for (const char c : data) {
+        if (line_start && c == '.')
+            out += '.';
+        out += c;
+        line_start = c == '\n';
+    }
+    return out;
+}
+
+QString seconds_text(int ms)
+{
+    return QString::number((ms + 999) / 1000);
+}
+
+} // namespace
+
+QString SmtpClient::Reply::text() const
+{
+    // "535 5.7.8 first line text more text": the code once, then the words
+    // of every line.
+    QString out = QString::number(code);
+    for (const QByteArray &line : lines) {
+        const QString rest = QString::fromUtf8(line.mid(4)).trimmed();
+        if (!rest.isEmpty())
+            out += QLatin1Char(' ') + rest;
+    }
+    return out;
+}
+
+SmtpClient::SmtpClient(SmtpEndpoint endpoint) : ep_(std::move(endpoint)) {}
+
+SmtpClient::~SmtpClient()
+{
+    if (sock_)
+        sock_->abort();
+}
+
+void SmtpClient::fail(const QString &description)
+{
+    if (sock_)
+        sock_->abort();
+    throw SmtpFailure(redact(description));
+}
+
+QString SmtpClient::redact(QString text) const
+{
+    for (const QString &s : secrets_)
+        if (!s.isEmpty())
+            text.replace(s, QStringLiteral("***"));
+    return text;
+}
+
+QString SmtpClient::socket_failure(const QString &lead) const
+{
+    if (sock_->error() == QAbstractSocket::SocketTimeoutError)
+        return lead + QStringLiteral(": nessuna risposta dal server entro ")
+            + seconds_text(ep_.timeout_ms) + QStringLiteral(" secondi");
+    if (sock_->error() == QAbstractSocket::RemoteHostClosedError)
+        return lead + QStringLiteral(": il server ha chiuso la connessione");
+    return lead + QStringLiteral(": ") + sock_->errorString();
+}
+
+QString SmtpClient::tls_failure(const QString &lead) const
+{
+    // Certificate problems name what was wrong with the certificate; other
+    // handshake failures carry the TLS library's own reason.
+    QStringList why;
+    for (const QSslError &e : sock_->sslHandshakeErrors())
+        why << e.errorString();
+    if (!why.isEmpty())
+        return QStringLiteral("certificato TLS del server non valido: ")
+            + why.join(QStringLiteral("; "));
+    return socket_failure(lead);
+}
+
+void SmtpClient::connect_socket()
+{
+    if (!QSslSocket::supportsSsl())
+        fail(QStringLiteral("TLS non disponibile su questo sistema"));
+    sock_ = std::make_unique<QSslSocket>();
+    if (!ep_.trusted_cas.isEmpty()) {
+        // Replaces the system store: only these certificates are trusted.
+        QSslConfiguration conf = sock_->sslConfiguration();
+        conf.setCaCertificates(ep_.trusted_cas);
+        sock_->setSslConfiguration(conf);
+    }
+    sock_->setPeerVerifyMode(QSslSocket::VerifyPeer);
+    sock_->setPeerVerifyName(ep_.host);
+
+    const QString where = ep_.host + QLatin1Char(':') + QString::number(ep_.port);
+    if (ep_.implicit_tls) {
+        sock_->connectToHostEncrypted(ep_.host, ep_.port);
+        if (!sock_->waitForEncrypted(ep_.timeout_ms)) {
+            if (sock_->error() == QAbstractSocket::SslHandshakeFailedError
+                || !sock_->sslHandshakeErrors().isEmpty())
+                fail(tls_failure(QStringLiteral("connessione TLS con ") + where
+                                 + QStringLiteral(" non riuscita")));
+            fail(socket_failure(QStringLiteral("connessione a ") + where
+                                + QStringLiteral(" non riuscita")));
+        }
+    } else {
+        sock_->connectToHost(ep_.host, ep_.port);
+        if (!sock_->waitForConnected(ep_.timeout_ms))
+            fail(socket_failure(QStringLiteral("connessione a ") + where
+                                + QStringLiteral(" non riuscita")));
+    }
+}
+
+void SmtpClient::open()
+{
+    if (ep_.host.isEmpty())
+        throw SmtpFailure(QStringLiteral("server SMTP non indicato"));
+    connect_socket();
+    expect(read_reply(), 220);
+    ehlo();
+    if (!ep_.implicit_tls) {
+        starttls();
+        ehlo();
+    }
+}
+
+void SmtpClient::ehlo()
+{
+    // The address literal of our end of the connection: always a valid
+    // EHLO argument, and it tells the server nothing it does not know.
+    QHostAddress local = sock_->localAddress();
+    bool v4 = false;
+    const quint32 ip4 = local.toIPv4Address(&v4);
+    const QString name = v4 ? QHostAddress(ip4).toString()
+                            : QStringLiteral("IPv6:") + local.toString();
+    const Reply r = command("EHLO [" + name.toLatin1() + "]");
+    expect(r, 250);
+    caps_.clear();
+    for (qsizetype i = 1; i < r.lines.size(); ++i)
+        caps_ << QString::fromLatin1(r.lines.at(i).mid(4)).trimmed();
+}
+
+void SmtpClient::starttls()
+{
+    bool offered = false;
+    for (const QString &c : caps_)
+        offered = offered || c.compare(QLatin1String("STARTTLS"), Qt::CaseInsensitive) == 0;
+    if (!offered)
+        fail(QStringLiteral("il server non offre STARTTLS: invio non cifrato rifiutato"));
+    expect(command("STARTTLS"), 220);
+    // Whatever came after the 220 arrived in clear text and would be read
+    // as if it had come through TLS.
+    if (!rx_.isEmpty() || sock_->bytesAvailable() > 0)
+        fail(QStringLiteral("il server ha inviato dati non cifrati dopo STARTTLS: "
+                            "connessione interrotta"));
+    caps_.clear();
+    sock_->startClientEncryption();
+    if (!sock_->waitForEncrypted(ep_.timeout_ms))
+        fail(tls_failure(QStringLiteral("negoziazione TLS non riuscita")));
+}
+
+void SmtpClient::authenticate(const QString &user, const QString &password)
+{
+    secrets_ = {password, password.toUtf8().toBase64(),
+                (QByteArray(1, '\0') + user.toUtf8() + QByteArray(1, '\0') + password.toUtf8())
+                    .toBase64()};
+    QStringList mechs;
+    bool auth_offered = false;
+    for (const QString &c : caps_) {
+        const QString up = c.toUpper();
+        if (up.startsWith(QLatin1String("AUTH ")) || up.startsWith(QLatin1String("AUTH="))) {
+            auth_offered = true;
+            mechs << up.mid(5).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        }
+    }
+    if (!auth_offered)
+        fail(QStringLiteral("il server non offre l'autenticazione (AUTH)"));
+    if (mechs.contains(QLatin1String("PLAIN")))
+        auth_plain(user, password);
+    else if (mechs.contains(QLatin1String("LOGIN")))
+        auth_login(user, password);
+    else
+        fail(QStringLiteral("il server non offre un metodo di autenticazione supportato "
+                            "(offerti: ") + mechs.join(QLatin1Char(' ')) + QLatin1Char(')'));
+}
+
+void SmtpClient::auth_plain(const QString &user, const QString &password)
+{
+    const QByteArray blob = QByteArray(1, '\0') + user.toUtf8() + QByteArray(1, '\0')
+        + password.toUtf8();
+    const Reply r = command("AUTH PLAIN " + blob.toBase64());
+    if (r.code == 334) {
+        // Everything was in the initial response; a server that asks for
+        // more is not answered again.
+        command("*");
+        fail(QStringLiteral("autenticazione interrotta: il server chiede altri dati (")
+             + r.text() + QLatin1Char(')'));
+    }
+    expect(r, 235);
+}
+
+void SmtpClient::auth_login(const QString &user, const QString &password)
+{
+    expect(command("AUTH LOGIN"), 334);
+    expect(command(user.toUtf8().toBase64()), 334);
+    const Reply r = command(password.toUtf8().toBase64());
+    if (r.code == 334) {
+        command("*");
+        fail(QStringLiteral("autenticazione interrotta: il server chiede altri dati (")
+             + r.text() + QLatin1Char(')'));
+    }
+    expect(r, 235);
+}
+
+void SmtpClient::send_message(const QString &from, const QString &to, const QByteArray &message)
+{
+    expect(command("MAIL FROM:<" + from.toUtf8() + '>'), 250);
+    const Reply rcpt = command("RCPT TO:<" + to.toUtf8() + '>');
+    if (rcpt.code != 251)
+        expect(rcpt, 250);
+    expect(command("DATA"), 354);
+    QByteArray data = dot_stuffed(message);
+    if (!data.endsWith(CRLF))
+        data += CRLF;
+    data += ".\r\n";
+    write_all(data);
+    expect(read_reply(), 250);
+}
+
+void SmtpClient::quit()
+{
+    command("QUIT");
+    sock_->abort();
+    sock_.reset();
+}
+
+void SmtpClient::expect(const Reply &r, int code)
+{
+    if (r.code != code)
+        fail(r.text());
+}
+
+SmtpClient::Reply SmtpClient::command(const QByteArray &line)
+{
+    write_all(line + CRLF);
+    return read_reply();
+}
+
+SmtpClient::Reply SmtpClient::read_reply()
+{
+    Reply r;
+    for (;;) {
+        const QByteArray line = read_line();
+        bool ok = false;
+        const int code = line.left(3).toInt(&ok);
+        const char sep = line.size() > 3 ? line.at(3) : ' ';
+        if (line.size() < 3 || !ok || code < 100 || code > 599 || (sep != ' ' && sep != '-'))
+            fail(QStringLiteral("risposta non valida dal server: ")
+                 + QString::fromUtf8(line.left(200)));
+        if (!r.lines.isEmpty() && code != r.code)
+            fail(QStringLiteral("risposta non valida dal server: ")
+                 + QString::fromUtf8(line.left(200)));
+        r.code = code;
+        r.lines << line;
+        if (sep == ' ')
+            break;
+        if (r.lines.size() >= MAX_REPLY_LINES)
+            fail(QStringLiteral("risposta del server troppo lunga (oltre ")
+                 + QString::number(MAX_REPLY_LINES) + QStringLiteral(" righe)"));
+    }
+    // 421: the server is closing the connection; nothing more can be done.
+    if (r.code == 421)
+        fail(r.text());
+    return r;
+}
+
+QByteArray SmtpClient::read_line()
+{
+    const QDeadlineTimer deadline(ep_.timeout_ms);
+    for (;;) {
+        const qsizetype eol = rx_.indexOf('\n');
+        if (eol >= 0) {
+            QByteArray line = rx_.left(eol);
+            rx_.remove(0, eol + 1);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            if (line.size() > MAX_REPLY_LINE)
+                fail(QStringLiteral("riga di risposta del server troppo lunga"));
+            return line;
+        }
+        if (rx_.size() > MAX_REPLY_LINE + 1)
+            fail(QStringLiteral("riga di risposta del server troppo lunga"));
+        if (sock_->bytesAvailable() == 0) {
+            if (deadline.hasExpired() || !sock_->waitForReadyRead(int(deadline.remainingTime()))) {
+                if (deadline.hasExpired() || sock_->error() == QAbstractSocket::SocketTimeoutError)
+                    fail(QStringLiteral("nessuna risposta dal server entro ")
+                         + seconds_text(ep_.timeout_ms) + QStringLiteral(" secondi"));
+                fail(socket_failure(QStringLiteral("lettura dal server non riuscita")));
+            }
+        }
+        // Never take more than one line's worth beyond what is buffered.
+        rx_ += sock_->read(MAX_REPLY_LINE + 2);
+    }
+}
+
+void SmtpClient::write_all(const QByteArray &bytes)
+{
+    if (sock_->write(bytes) != bytes.size())
+        fail(socket_failure(QStringLiteral("invio al server non riuscito")));
+    // Each wait must see progress within the time-out, so a large message
+    // on a slow link still goes through.
+    while (sock_->bytesToWrite() > 0)
+        if (!sock_->waitForBytesWritten(ep_.timeout_ms))
+            fail(socket_failure(QStringLiteral("invio al server non riuscito")));
+}
+
+} // namespace orvalis

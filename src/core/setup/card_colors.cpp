@@ -1,0 +1,16 @@
+#include "core/setup/card_colors.h"
+
+#include "core/common/palette.h"
+
+namespace orvalis {
+
+QString card_background(const QString &status_color)
+{
+    if (status_color.compare(C_OK, Qt::CaseInsensitive) == 0)
+        return CARD_OK;
+    if (status_color.compare(C_ERR, Qt::CaseInsensitive) == 0)
+        return CARD_DOWN;
+    return CARD_BG;
+}
+
+} // namespace orvalis

@@ -1,0 +1,21 @@
+// Orvalis: watches whether connectivity to several addresses stays unbroken.
+#include <QApplication>
+#include <QMainWindow>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "gui/main_app.h"
+
+int main(int argc, char *argv[])
+{
+    QApplication qapp(argc, argv);
+    QMainWindow window;
+    orvalis::MainApp app(&window);
+    window.show();
+    qapp.exec();
+    // Workers, watcher and mail threads never hold the process open: end it
+    // here instead of unwinding while they may still run.
+    std::fflush(nullptr);
+    std::_Exit(0);
+}

@@ -1,0 +1,235 @@
+#pragma once
+// The application object: owns the main window's widgets, the state of the
+// current run and the form values. Its member functions are defined in the
+// file named for the screen or step they build:
+//   main_app_window.cpp        window, status panel, wheel rule, UI channel
+//   main_app_activity.cpp      activity tab and log
+//   main_app_test_tab.cpp      test configuration tab
+//   main_app_status_table.cpp  live status table
+//   main_app_run.cpp           form check, start, pause, stop, address workers
+//   main_app_completion.cpp    end of a run
+//   main_app_report.cpp        report file
+//   main_app_email.cpp         result e-mail and SMTP test
+//   main_app_email_tab.cpp     e-mail settings tab
+//   main_app_config.cpp        settings file
+// The logic they call lives in the core library (src/core).
+#include <QObject>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "gui/widgets/activity_log.h"
+#include "core/common/dialogs.h"
+#include "core/log/log_tag.h"
+#include "core/monitor/run_model.h"
+#include "core/monitor/worker.h"
+#include "core/report/smtp_settings.h"
+#include "core/common/wheel.h"
+#include "core/setup/ip_fields.h"
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSpinBox;
+class QTabWidget;
+class QWidget;
+
+namespace orvalis {
+
+class SmtpClient;
+
+// What tests replace. Every member left empty gets the real thing.
+struct AppSeams {
+    std::shared_ptr<Dialogs> dialogs;             // modal boxes
+    ProbeFn probe;                                // ping_host
+    std::optional<WorkerClock> clock;             // worker clocks and sleep
+    std::function<QDateTime()> now;               // wall clock of the UI thread
+    QString config_file;                          // settings file path
+    QList<QSslCertificate> smtp_trusted_cas;      // trust these instead of the system store
+};
+
+// One row of the live table.
+struct CardRow {
+    QFrame *row = nullptr;
+    QLabel *ip = nullptr;
+    QLabel *status = nullptr;
+    QLabel *ping = nullptr;
+    QLabel *fail = nullptr;
+    QLabel *last = nullptr;
+    QLabel *rem = nullptr;
+};
+
+class MainApp : public QObject {
+    Q_OBJECT
+public:
+    explicit MainApp(QMainWindow *root, AppSeams seams = {});
+    ~MainApp() override;
+
+    // ---- app: window and status panel ----
+    void _build_ui();
+    void _build_status_panel();
+    void _set_test_status(const QString &text, const QString &color, const QString &logfile = {});
+    void _set_email_status(const QString &text, const QString &color, const QString &dest = {});
+    void _on_tab_change(int index);
+    void _bind_mw_tab1();
+    void _unbind_mw_tab1();
+    bool wheel_rule_armed() const { return mw_bound_; }
+
+    // ---- app: activity tab ----
+    void _build_tab_activity();
+    void log(const QString &message, LogTag tag = LogTag::info);
+    void _save_activity_log();
+    void _clear_activity_log();
+
+    // ---- setup: test configuration tab and live table ----
+    void _build_tab_test();
+    void _sec_count();
+    void _sec_ip_fields();
+    void _sec_params();
+    void _sec_buttons();
+    void _sec_cards();
+    void _sec_result();
+    QGroupBox *_lf(const QString &title);
+    void _refresh_ip_fields();
+    void _sync_scroll();
+    // Scrolls the first tab's page by whole units (a tenth of the visible
+    // height); positive is down. Never past either end.
+    void _scroll_tab1_units(int units);
+    void _build_cards(const QStringList &ips);
+    void _update_card(const QString &ip, const QString &status, const QString &color,
+                      qint64 ping, qint64 fail, const QString &last_ts, const QString &rem);
+    // Form values, read from their widgets.
+    int ip_count_var() const;
+    QStringList ip_vars() const;
+    QString logfile_var() const;
+    QString duration_var() const;
+
+    // ---- monitor: run control and completion ----
+    std::optional<QStringList> _validate();
+    void start_test();
+    void toggle_pause();
+    void stop_test();
+    void _test_ip(const QString &address, double duration_min);
+    void _finalize();
+
+    // ---- report ----
+    QString _save_log();
+    void _closing_email_step(const QString &logfile_path);
+    static QString _build_email_body(const RunSnapshot &run);
+    static std::unique_ptr<SmtpClient> _connect_smtp(const SmtpSettings &s, bool test_only = false);
+    void _send_email(const QString &logfile_path, const RunSnapshot &run, const SmtpSettings &s);
+    void _test_smtp();
+    void _do_test_smtp(const SmtpSettings &s);
+    SmtpSettings smtp_settings() const; // copy of the e-mail fields, UI thread
+
+    // ---- settings: e-mail tab and settings file ----
+    void _build_tab_email();
+    void _toggle_email_fields();
+    void _proto_changed();
+    // The e-mail checks of _validate; false after an "Errore Email" box.
+    bool _validate_email();
+    void _save_config();
+    void _load_config();
+    void _delete_config();
+    bool email_enabled_var() const;
+    QString smtp_server_var() const;
+    QString smtp_port_var() const;
+    QString smtp_proto_var() const { return smtp_proto_; }
+    void set_smtp_proto(const QString &proto); // selects the matching radio button, if any
+    QString smtp_user_var() const;
+    QString smtp_pass_var() const;
+    QString smtp_to_var() const;
+
+    // ---- helpers ----
+    // Queues `f` on the UI thread (first in, first out); safe from any thread.
+    void post(std::function<void()> f);
+    QDateTime now() const;
+    Dialogs &dialogs() { return *dialogs_; }
+    const AppSeams &seams() const { return seams_; }
+
+    // ---- members named after the screen they belong to ----
+    QMainWindow *root = nullptr;
+    RunSession session;
+
+    QTabWidget *notebook = nullptr;
+    QWidget *tab1 = nullptr;
+    QWidget *tab2 = nullptr;
+    QWidget *tab3 = nullptr;
+    QLabel *_st_test_dot = nullptr;
+    QLabel *_st_test_lbl = nullptr;
+    QLabel *_st_log_lbl = nullptr;
+    QLabel *_st_email_dot = nullptr;
+    QLabel *_st_email_lbl = nullptr;
+    QLabel *_st_dest_lbl = nullptr;
+    QWidget *header_band = nullptr;
+    QWidget *status_panel = nullptr;
+    QWidget *footer = nullptr;
+
+    // activity tab
+    QLabel *_act_status = nullptr;
+    QLabel *_act_result = nullptr;
+    QLabel *_act_save_lbl = nullptr;
+    QPushButton *_act_save_btn = nullptr;
+    QPushButton *_act_clear_btn = nullptr;
+    std::unique_ptr<ActivityLog> log_text;
+
+    // test configuration tab
+    QScrollArea *_tab1_canvas = nullptr;
+    QWidget *body = nullptr;
+    QSpinBox *_spin = nullptr;
+    QPushButton *_refresh_btn = nullptr;
+    QGroupBox *ip_outer = nullptr;
+    QList<QLineEdit *> ip_entries_w;
+    QLineEdit *logfile_entry = nullptr;
+    QLineEdit *duration_entry = nullptr;
+    QPushButton *start_btn = nullptr;
+    QPushButton *pause_btn = nullptr;
+    QPushButton *stop_btn = nullptr;
+    QGroupBox *cards_outer = nullptr;
+    QLabel *result_label = nullptr;
+    QMap<QString, CardRow> card_widgets;
+
+    // e-mail settings tab
+    QCheckBox *email_enabled_chk = nullptr;
+    QLineEdit *smtp_server_entry = nullptr;
+    QLineEdit *smtp_port_entry = nullptr;
+    QRadioButton *proto_starttls_rb = nullptr;
+    QRadioButton *proto_ssl_rb = nullptr;
+    QLineEdit *smtp_user_entry = nullptr;
+    QLineEdit *smtp_pass_entry = nullptr;
+    QLineEdit *smtp_to_entry = nullptr;
+    QList<QWidget *> _email_inputs;
+    QLabel *_smtp_status_lbl = nullptr;
+    QPushButton *_test_smtp_btn = nullptr;
+    QPushButton *_cfg_save_btn = nullptr;
+    QPushButton *_cfg_load_btn = nullptr;
+    QPushButton *_cfg_delete_btn = nullptr;
+    QLabel *_cfg_status_lbl = nullptr;
+
+    // settings file
+    QString _BASE_DIR;
+    QString CONFIG_FILE;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    AppSeams seams_;
+    std::shared_ptr<Dialogs> dialogs_;
+    bool mw_bound_ = false;
+    QString smtp_proto_ = QStringLiteral("STARTTLS");
+};
+
+} // namespace orvalis

@@ -1,0 +1,47 @@
+#include "gui/main_app.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "gui/widgets/ui_kit.h"
+#include "core/monitor/form_check.h"
+#include "core/monitor/run_state.h"
+#include "gui/run_screen.h"
+
+namespace orvalis {
+
+// Runs on the UI thread once the watcher has seen every worker end.
+void MainApp::_finalize()
+{
+    session.testing.store(false);
+    const TimePoint end = now();
+    session.end_time = end;
+    const IpData &ip_data = *session.ip_data;
+
+    lock_run_form(*this, false);
+    pause_btn->setEnabled(false);
+    show_pause_look(pause_btn, pause_button_look());
+    stop_btn->setEnabled(false);
+    _toggle_email_fields();
+
+    for (const auto &[address, stats] : ip_data) {
+        const CardUpdate c = final_card(address, stats, end);
+        _update_card(c.ip, c.status, c.color, c.ping, c.fail, c.last_ts, c.rem);
+    }
+    const Verdict verdict = run_verdict(ip_data);
+    result_label->setText(verdict.text);
+    set_colors(result_label, verdict.color);
+    show_bar(_act_status, finished_bar(end, any_issues(ip_data)));
+    _act_result->setText(verdict.text);
+    set_colors(_act_result, verdict.color);
+    show_activity_caption(*this, ActivityMark::none);
+
+    const QString report = _save_log();
+    _set_test_status(finished_status_text(end, verdict), verdict.color, report);
+    // A report that could not be written is never announced as saved.
+    log(report_saved_line(!report.isEmpty()), report.isEmpty() ? LogTag::error : LogTag::header);
+    if (!report.isEmpty())
+        _closing_email_step(report);
+}
+
+} // namespace orvalis

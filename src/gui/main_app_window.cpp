@@ -1,0 +1,280 @@
+#include "gui/main_app.h"
+#include "gui/qt_dialogs.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMetaObject>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include "core/common/palette.h"
+#include "gui/widgets/ui_kit.h"
+
+namespace orvalis {
+
+namespace {
+
+const QString CAPTION_FG = QStringLiteral("#4a6278");
+const QString FOOTER_BG = QStringLiteral("#111a22");
+const QString TAB_BG = QStringLiteral("#34495e");
+const QString TAB_HOVER_BG = QStringLiteral("#3d5a75");
+const QString DIVIDER = HDR_BG;
+const QString EM_DASH = QStringLiteral("\u2014");
+
+// A full-width band that keeps its natural height when the window is resized.
+QFrame *make_band(const QString &bg, QWidget *parent)
+{
+    auto *band = new QFrame(parent);
+    set_colors(band, {}, bg);
+    band->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    return band;
+}
+
+QWidget *make_page(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    set_colors(page, {}, BG);
+    return page;
+}
+
+QString tab_bar_style()
+{
+    return QStringLiteral(
+               "QTabBar { background: %1; border: none; }"
+               "QTabBar::tab { background: %2; color: white; border: none;"
+               " padding: 7px 16px; margin-right: 2px;"
+               " font-family: Helvetica; font-size: 10pt; font-weight: bold; }"
+               "QTabBar::tab:hover:!selected { background: %3; }"
+               "QTabBar::tab:selected { background: %4; color: #2c3e50; }")
+        .arg(HDR_BG, TAB_BG, TAB_HOVER_BG, BG);
+}
+
+} // namespace
+
+MainApp::MainApp(QMainWindow *root_window, AppSeams seams)
+    : QObject(root_window), root(root_window), seams_(std::move(seams))
+{
+    dialogs_ = seams_.dialogs ? seams_.dialogs : std::make_shared<QtDialogs>(root);
+    root->setWindowTitle(QStringLiteral("Orvalis \u2014 Multi-IP"));
+    root->resize(980, 900);
+    root->setMinimumSize(820, 660);
+    set_colors(root, {}, HDR_BG);
+    // The run state starts idle with its gate open (RunSession's own
+    // defaults); the address and e-mail widget lists start empty.
+    _build_ui();
+    _load_config(); // last: every widget of every tab exists now
+}
+
+MainApp::~MainApp()
+{
+    _unbind_mw_tab1();
+}
+
+void MainApp::_build_ui()
+{
+    auto *central = new QWidget(root);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    root->setCentralWidget(central);
+
+    header_band = make_band(HDR_BG, central);
+    auto *header_row = new QVBoxLayout(header_band);
+    header_row->setContentsMargins(0, 12, 0, 12);
+    auto *title = make_label(QStringLiteral("ORVALIS \u2014 MULTI-IP"), helvetica(14, true),
+                             WHITE, HDR_BG, header_band);
+    title->setAlignment(Qt::AlignCenter);
+    header_row->addWidget(title);
+
+    footer = make_band(FOOTER_BG, central);
+    auto *footer_row = new QVBoxLayout(footer);
+    footer_row->setContentsMargins(0, 5, 0, 5);
+    auto *credit = make_label(
+        QStringLiteral("Orvalis Multi-IP \u00b7 monitoraggio continuo della connettivit\u00e0"),
+        helvetica(8), CAPTION_FG, FOOTER_BG, footer);
+    credit->setAlignment(Qt::AlignCenter);
+    footer_row->addWidget(credit);
+
+    _build_status_panel();
+
+    notebook = new QTabWidget(central);
+    notebook->setDocumentMode(true);
+    notebook->tabBar()->setDrawBase(false);
+    notebook->tabBar()->setFont(helvetica(10, true));
+    notebook->tabBar()->setCursor(Qt::PointingHandCursor);
+    notebook->tabBar()->setStyleSheet(tab_bar_style());
+    notebook->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Only the tab control gives up height when the window shrinks.
+    notebook->setMinimumSize(1, 1);
+
+    column->addWidget(header_band);
+    column->addWidget(notebook, 1);
+    column->addWidget(status_panel);
+    column->addWidget(footer);
+
+    tab1 = make_page(notebook);
+    notebook->addTab(tab1, QStringLiteral("  Configurazione Test  "));
+    _build_tab_test();
+    tab2 = make_page(notebook);
+    notebook->addTab(tab2, QStringLiteral("  Configurazione IMAP  "));
+    _build_tab_email();
+    tab3 = make_page(notebook);
+    notebook->addTab(tab3, QStringLiteral("  Attivit\u00e0 in tempo reale  "));
+    _build_tab_activity();
+
+    connect(notebook, &QTabWidget::currentChanged, this, &MainApp::_on_tab_change);
+    _bind_mw_tab1();
+}
+
+namespace {
+
+// One row of the status panel: caption, optional dot, value label.
+QLabel *status_row(QVBoxLayout *column, const QString &caption, int caption_chars,
+                   QLabel **dot, const QFont &value_font, const QString &initial)
+{
+    QWidget *parent = column->parentWidget();
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 1, 0, 1);
+    row->setSpacing(0);
+
+    const QFont caption_font = courier(8, true);
+    auto *cap = make_label(caption, caption_font, CAPTION_FG, PANEL_BG, parent);
+    cap->setFixedWidth(char_width(caption_font, caption_chars));
+    cap->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    row->addWidget(cap);
+
+    if (dot) {
+        *dot = make_label(QStringLiteral("\u25cf"), helvetica(12), C_MUTED, PANEL_BG, parent);
+        row->addWidget(*dot);
+        row->addSpacing(4);
+    }
+    auto *value = make_label(initial, value_font, C_MUTED, PANEL_BG, parent);
+    // A long report path must not widen the window: the label may be cut.
+    value->setMinimumWidth(1);
+    row->addWidget(value, 1);
+    column->addLayout(row);
+    return value;
+}
+
+QVBoxLayout *status_column(QWidget *panel, QHBoxLayout *panel_row, int stretch)
+{
+    auto *col_widget = new QWidget(panel);
+    set_colors(col_widget, {}, PANEL_BG);
+    auto *col = new QVBoxLayout(col_widget);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->setAlignment(Qt::AlignVCenter);
+    panel_row->addWidget(col_widget, stretch);
+    return col;
+}
+
+} // namespace
+
+void MainApp::_build_status_panel()
+{
+    auto *panel = make_band(PANEL_BG, root->centralWidget());
+    status_panel = panel;
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(0);
+
+    QVBoxLayout *test_col = status_column(panel, row, 1);
+    _st_test_lbl = status_row(test_col, QStringLiteral("STATO TEST :"), 14, &_st_test_dot,
+                              helvetica(10), QStringLiteral("In attesa di avvio"));
+    _st_log_lbl = status_row(test_col, QStringLiteral("FILE LOG    :"), 14, nullptr,
+                             helvetica(9), EM_DASH);
+
+    row->addSpacing(18);
+    auto *divider = new QFrame(panel);
+    divider->setFixedWidth(2);
+    set_colors(divider, {}, DIVIDER);
+    row->addWidget(divider);
+    row->addSpacing(18);
+
+    QVBoxLayout *email_col = status_column(panel, row, 0);
+    _st_email_lbl = status_row(email_col, QStringLiteral("STATO EMAIL :"), 15, &_st_email_dot,
+                               helvetica(10), EM_DASH);
+    _st_dest_lbl = status_row(email_col, QStringLiteral("DESTINATARIO:"), 15, nullptr,
+                              helvetica(9), EM_DASH);
+}
+
+void MainApp::_set_test_status(const QString &text, const QString &color, const QString &logfile)
+{
+    set_colors(_st_test_dot, color);
+    _st_test_lbl->setText(text);
+    set_colors(_st_test_lbl, color);
+    _st_log_lbl->setText(logfile.isEmpty() ? EM_DASH : logfile);
+    _st_log_lbl->setToolTip(logfile);
+    set_colors(_st_log_lbl, C_MUTED);
+}
+
+void MainApp::_set_email_status(const QString &text, const QString &color, const QString &dest)
+{
+    set_colors(_st_email_dot, color);
+    _st_email_lbl->setText(text);
+    set_colors(_st_email_lbl, color);
+    if (!dest.isEmpty()) {
+        _st_dest_lbl->setText(dest);
+        set_colors(_st_dest_lbl, C_MUTED);
+    }
+}
+
+void MainApp::_on_tab_change(int index)
+{
+    _unbind_mw_tab1();
+    if (index == 0)
+        _bind_mw_tab1();
+}
+
+void MainApp::_bind_mw_tab1()
+{
+    if (mw_bound_)
+        return;
+    qApp->installEventFilter(this);
+    mw_bound_ = true;
+}
+
+void MainApp::_unbind_mw_tab1()
+{
+    if (!mw_bound_)
+        return;
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+    mw_bound_ = false;
+}
+
+bool MainApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Wheel || !mw_bound_)
+        return QObject::eventFilter(watched, event);
+    // Only wheel events over the main window: a dialog on top keeps its own.
+    const auto *widget = qobject_cast<const QWidget *>(watched);
+    const auto *window = qobject_cast<const QWindow *>(watched);
+    const bool in_main_window = (widget && widget->window() == root)
+        || (window && window == root->windowHandle());
+    if (!in_main_window)
+        return QObject::eventFilter(watched, event);
+    // Every event stands alone: nothing below a whole step is carried over.
+    _scroll_tab1_units(wheel_units(static_cast<QWheelEvent *>(event)->angleDelta().y()));
+    event->accept();
+    return true;
+}
+
+void MainApp::post(std::function<void()> f)
+{
+    QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+}
+
+QDateTime MainApp::now() const
+{
+    return seams_.now ? seams_.now() : QDateTime::currentDateTime();
+}
+
+} // namespace orvalis

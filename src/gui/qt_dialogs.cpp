@@ -1,0 +1,44 @@
+#include "gui/qt_dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace orvalis {
+
+void QtDialogs::error_box(const QString &title, const QString &text)
+{
+    QMessageBox::critical(parent_, title, text);
+}
+
+bool QtDialogs::yes_no_box(const QString &title, const QString &text)
+{
+    return QMessageBox::question(parent_, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes)
+        == QMessageBox::Yes;
+}
+
+QString QtDialogs::save_file_dialog(const QString &title, const QString &initial_name,
+                                    const QString &default_ext,
+                                    const QList<FileFilter> &filters)
+{
+    QStringList names;
+    for (const FileFilter &f : filters)
+        names << QStringLiteral("%1 (%2)").arg(f.name, f.pattern);
+
+    QFileDialog dlg(parent_, title);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
+    dlg.setNameFilters(names);
+    QString suffix = default_ext;
+    if (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    dlg.setDefaultSuffix(suffix);
+    dlg.selectFile(initial_name);
+    if (dlg.exec() != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dlg.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+} // namespace orvalis

@@ -1,0 +1,554 @@
+#include "gui/widgets/compact_log_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+#include "core/common/palette.h"
+
+namespace orvalis {
+
+namespace {
+
+constexpr qreal MARGIN = 4; // space between the area's border and its text
+const QColor PLAIN_TEXT(LIGHT_TEXT);
+
+bool is_word_char(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+} // namespace
+
+CompactLogView::CompactLogView(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    font_ = QFont(QStringLiteral("Courier"), 9);
+    font_.setStyleHint(QFont::TypeWriter);
+    bold_font_ = font_;
+    bold_font_.setBold(true);
+    row_height_ = std::max(QFontMetricsF(font_).lineSpacing(), QFontMetricsF(bold_font_).lineSpacing());
+    setFont(font_);
+
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, QColor(DARK_BG));
+    pal.setColor(QPalette::Text, QColor(Qt::white)); // the insertion cursor
+    setPalette(pal);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAutoFillBackground(false); // paintEvent fills it
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(1);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAccessibleName(tr("Log attività"));
+    update_range();
+}
+
+CompactLogView::~CompactLogView() = default;
+
+QFont CompactLogView::log_font(std::optional<LogTag> tag) const
+{
+    return tag && tag_style(*tag).bold ? bold_font_ : font_;
+}
+
+QColor CompactLogView::text_color(std::optional<LogTag> tag) const
+{
+    return tag ? QColor(tag_style(*tag).color) : PLAIN_TEXT;
+}
+
+// ---- the text ----
+
+void CompactLogView::append_line(const QString &line, LogTag tag)
+{
+    const bool cursor_at_end = !has_selection() && cursor_ == end_pos();
+    const qsizetype lines_before = store_.line_count();
+    store_.append(line, tag);
+    changed_from_ = std::min(changed_from_, lines_before - 1);
+    if (first_screen_ >= lines_before - 1)
+        first_screen_ = -1; // the whole log was on the first screen
+    if (cursor_at_end)
+        cursor_ = anchor_ = end_pos();
+    update_range();
+    scroll_to_end();
+    invalidate();
+}
+
+void CompactLogView::clear()
+{
+    store_.clear();
+    changed_from_ = 0;
+    cursor_ = anchor_ = {};
+    first_screen_ = -1;
+    update_range();
+    invalidate();
+}
+
+void CompactLogView::insert_text(const QString &s)
+{
+    const qsizetype from = offset_of(std::min(anchor_, cursor_));
+    const qsizetype to = offset_of(std::max(anchor_, cursor_));
+    store_.replace(from, to, s);
+    changed_from_ = 0;
+    first_screen_ = -1;
+    update_range();
+    invalidate();
+    set_cursor(pos_of(from + s.toUtf8().size()));
+}
+
+void CompactLogView::erase(int dir)
+{
+    if (!has_selection())
+        anchor_ = step(cursor_, dir);
+    insert_text({});
+}
+
+QString CompactLogView::selected_text() const
+{
+    return store_.range(offset_of(std::min(anchor_, cursor_)), offset_of(std::max(anchor_, cursor_)));
+}
+
+void CompactLogView::select_all()
+{
+    anchor_ = {};
+    set_cursor(end_pos(), true);
+}
+
+void CompactLogView::copy() const
+{
+    if (has_selection())
+        QGuiApplication::clipboard()->setText(selected_text());
+}
+
+// ---- positions ----
+
+CompactLogView::Pos CompactLogView::end_pos() const
+{
+    const qsizetype last = store_.line_count() - 1;
+    return {last, int(store_.line(last).size())};
+}
+
+CompactLogView::Pos CompactLogView::clamp(Pos p) const
+{
+    p.line = std::clamp<qsizetype>(p.line, 0, store_.line_count() - 1);
+    p.col = std::clamp(p.col, 0, int(store_.line(p.line).size()));
+    return p;
+}
+
+qsizetype CompactLogView::offset_of(Pos p) const
+{
+    return store_.line_start(p.line) + store_.line(p.line).left(p.col).toUtf8().size();
+}
+
+CompactLogView::Pos CompactLogView::pos_of(qsizetype offset) const
+{
+    const qsizetype line = store_.line_of(offset);
+    return {line, int(store_.range(store_.line_start(line), offset).size())};
+}
+
+// One character forward (dir > 0) or back, across line ends; a surrogate
+// pair counts as one character.
+CompactLogView::Pos CompactLogView::step(Pos p, int dir) const
+{
+    const QString s = store_.line(p.line);
+    if (dir > 0) {
+        if (p.col < s.size())
+            return {p.line, p.col + (s[p.col].isHighSurrogate() && p.col + 1 < s.size() ? 2 : 1)};
+        return p.line + 1 < store_.line_count() ? Pos{p.line + 1, 0} : p;
+    }
+    if (p.col > 0)
+        return {p.line, p.col - (s[p.col - 1].isLowSurrogate() && p.col > 1 ? 2 : 1)};
+    return p.line > 0 ? Pos{p.line - 1, int(store_.line(p.line - 1).size())} : p;
+}
+
+void CompactLogView::set_cursor(Pos p, bool keep_anchor)
+{
+    cursor_ = clamp(p);
+    if (!keep_anchor)
+        anchor_ = cursor_;
+    ensure_cursor_visible();
+    restart_blink();
+}
+
+// ---- layout and scrolling ----
+
+qreal CompactLogView::text_width() const
+{
+    return std::max<qreal>(1, viewport()->width() - 2 * MARGIN);
+}
+
+std::unique_ptr<QTextLayout> CompactLogView::lay_out(qsizetype line) const
+{
+    auto layout = std::make_unique<QTextLayout>(store_.line(line), log_font(store_.line_tag(line)));
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    const qreal width = text_width();
+    qreal y = 0;
+    layout->beginLayout();
+    for (QTextLine row = layout->createLine(); row.isValid(); row = layout->createLine()) {
+        row.setLineWidth(width);
+        row.setPosition(QPointF(0, y));
+        y += row_height_;
+    }
+    layout->endLayout();
+    return layout;
+}
+
+void CompactLogView::invalidate()
+{
+    shown_valid_ = false;
+    viewport()->update();
+}
+
+// The last line that still fits entirely on a screen that starts at line 0
+// (line 0 itself when even that one does not fit).
+qsizetype CompactLogView::first_screen_last_line()
+{
+    if (first_screen_ >= 0)
+        return first_screen_;
+    const qreal room = viewport()->height() - 2 * MARGIN;
+    qreal h = 0;
+    qsizetype last = 0;
+    for (qsizetype i = 0; i < store_.line_count(); ++i) {
+        h += height_of(*lay_out(i));
+        if (h > room)
+            break;
+        last = i;
+    }
+    first_screen_ = last;
+    return last;
+}
+
+// The scroll area answers every range change of its bar with a queued call
+// that lays out the bars again; one for each appended line would pile up
+// behind a long burst. The bars' policies are fixed, so the view's own
+// changes of range and value go unsignalled, and the view repaints itself.
+void CompactLogView::update_range()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const QSignalBlocker quiet(bar);
+    bar->setPageStep(std::max(1, int(viewport()->height() / row_height_)));
+    bar->setRange(int(first_screen_last_line()), int(store_.line_count() - 1));
+    invalidate();
+}
+
+void CompactLogView::scroll_to_end()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const QSignalBlocker quiet(bar);
+    bar->setValue(bar->maximum());
+    invalidate();
+}
+
+void CompactLogView::scrollContentsBy(int, int)
+{
+    invalidate();
+}
+
+// The lines in sight: the scroll bar's line at the bottom and those above it
+// up to the top; at the start of the log, the lines from the top down.
+const std::vector<CompactLogView::Shown> &CompactLogView::shown()
+{
+    if (shown_valid_)
+        return shown_;
+    std::vector<Shown> old;
+    old.swap(shown_);
+    auto lay_out = [&](qsizetype line) {
+        if (line < changed_from_) {
+            auto it = std::lower_bound(old.begin(), old.end(), line,
+                                       [](const Shown &s, qsizetype l) { return s.line < l; });
+            if (it != old.end() && it->line == line)
+                return std::move(it->layout);
+        }
+        return this->lay_out(line);
+    };
+    const qreal bottom = viewport()->height() - MARGIN;
+    const qsizetype last = std::clamp<qsizetype>(verticalScrollBar()->value(), 0, store_.line_count() - 1);
+    qreal y = bottom;
+    for (qsizetype i = last; i >= 0 && (y > 0 || shown_.empty()); --i) { // one line even in no room
+        auto layout = lay_out(i);
+        const qreal h = height_of(*layout);
+        y -= h;
+        shown_.push_back({i, y, h, std::move(layout)});
+    }
+    std::reverse(shown_.begin(), shown_.end());
+    if (shown_.front().line == 0 && shown_.front().y > MARGIN) {
+        const qreal shift = MARGIN - shown_.front().y;
+        for (Shown &s : shown_)
+            s.y += shift;
+        y = shown_.back().y + shown_.back().h;
+        for (qsizetype i = last + 1; i < store_.line_count() && y < bottom; ++i) {
+            auto layout = lay_out(i);
+            const qreal h = height_of(*layout);
+            shown_.push_back({i, y, h, std::move(layout)});
+            y += h;
+        }
+    }
+    shown_valid_ = true;
+    changed_from_ = store_.line_count();
+    return shown_;
+}
+
+void CompactLogView::ensure_cursor_visible()
+{
+    QScrollBar *bar = verticalScrollBar();
+    if (cursor_.line > bar->value()) {
+        bar->setValue(int(cursor_.line));
+        return;
+    }
+    for (const Shown &s : shown())
+        if (s.line == cursor_.line && s.y >= 0)
+            return;
+    // Above the top: bring the cursor's line to the top of the area.
+    const qreal room = viewport()->height() - 2 * MARGIN;
+    qreal h = 0;
+    qsizetype bottom_line = cursor_.line;
+    for (qsizetype i = cursor_.line; i < store_.line_count(); ++i) {
+        h += height_of(*lay_out(i));
+        if (h > room)
+            break;
+        bottom_line = i;
+    }
+    bar->setValue(int(bottom_line));
+}
+
+CompactLogView::Pos CompactLogView::hit(const QPoint &p)
+{
+    const auto &lines = shown();
+    for (const Shown &s : lines) {
+        if (p.y() >= s.y + s.h && &s != &lines.back())
+            continue;
+        const int row = std::clamp(int((p.y() - s.y) / row_height_), 0, s.layout->lineCount() - 1);
+        return {s.line, s.layout->lineAt(row).xToCursor(p.x() - MARGIN)};
+    }
+    return {};
+}
+
+// ---- painting ----
+
+void CompactLogView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), QColor(DARK_BG));
+    const Pos a = std::min(anchor_, cursor_);
+    const Pos b = std::max(anchor_, cursor_);
+    QTextCharFormat selected;
+    selected.setBackground(palette().highlight());
+    selected.setForeground(palette().highlightedText());
+    for (const Shown &s : shown()) {
+        QList<QTextLayout::FormatRange> selections;
+        if (a != b && s.line >= a.line && s.line <= b.line) {
+            const int from = s.line == a.line ? a.col : 0;
+            const int to = s.line == b.line ? b.col : int(s.layout->text().size());
+            selections.append({from, to - from, selected});
+        }
+        const QPointF at(MARGIN, s.y);
+        painter.setPen(text_color(store_.line_tag(s.line)));
+        s.layout->draw(&painter, at, selections);
+        if (s.line == cursor_.line && caret_on_ && hasFocus()) {
+            painter.setPen(palette().color(QPalette::Text));
+            s.layout->drawCursor(&painter, at, cursor_.col, 1);
+        }
+    }
+}
+
+void CompactLogView::resizeEvent(QResizeEvent *e)
+{
+    QAbstractScrollArea::resizeEvent(e);
+    first_screen_ = -1;
+    changed_from_ = 0;
+    update_range();
+    invalidate();
+}
+
+// ---- caret ----
+
+void CompactLogView::restart_blink()
+{
+    caret_on_ = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        blink_.start(flash / 2, this);
+    else
+        blink_.stop();
+    viewport()->update();
+}
+
+void CompactLogView::timerEvent(QTimerEvent *e)
+{
+    if (e->timerId() != blink_.timerId())
+        return QAbstractScrollArea::timerEvent(e);
+    caret_on_ = !caret_on_;
+    viewport()->update();
+}
+
+void CompactLogView::focusInEvent(QFocusEvent *e)
+{
+    QAbstractScrollArea::focusInEvent(e);
+    restart_blink();
+}
+
+void CompactLogView::focusOutEvent(QFocusEvent *e)
+{
+    QAbstractScrollArea::focusOutEvent(e);
+    restart_blink();
+}
+
+// ---- keyboard and mouse ----
+
+void CompactLogView::keyPressEvent(QKeyEvent *e)
+{
+    if (e == QKeySequence::Copy)
+        return copy();
+    if (e == QKeySequence::SelectAll)
+        return select_all();
+    if (e == QKeySequence::Cut) {
+        copy();
+        return insert_text({});
+    }
+    if (e == QKeySequence::Paste)
+        return insert_text(QGuiApplication::clipboard()->text());
+    if (e == QKeySequence::Delete)
+        return erase(+1);
+    if (e->key() == Qt::Key_Backspace)
+        return erase(-1);
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        return insert_text(QStringLiteral("\n"));
+
+    const int page = verticalScrollBar()->pageStep();
+    const Pos c = cursor_;
+    const int end_col = int(store_.line(c.line).size());
+    auto line_at = [&](qsizetype line) { return clamp({line, c.col}); };
+    struct Move {
+        QKeySequence::StandardKey move, select;
+        Pos to;
+    };
+    const Move moves[] = {
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, step(c, +1)},
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, step(c, -1)},
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, line_at(c.line + 1)},
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, line_at(c.line - 1)},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, line_at(c.line + page)},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, line_at(c.line - page)},
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, {c.line, 0}},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, {c.line, end_col}},
+        {QKeySequence::MoveToStartOfBlock, QKeySequence::SelectStartOfBlock, {c.line, 0}},
+        {QKeySequence::MoveToEndOfBlock, QKeySequence::SelectEndOfBlock, {c.line, end_col}},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, {}},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, end_pos()},
+    };
+    for (const Move &m : moves) {
+        if (e == m.move)
+            return set_cursor(m.to);
+        if (e == m.select)
+            return set_cursor(m.to, true);
+    }
+
+    const QString typed = e->text();
+    const auto typable = [](QChar ch) { return ch.isPrint() || ch == QLatin1Char('\t'); };
+    if (!typed.isEmpty() && std::all_of(typed.begin(), typed.end(), typable))
+        return insert_text(typed);
+    QAbstractScrollArea::keyPressEvent(e);
+}
+
+void CompactLogView::inputMethodEvent(QInputMethodEvent *e)
+{
+    if (!e->commitString().isEmpty())
+        insert_text(e->commitString());
+    e->accept();
+}
+
+void CompactLogView::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mousePressEvent(e);
+    set_cursor(hit(e->position().toPoint()), e->modifiers() & Qt::ShiftModifier);
+}
+
+void CompactLogView::mouseMoveEvent(QMouseEvent *e)
+{
+    if (!(e->buttons() & Qt::LeftButton))
+        return;
+    const QPoint p = e->position().toPoint();
+    QScrollBar *bar = verticalScrollBar();
+    if (p.y() < 0)
+        bar->setValue(bar->value() - 1);
+    else if (p.y() > viewport()->height())
+        bar->setValue(bar->value() + 1);
+    set_cursor(hit(p), true);
+}
+
+void CompactLogView::mouseReleaseEvent(QMouseEvent *e)
+{
+    e->setAccepted(e->button() == Qt::LeftButton);
+}
+
+void CompactLogView::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    const Pos p = hit(e->position().toPoint());
+    const QString s = store_.line(p.line);
+    int from = p.col, to = p.col;
+    while (from > 0 && is_word_char(s[from - 1]))
+        --from;
+    while (to < s.size() && is_word_char(s[to]))
+        ++to;
+    anchor_ = {p.line, from};
+    set_cursor({p.line, to}, true);
+}
+
+// ---- the ActivityLog of the activity tab ----
+
+CompactActivityLog::CompactActivityLog(QWidget *parent) : view_(new CompactLogView(parent)) {}
+
+CompactActivityLog::~CompactActivityLog()
+{
+    if (view_ && !view_->parent())
+        delete view_.data();
+}
+
+void CompactActivityLog::append_line(const QString &line, LogTag tag)
+{
+    if (view_)
+        view_->append_line(line, tag);
+}
+
+QString CompactActivityLog::text() const
+{
+    return view_ ? view_->text() : QString();
+}
+
+void CompactActivityLog::clear()
+{
+    if (view_)
+        view_->clear();
+}
+
+// An empty last line only ends the one before it; empty lines carry no tag.
+int CompactActivityLog::line_count() const
+{
+    if (!view_)
+        return 0;
+    const LogStore &s = view_->store();
+    const qsizetype last = s.line_count() - 1;
+    return int(s.line_start(last) == s.line_end(last) ? last : last + 1);
+}
+
+std::optional<LogTag> CompactActivityLog::line_tag(int i) const
+{
+    if (!view_ || i < 0 || i >= view_->store().line_count())
+        return std::nullopt;
+    const LogStore &s = view_->store();
+    if (s.line_start(i) == s.line_end(i))
+        return std::nullopt;
+    return s.line_tag(i);
+}
+
+} // namespace orvalis

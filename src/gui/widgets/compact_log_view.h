@@ -1,0 +1,131 @@
+#pragma once
+// The activity log's text area: an editable, word-wrapped view over a
+// LogStore that lays out and paints only the lines in sight.
+//
+// Scrolling is by whole lines: the scroll bar's value is the line shown at
+// the bottom of the area, so its maximum (the last line) is the end of the
+// log and needs no layout to reach; its minimum is the last line of the
+// first screenful, where the view shows the log from its top.
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QColor>
+#include <QFont>
+#include <QPointer>
+#include <QTextLayout>
+
+#include <memory>
+#include <vector>
+
+#include "gui/widgets/activity_log.h"
+#include "core/log/log_store.h"
+
+namespace orvalis {
+
+class CompactLogView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit CompactLogView(QWidget *parent = nullptr);
+    ~CompactLogView() override;
+
+    // A place in the text: a line and a UTF-16 index into that line.
+    struct Pos {
+        qsizetype line = 0;
+        int col = 0;
+        friend bool operator==(const Pos &, const Pos &) = default;
+        friend auto operator<=>(const Pos &, const Pos &) = default;
+    };
+
+    void append_line(const QString &line, LogTag tag);
+    QString text() const { return store_.text(); }
+    void clear();
+    const LogStore &store() const { return store_; }
+
+    Pos cursor() const { return cursor_; }
+    void set_cursor(Pos p, bool keep_anchor = false);
+    bool has_selection() const { return anchor_ != cursor_; }
+    QString selected_text() const;
+    void select_all();
+    void copy() const;
+    // Replaces the selection (or inserts at the cursor) as typing does.
+    void insert_text(const QString &s);
+
+    QFont log_font(std::optional<LogTag> tag) const;
+    QColor text_color(std::optional<LogTag> tag) const;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void inputMethodEvent(QInputMethodEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void mouseDoubleClickEvent(QMouseEvent *) override;
+    void focusInEvent(QFocusEvent *) override;
+    void focusOutEvent(QFocusEvent *) override;
+    void timerEvent(QTimerEvent *) override;
+    void scrollContentsBy(int, int) override;
+
+private:
+    // A line in sight, laid out, with its top in viewport coordinates.
+    struct Shown {
+        qsizetype line;
+        qreal y;
+        qreal h;
+        std::unique_ptr<QTextLayout> layout;
+    };
+
+    std::unique_ptr<QTextLayout> lay_out(qsizetype line) const;
+    qreal height_of(const QTextLayout &layout) const { return layout.lineCount() * row_height_; }
+    qreal text_width() const;
+    const std::vector<Shown> &shown();
+    void invalidate();
+    void update_range();
+    qsizetype first_screen_last_line();
+    Pos end_pos() const;
+    void scroll_to_end();
+    void ensure_cursor_visible();
+    Pos hit(const QPoint &p);
+    qsizetype offset_of(Pos p) const;
+    Pos pos_of(qsizetype offset) const;
+    Pos clamp(Pos p) const;
+    Pos step(Pos p, int dir) const;
+    void erase(int dir);
+    void restart_blink();
+
+    LogStore store_;
+    Pos cursor_;
+    Pos anchor_;
+    QFont font_;
+    QFont bold_font_;
+    qreal row_height_ = 0;
+    std::vector<Shown> shown_;
+    bool shown_valid_ = false;
+    // Layouts of shown_ stay good for the next screen except from this line
+    // on (text changed or new); every layout is stale after an edit, a
+    // resize or a clear.
+    qsizetype changed_from_ = 0;
+    qsizetype first_screen_ = -1; // cached first_screen_last_line(), -1: unknown
+    QBasicTimer blink_;
+    bool caret_on_ = true;
+};
+
+// The ActivityLog the activity tab uses. The view itself belongs to the
+// widget tree it is placed in.
+class CompactActivityLog : public ActivityLog {
+public:
+    explicit CompactActivityLog(QWidget *parent = nullptr);
+    ~CompactActivityLog() override;
+    QWidget *widget() override { return view_; }
+    CompactLogView *view() const { return view_; }
+    void append_line(const QString &line, LogTag tag) override;
+    QString text() const override;
+    void clear() override;
+    int line_count() const override;
+    std::optional<LogTag> line_tag(int i) const override;
+
+private:
+    QPointer<CompactLogView> view_;
+};
+
+} // namespace orvalis

@@ -1,0 +1,47 @@
+#include "gui/widgets/count_spin.h"
+
+#include <QLineEdit>
+
+#include "core/setup/ip_fields.h"
+
+namespace orvalis {
+
+CountSpin::CountSpin(QWidget *parent) : QSpinBox(parent)
+{
+    setRange(MIN_IPS, MAX_IPS);
+    setSingleStep(1);
+    ready_ = true;
+}
+
+QValidator::State CountSpin::validate(QString &, int &) const
+{
+    return QValidator::Acceptable;
+}
+
+void CountSpin::fixup(QString &) const {}
+
+void CountSpin::stepBy(int steps)
+{
+    const int before = value();
+    QSpinBox::stepBy(steps);
+    if (value() != before)
+        emit stepped();
+}
+
+int CountSpin::valueFromText(const QString &text) const
+{
+    return parse_ip_count(text);
+}
+
+QString CountSpin::textFromValue(int value) const
+{
+    // While the typed text stands for this value, it is what the field shows.
+    if (ready_) {
+        const QString typed = lineEdit()->displayText();
+        if (parse_ip_count(typed) == value)
+            return typed;
+    }
+    return QString::number(value);
+}
+
+} // namespace orvalis

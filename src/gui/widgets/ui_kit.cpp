@@ -1,0 +1,150 @@
+#include "gui/widgets/ui_kit.h"
+
+#include "core/common/palette.h"
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+
+namespace orvalis {
+
+namespace {
+
+QFont family_font(const QString &family, QFont::StyleHint hint, int points, bool bold, bool italic)
+{
+    QFont f(family);
+    f.setStyleHint(hint);
+    f.setPointSize(points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+} // namespace
+
+QFont helvetica(int points, bool bold, bool italic)
+{
+    return family_font(QStringLiteral("Helvetica"), QFont::SansSerif, points, bold, italic);
+}
+
+QFont courier(int points, bool bold)
+{
+    return family_font(QStringLiteral("Courier"), QFont::TypeWriter, points, bold, false);
+}
+
+int char_width(const QFont &font, int chars)
+{
+    return QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) * chars;
+}
+
+void set_colors(QWidget *w, const QString &fg, const QString &bg)
+{
+    QPalette p = w->palette();
+    if (!fg.isEmpty()) {
+        const QColor c(fg);
+        p.setColor(QPalette::WindowText, c);
+        p.setColor(QPalette::Text, c);
+        p.setColor(QPalette::ButtonText, c);
+    }
+    if (!bg.isEmpty()) {
+        p.setColor(QPalette::Window, QColor(bg));
+        w->setAutoFillBackground(true);
+    }
+    w->setPalette(p);
+}
+
+QString text_color(const QWidget *w)
+{
+    return w->palette().color(QPalette::WindowText).name();
+}
+
+QString background_color(const QWidget *w)
+{
+    return w->palette().color(QPalette::Window).name();
+}
+
+QLabel *make_label(const QString &text, const QFont &font, const QString &fg, const QString &bg,
+                   QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(font);
+    set_colors(l, fg, bg);
+    return l;
+}
+
+void style_button(QPushButton *b, const QString &bg, int points, int pad_x, int pad_y,
+                  const QString &active_bg)
+{
+    const QColor base(bg);
+    const QString hover = active_bg.isEmpty() ? base.lighter(112).name() : QColor(active_bg).name();
+    const QString pressed = active_bg.isEmpty() ? base.darker(125).name() : QColor(active_bg).name();
+    b->setFont(helvetica(points, true));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; background-color: %1; border: 2px outset %1;"
+        " padding: %3px %4px; }"
+        "QPushButton:hover { background-color: %5; border-color: %5; }"
+        "QPushButton:pressed { background-color: %2; border-style: inset; border-color: %2; }"
+        "QPushButton:disabled { color: #d5dbdb; background-color: #a5b1b2; border-color: #a5b1b2; }")
+        .arg(base.name(), pressed)
+        .arg(pad_y)
+        .arg(pad_x)
+        .arg(hover));
+    b->setAccessibleName(caption_words(b->text()));
+}
+
+QString caption_words(const QString &text)
+{
+    QString t = text.trimmed();
+    // Drop a leading symbol (anything before the first letter or digit) when
+    // it is separated from the words by white space.
+    int i = 0;
+    while (i < t.size() && !t.at(i).isLetterOrNumber() && !t.at(i).isSpace())
+        ++i;
+    if (i > 0 && i < t.size() && t.at(i).isSpace())
+        t = t.mid(i).trimmed();
+    return t;
+}
+
+void show_status(QLabel *label, const QString &text, const QString &color)
+{
+    label->setText(text);
+    set_colors(label, color);
+}
+
+QGroupBox *titled_group(const QString &words)
+{
+    auto *box = new QGroupBox(QLatin1Char(' ') + words + QLatin1Char(' '));
+    box->setFont(helvetica(10, true));
+    // The object name keeps the rules off the widgets inside the box.
+    static int serial = 0;
+    const QString name = QStringLiteral("titled_group_%1").arg(++serial);
+    box->setObjectName(name);
+    box->setStyleSheet(group_box_rules(QStringLiteral("QGroupBox#") + name));
+    return box;
+}
+
+QWidget *with_margins(QWidget *w, const QMargins &m, Qt::Alignment align)
+{
+    auto *holder = new QWidget;
+    auto *layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(m);
+    layout->setSpacing(0);
+    layout->addWidget(w, 0, align);
+    return holder;
+}
+
+QString group_box_rules(const QString &selector)
+{
+    return QStringLiteral("%1 { background-color: %2; border: 1px solid #c9d1da; border-radius: 4px;"
+                          " margin-top: 9px; }"
+                          "%1::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                          " left: 10px; padding: 0px; color: %3; background-color: %2; }")
+        .arg(selector, BG, HDR_BG);
+}
+
+} // namespace orvalis

@@ -1,0 +1,64 @@
+#pragma once
+// Small helpers for building the screens the same way everywhere: the two
+// font families, widths in characters, colours and the look of buttons.
+#include <QFont>
+#include <QMargins>
+#include <QString>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace orvalis {
+
+// Helvetica (proportional) and Courier (fixed pitch) at a size in points.
+QFont helvetica(int points, bool bold = false, bool italic = false);
+QFont courier(int points, bool bold = false);
+
+// The width of `chars` average characters ("0") of `font`, in pixels.
+int char_width(const QFont &font, int chars);
+
+// Text colour and, when `bg` is given, a filled background. Empty leaves a
+// colour as it is.
+void set_colors(QWidget *w, const QString &fg, const QString &bg = {});
+
+// The colour a widget's text is drawn in, as "#rrggbb".
+QString text_color(const QWidget *w);
+// The colour a widget's background is filled with, as "#rrggbb".
+QString background_color(const QWidget *w);
+
+// A label with the given font and colours.
+QLabel *make_label(const QString &text, const QFont &font, const QString &fg, const QString &bg,
+                   QWidget *parent);
+
+// The common button look: white bold Helvetica text on `bg`, a raised border
+// 2 wide, a darker pressed colour, inner padding `pad_x` left and right and
+// `pad_y` above and below, a pointing-hand cursor. The accessible name is the
+// button's text without its leading symbol. `active_bg`, when given, is the
+// background under the pointer and while pressed. Calling it again recolours
+// the button.
+void style_button(QPushButton *b, const QString &bg, int points = 9, int pad_x = 12, int pad_y = 5,
+                  const QString &active_bg = {});
+
+// "💾  Salva attività" -> "Salva attività": the words of a caption without a
+// leading symbol and surrounding space.
+QString caption_words(const QString &text);
+
+// Shows `text` in a status label, in `color`.
+void show_status(QLabel *label, const QString &text, const QString &color);
+
+// A group box whose title has one space either side, in Helvetica 10 bold,
+// colour HDR_BG, on the page background.
+QGroupBox *titled_group(const QString &words);
+
+// `w` inside a transparent holder with margins `m` around it, aligned as
+// `align` in the space the holder gets.
+QWidget *with_margins(QWidget *w, const QMargins &m, Qt::Alignment align = Qt::AlignLeft);
+
+// Style-sheet rules for group boxes matched by `selector` ("QGroupBox" or
+// "QGroupBox#name"): page background, thin grey border with round corners,
+// title in HDR_BG set into the top border.
+QString group_box_rules(const QString &selector);
+
+} // namespace orvalis

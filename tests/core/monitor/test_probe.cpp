@@ -1,0 +1,152 @@
+// The reachability probe: argument vectors, real ping of the loopback, and a
+// fake ping first on PATH for exit codes, hangs, output and missing programs.
+#include <QtTest>
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QUdpSocket>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "fake_ping.h"
+#include "core/monitor/probe.h"
+
+using namespace orvalis;
+
+namespace {
+
+bool has_ipv6_loopback()
+{
+    QUdpSocket s;
+    return s.bind(QHostAddress::LocalHostIPv6, 0);
+}
+
+} // namespace
+
+class TestProbe : public QObject {
+    Q_OBJECT
+private slots:
+    void argv_by_system_data()
+    {
+        QTest::addColumn<QString>("os");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QStringList>("argv");
+        const QStringList unix_form{"ping", "-c", "1", "-W", "1", "--"};
+        const QStringList win_form{"ping", "-n", "1", "-w", "1000"};
+        QTest::newRow("Windows") << "Windows" << "10.0.0.1" << (win_form + QStringList{"10.0.0.1"});
+        QTest::newRow("WINDOWS") << "WINDOWS" << "10.0.0.1" << (win_form + QStringList{"10.0.0.1"});
+        QTest::newRow("Linux") << "Linux" << "10.0.0.1" << (unix_form + QStringList{"10.0.0.1"});
+        QTest::newRow("Darwin") << "Darwin" << "10.0.0.1" << (unix_form + QStringList{"10.0.0.1"});
+        QTest::newRow("unix, hyphen") << "Linux" << "-f" << (unix_form + QStringList{"-f"});
+        QTest::newRow("windows, hyphen") << "Windows" << "-t" << QStringList{};
+        QTest::newRow("windows, slash") << "Windows" << "/t" << QStringList{};
+        QTest::newRow("windows, blanks") << "windows" << "a b" << (win_form + QStringList{"a b"});
+    }
+    void argv_by_system()
+    {
+        QFETCH(QString, os);
+        QFETCH(QString, address);
+        QFETCH(QStringList, argv);
+        QCOMPARE(ping_argv(os, address), argv);
+    }
+
+    void real_ping_of_ipv4_loopback() { QVERIFY(ping_host("127.0.0.1")); }
+
+    void real_ping_of_ipv6_loopback()
+    {
+        if (!has_ipv6_loopback())
+            QSKIP("no IPv6 loopback on this machine");
+        QVERIFY(ping_host("::1"));
+    }
+
+    void fake_ping_gets_the_exact_argument_vector()
+    {
+        FakePing fake;
+        QVERIFY(ping_host("127.0.0.1"));
+        QVERIFY(ping_host("host with spaces"));
+        QVERIFY(ping_host("-f"));
+        QVERIFY(ping_host("$(touch x); `id`"));
+        const QList<QStringList> calls = fake.calls();
+        QCOMPARE(calls.size(), 4);
+        const QStringList opts{"-c", "1", "-W", "1", "--"};
+        QCOMPARE(calls[0], opts + QStringList{"127.0.0.1"});
+        QCOMPARE(calls[1], opts + QStringList{"host with spaces"});
+        QCOMPARE(calls[2], opts + QStringList{"-f"});
+        QCOMPARE(calls[3], opts + QStringList{"$(touch x); `id`"});
+    }
+
+    void non_zero_exit_is_false_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("0") << QByteArray("0") << true;
+        QTest::newRow("1") << QByteArray("1") << false;
+        QTest::newRow("2") << QByteArray("2") << false;
+        QTest::newRow("255") << QByteArray("255") << false;
+    }
+    void non_zero_exit_is_false()
+    {
+        QFETCH(QByteArray, code);
+        QFETCH(bool, result);
+        FakePing fake;
+        fake.set("FAKE_PING_EXIT", code);
+        QCOMPARE(ping_host("127.0.0.1"), result);
+    }
+
+    void hanging_child_is_killed_after_three_seconds()
+    {
+        FakePing fake;
+        fake.set("FAKE_PING_HANG", "1");
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!ping_host("127.0.0.1"));
+        const qint64 ms = t.elapsed();
+        QVERIFY2(ms >= 2900 && ms < 4500, qPrintable(QString::number(ms)));
+    }
+
+    void output_never_blocks_the_child()
+    {
+        FakePing fake;
+        fake.set("FAKE_PING_FLOOD", "1");
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(ping_host("127.0.0.1"));
+        QVERIFY2(t.elapsed() < 2500, qPrintable(QString::number(t.elapsed())));
+    }
+
+    void no_ping_on_path_is_false_at_once()
+    {
+        QTemporaryDir empty;
+        const QByteArray old = qgetenv("PATH");
+        qputenv("PATH", empty.path().toUtf8());
+        QElapsedTimer t;
+        t.start();
+        const bool r = ping_host("127.0.0.1");
+        const qint64 ms = t.elapsed();
+        qputenv("PATH", old);
+        QVERIFY(!r);
+        QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
+    }
+
+    void many_threads_probe_at_once()
+    {
+        FakePing fake;
+        fake.set("FAKE_PING_FAIL", "bad");
+        std::atomic<int> ok{0}, failed{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 12; ++i)
+            threads.emplace_back([&, i] {
+                for (int k = 0; k < 3; ++k)
+                    (ping_host(i % 3 == 0 ? "bad" : "good") ? ok : failed)++;
+            });
+        for (auto &t : threads)
+            t.join();
+        QCOMPARE(failed.load(), 4 * 3);
+        QCOMPARE(ok.load(), 8 * 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProbe)
+#include "test_probe.moc"

@@ -1,0 +1,349 @@
+// The SMTP client, the connection test and the result e-mail against real
+// local servers: aiosmtpd for a well-behaved server and a scripted one for
+// the misbehaving cases. Certificates come from a throw-away CA.
+#include <QtTest>
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QTcpServer>
+
+#include "core/report/html_summary.h"
+#include "core/report/email_delivery.h"
+#include "run_fixtures.h"
+#include "smtp_test_env.h"
+
+using namespace orvalis;
+using namespace orvalis::testing;
+
+namespace {
+const QString PASSWORD = QStringLiteral("s3gr3to \u00e8");
+const QString SENDER = QStringLiteral("mittente@example.test");
+} // namespace
+
+class TestSmtp : public QObject {
+    Q_OBJECT
+
+    TestPki pki_;
+    QTemporaryDir work_;
+    QString report_;         // an ordinary report file
+    QByteArray report_bytes_;
+
+    SmtpSettings settings(quint16 port, const QString &proto = QStringLiteral("STARTTLS")) const
+    {
+        SmtpSettings s;
+        s.server = QStringLiteral("127.0.0.1");
+        s.port = QString::number(port);
+        s.protocol = proto;
+        s.sender = SENDER;
+        s.password = PASSWORD;
+        s.recipient = QStringLiteral("destinatario@example.test");
+        s.trusted_cas = pki_.ca();
+        return s;
+    }
+
+    // aiosmtpd with the given extra arguments; dumps into `dump`.
+    bool start_smtp(ServerProcess &srv, const QString &mode, const QString &leaf,
+                    const QStringList &extra, const QString &dump)
+    {
+        QStringList args{"--mode", mode, "--user", SENDER, "--password", PASSWORD,
+                         "--dump-dir", dump, "--lifetime", "60"};
+        if (mode != QLatin1String("plain"))
+            args += pki_.cert_args(leaf);
+        QString err;
+        const bool ok = srv.start(QStringLiteral("smtp_server.py"), args + extra, &err);
+        if (!ok)
+            qWarning("%s", qPrintable(err));
+        return ok;
+    }
+
+    bool start_scripted(ServerProcess &srv, const QString &scenario, bool tls,
+                        const QString &transcript = {})
+    {
+        QStringList args{scenario, "--lifetime", "40"};
+        if (tls || scenario == QLatin1String("inject") || scenario == QLatin1String("caps_reset"))
+            args += pki_.cert_args(QStringLiteral("srv"));
+        if (!transcript.isEmpty())
+            args += QStringList{"--transcript", transcript};
+        QString err;
+        const bool ok = srv.start(QStringLiteral("scripted_smtp_server.py"), args, &err);
+        if (!ok)
+            qWarning("%s", qPrintable(err));
+        return ok;
+    }
+
+    static QJsonObject dumped(const QString &dir, int n = 1)
+    {
+        QFile f(dir + QStringLiteral("/msg-%1.json").arg(n));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(f.readAll()).object();
+    }
+
+    QString write_report(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = work_.filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+        return path;
+    }
+
+    static quint16 closed_port()
+    {
+        QTcpServer s;
+        s.listen(QHostAddress::LocalHost, 0);
+        return s.serverPort(); // closed again when `s` goes
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString err;
+        QVERIFY2(pki_.make(&err), qPrintable(err));
+        report_bytes_ = "================================================================\n"
+                        "   REPORT \xe2\x80\x94 ORVALIS\n.\n..riga con punto\n";
+        report_ = write_report(QStringLiteral("network_log.txt"), report_bytes_);
+    }
+
+    void delivers_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QString>("report_name");
+        QTest::newRow("STARTTLS, AUTH PLAIN") << "starttls" << QStringList{} << "network_log.txt";
+        QTest::newRow("STARTTLS, AUTH LOGIN")
+            << "starttls" << QStringList{"--exclude-mech", "PLAIN"} << "network_log.txt";
+        QTest::newRow("implicit TLS") << "ssl" << QStringList{} << "network_log.txt";
+        QTest::newRow("non-ASCII report name")
+            << "starttls" << QStringList{} << "esito_citt\u00e0_\u2014.txt";
+    }
+    void delivers()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QStringList, extra);
+        QFETCH(QString, report_name);
+        QTemporaryDir dump;
+        ServerProcess srv;
+        QVERIFY(start_smtp(srv, mode, "srv", extra, dump.path()));
+        const QString report = write_report(report_name, report_bytes_);
+        const RunSnapshot run = fixtures::outage_run();
+        const SmtpSettings s = settings(srv.port(), mode == "ssl" ? "SSL" : "STARTTLS");
+
+        const auto failure = deliver_result_mail(report, run, s);
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+
+        const QJsonObject got = dumped(dump.path());
+        QVERIFY2(!got.isEmpty(), "no message was dumped");
+        QCOMPARE(got["mail_from"].toString(), SENDER);
+        QCOMPARE(got["rcpt_tos"].toArray(), QJsonArray({"destinatario@example.test"}));
+        const QJsonObject f = got["facts"].toObject();
+        QVERIFY2(!f.isEmpty(), qPrintable(got["parse_error"].toString()));
+        QCOMPARE(f["subject"].toString(), QString("Risultato test di rete \u2014 2025-03-06 00:10:00"));
+        QCOMPARE(f["from"].toString(), SENDER);
+        QCOMPARE(f["to"].toString(), QString("destinatario@example.test"));
+        QCOMPARE(f["header_names"].toArray(),
+                 QJsonArray({"Content-Type", "MIME-Version", "Subject", "From", "To"}));
+        QCOMPARE(f["html"].toString(), build_email_body(run));
+        QCOMPARE(f["attachment_filename"].toString(), report_name);
+        QCOMPARE(QByteArray::fromBase64(f["attachment_b64"].toString().toLatin1()), report_bytes_);
+        QCOMPARE(f["defects"].toArray().size(), 0);
+    }
+
+    void connection_test_succeeds_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("STARTTLS") << "starttls";
+        QTest::newRow("SSL") << "ssl";
+    }
+    void connection_test_succeeds()
+    {
+        QFETCH(QString, mode);
+        QTemporaryDir dump;
+        ServerProcess srv;
+        QVERIFY(start_smtp(srv, mode, "srv", {}, dump.path()));
+        SmtpSettings s = settings(srv.port(), mode == "ssl" ? "SSL" : "STARTTLS");
+        s.port = "  " + s.port + " "; // white space around the port is fine
+        const auto failure = test_smtp_connection(s);
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+    }
+
+    void dot_stuffing_keeps_the_message_intact()
+    {
+        QTemporaryDir dump;
+        ServerProcess srv;
+        QVERIFY(start_smtp(srv, "starttls", "srv", {}, dump.path()));
+        const QByteArray raw = "Subject: dots\r\n\r\n.\r\n..two\r\n.x\r\nend";
+        auto client = connect_smtp(settings(srv.port()));
+        QVERIFY(client);
+        client->send_message(SENDER, "destinatario@example.test", raw);
+        client->quit();
+        QFile eml(dump.path() + "/msg-1.eml");
+        QVERIFY(eml.open(QIODevice::ReadOnly));
+        QCOMPARE(eml.readAll(), raw + "\r\n");
+    }
+
+    // Failures against aiosmtpd and against nothing at all. `expected` is the
+    // whole description, or its start when it ends with "…".
+    void send_failures_data()
+    {
+        QTest::addColumn<QString>("mode");      // server mode, "" for no server
+        QTest::addColumn<QString>("leaf");      // server certificate
+        QTest::addColumn<QStringList>("extra"); // server arguments
+        QTest::addColumn<QString>("proto");
+        QTest::addColumn<QString>("field");     // settings field to change
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("wrong password") << "starttls" << "srv" << QStringList{} << "STARTTLS"
+            << "password" << "sbagliata" << "535 5.7.8 Authentication credentials invalid";
+        QTest::newRow("empty password still authenticates") << "starttls" << "srv" << QStringList{}
+            << "STARTTLS" << "password" << "" << "535 5.7.8 Authentication credentials invalid";
+        QTest::newRow("no STARTTLS offered") << "plain" << "" << QStringList{} << "STARTTLS"
+            << "" << "" << "il server non offre STARTTLS: invio non cifrato rifiutato";
+        QTest::newRow("no AUTH offered") << "starttls" << "srv" << QStringList{"--no-auth"}
+            << "STARTTLS" << "" << "" << "il server non offre l'autenticazione (AUTH)";
+        QTest::newRow("certificate for another host") << "starttls" << "other" << QStringList{}
+            << "STARTTLS" << "" << ""
+            << "certificato TLS del server non valido: The host name did not match any of the valid hosts for this certificate";
+        QTest::newRow("unknown CA") << "ssl" << "rogue" << QStringList{} << "SSL" << "" << ""
+            << "certificato TLS del server non valido: The issuer certificate of a locally looked up certificate could not be found…";
+        QTest::newRow("SSL against a STARTTLS port") << "starttls" << "srv" << QStringList{} << "SSL"
+            << "" << "" << "connessione TLS con 127.0.0.1:{port} non riuscita: …";
+        QTest::newRow("STARTTLS against an SSL port") << "ssl" << "srv" << QStringList{}
+            << "STARTTLS" << "" << "" << "nessuna risposta dal server entro 10 secondi";
+        QTest::newRow("port not a number") << "" << "" << QStringList{} << "STARTTLS" << "port"
+            << "58x7" << "porta non valida: \"58x7\"";
+        QTest::newRow("port out of range") << "" << "" << QStringList{} << "STARTTLS" << "port"
+            << "70000" << "porta non valida: \"70000\"";
+        QTest::newRow("closed port") << "" << "" << QStringList{} << "STARTTLS" << "" << ""
+            << "connessione a 127.0.0.1:{port} non riuscita: Connection refused";
+        QTest::newRow("empty server") << "" << "" << QStringList{} << "STARTTLS" << "server" << ""
+            << "server SMTP non indicato";
+        QTest::newRow("refused recipient") << "starttls" << "srv"
+            << QStringList{"--refuse-rcpt", "nessuno@example.test"} << "STARTTLS" << "recipient"
+            << "nessuno@example.test"
+            << "550 5.1.1 <nessuno@example.test>: Recipient address rejected";
+        QTest::newRow("two recipients are one address") << "starttls" << "srv" << QStringList{}
+            << "STARTTLS" << "recipient" << "a@x, b@x" << "501 …";
+        QTest::newRow("empty recipient") << "" << "" << QStringList{} << "STARTTLS" << "recipient"
+            << "" << "destinatario non indicato";
+        QTest::newRow("line break in recipient") << "starttls" << "srv" << QStringList{}
+            << "STARTTLS" << "recipient" << "a@x>\r\nRCPT TO:<b@x"
+            << "il destinatario contiene un a capo o un carattere nullo";
+        QTest::newRow("NUL in sender") << "starttls" << "srv" << QStringList{} << "STARTTLS"
+            << "sender" << QString("a@x") + QChar(0) << "il mittente contiene un a capo o un carattere nullo";
+        QTest::newRow("missing report") << "starttls" << "srv" << QStringList{} << "STARTTLS"
+            << "report" << "manca.txt" << "impossibile leggere il report {dir}/manca.txt: No such file or directory";
+    }
+    void send_failures()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, leaf);
+        QFETCH(QStringList, extra);
+        QFETCH(QString, proto);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        QTemporaryDir dump;
+        ServerProcess srv;
+        quint16 port = 0;
+        if (mode.isEmpty()) {
+            port = closed_port();
+        } else {
+            QVERIFY(start_smtp(srv, mode, leaf, extra, dump.path()));
+            port = srv.port();
+        }
+        SmtpSettings s = settings(port, proto);
+        QString report = report_;
+        if (field == "password") s.password = value;
+        if (field == "port") s.port = value;
+        if (field == "server") s.server = value;
+        if (field == "recipient") s.recipient = value;
+        if (field == "sender") s.sender = value;
+        if (field == "report") report = work_.filePath(value);
+
+        const auto failure = deliver_result_mail(report, fixtures::clean_run(), s);
+        QVERIFY(failure);
+        expected.replace("{port}", QString::number(port)).replace("{dir}", work_.path());
+        if (expected.endsWith(QStringLiteral("…")))
+            QVERIFY2(failure->startsWith(expected.chopped(1)), qPrintable(*failure));
+        else
+            QCOMPARE(*failure, expected);
+        QVERIFY(!failure->contains(PASSWORD));
+        QVERIFY(dumped(dump.path()).isEmpty()); // nothing was delivered
+    }
+
+    void connection_test_failures_are_described()
+    {
+        QTemporaryDir dump;
+        ServerProcess srv;
+        QVERIFY(start_smtp(srv, "starttls", "srv", {}, dump.path()));
+        SmtpSettings s = settings(srv.port());
+        s.password = "sbagliata";
+        QCOMPARE(test_smtp_connection(s).value_or(""),
+                 QString("535 5.7.8 Authentication credentials invalid"));
+        s.port = "porta";
+        QCOMPARE(test_smtp_connection(s).value_or(""), QString("porta non valida: \"porta\""));
+    }
+
+    // Servers that break the protocol; each must end in a bounded failure.
+    void misbehaving_servers_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<bool>("tls");      // implicit TLS
+        QTest::addColumn<bool>("send");     // a whole send, else the connection test
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("bytes after STARTTLS's 220") << "inject" << false << false
+            << "il server ha inviato dati non cifrati dopo STARTTLS: connessione interrotta";
+        QTest::newRow("capabilities from before STARTTLS are forgotten") << "caps_reset" << false
+            << false << "il server non offre l'autenticazione (AUTH)";
+        QTest::newRow("overlong reply line") << "longline" << false << false
+            << "riga di risposta del server troppo lunga";
+        QTest::newRow("endless multi-line reply") << "endless" << false << false
+            << "risposta del server troppo lunga (oltre 100 righe)";
+        QTest::newRow("endless 334 challenges") << "endless334" << true << false
+            << "autenticazione interrotta: il server chiede altri dati (334 VXNlcm5hbWU6)";
+        QTest::newRow("421 greeting") << "greet421" << false << false
+            << "421 4.3.2 Service not available, closing transmission channel";
+        QTest::newRow("421 at MAIL FROM") << "mail421" << true << true
+            << "421 4.7.0 Too many errors, closing connection";
+        QTest::newRow("refused QUIT is no failure") << "quit550" << true << true << "";
+        QTest::newRow("server quoting the credentials") << "echo535" << true << false
+            << "535 5.7.8 rejected: AUTH PLAIN ***";
+    }
+    void misbehaving_servers()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(bool, tls);
+        QFETCH(bool, send);
+        QFETCH(QString, expected);
+        const QString transcript = work_.filePath(scenario + ".transcript");
+        ServerProcess srv;
+        QVERIFY(start_scripted(srv, scenario, tls, transcript));
+        const SmtpSettings s = settings(srv.port(), tls ? "SSL" : "STARTTLS");
+        QElapsedTimer t;
+        t.start();
+        const auto failure = send ? deliver_result_mail(report_, fixtures::clean_run(), s)
+                                  : test_smtp_connection(s);
+        QVERIFY(t.elapsed() < 9000);
+        QCOMPARE(failure.value_or(QString()), expected);
+        const QByteArray b64 = PASSWORD.toUtf8().toBase64();
+        QVERIFY(!failure.value_or("").contains(PASSWORD));
+        QVERIFY(!failure.value_or("").contains(QString::fromLatin1(b64)));
+    }
+
+    void silent_server_times_out_after_ten_seconds()
+    {
+        ServerProcess srv;
+        QVERIFY(start_scripted(srv, "silent", false));
+        QElapsedTimer t;
+        t.start();
+        const auto failure = test_smtp_connection(settings(srv.port()));
+        const qint64 ms = t.elapsed();
+        QCOMPARE(failure.value_or(""),
+                 QString("nessuna risposta dal server entro 10 secondi"));
+        QVERIFY2(ms >= 9500 && ms < 12000, qPrintable(QString::number(ms)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSmtp)
+#include "test_smtp.moc"

@@ -1,0 +1,56 @@
+// Rules of the address grid: count from text, columns, default addresses.
+#include <QTest>
+
+#include "core/setup/ip_fields.h"
+
+using namespace orvalis;
+
+class TestIpFields : public QObject {
+    Q_OBJECT
+private slots:
+    void count_from_text_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::newRow("whole") << "7" << 7;
+        QTest::newRow("spaces around") << " 12 " << 12;
+        QTest::newRow("above") << "25" << 20;
+        QTest::newRow("zero") << "0" << 1;
+        QTest::newRow("negative") << "-4" << 1;
+        QTest::newRow("negative fraction") << "-0.5" << 1;
+        QTest::newRow("fraction") << "3.9" << 3;
+        QTest::newRow("exponent") << "1e3" << 20;
+        QTest::newRow("huge") << "1" + QString(400, QLatin1Char('0')) << 20;
+        QTest::newRow("letters") << "abc" << 1;
+        QTest::newRow("empty") << "" << 1;
+        QTest::newRow("infinity") << "inf" << 1;
+        QTest::newRow("not a number") << "nan" << 1;
+        QTest::newRow("trailing junk") << "5x" << 1;
+    }
+    void count_from_text()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QCOMPARE(parse_ip_count(text), count);
+    }
+
+    void columns()
+    {
+        QCOMPARE(grid_columns(1), 2);
+        QCOMPARE(grid_columns(6), 2);
+        QCOMPARE(grid_columns(7), 3);
+        QCOMPARE(grid_columns(20), 3);
+    }
+
+    void defaults()
+    {
+        QCOMPARE(DEFAULTS_IP.size(), 10);
+        QCOMPARE(default_ip(0), QStringLiteral("8.8.8.8"));
+        QCOMPARE(default_ip(9), QStringLiteral("185.228.168.9"));
+        QCOMPARE(default_ip(10), QStringLiteral("192.168.1.11"));
+        QCOMPARE(default_ip(19), QStringLiteral("192.168.1.20"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIpFields)
+#include "test_ip_fields.moc"

@@ -1,0 +1,359 @@
+#include <QtTest>
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "gui/widgets/compact_log_view.h"
+#include "core/common/palette.h"
+#include "core/common/text_format.h"
+#include "gui/widgets/ui_kit.h"
+#include "app_fixture.h"
+
+using namespace orvalis;
+
+Q_DECLARE_METATYPE(orvalis::LogTag)
+
+namespace {
+
+CompactLogView *edit_of(const AppFixture &f)
+{
+    return qobject_cast<CompactLogView *>(f.app->log_text->widget());
+}
+
+QByteArray read_file(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+QByteArray native(const char *text)
+{
+    return to_native_line_ends(QString::fromUtf8(text)).toUtf8();
+}
+
+// The app's clock at hh:mm:ss on the fixture's day.
+void set_clock(AppFixture &f, int h, int m, int s)
+{
+    f.clock = QDateTime(f.clock.date(), QTime(h, m, s));
+}
+
+void type_at_end(CompactLogView *edit, const QString &text)
+{
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+class TestActivityTab : public QObject {
+    Q_OBJECT
+private slots:
+    void starts_idle_with_an_empty_editable_log()
+    {
+        AppFixture f;
+        QCOMPARE(f.app->_act_status->text(),
+                 QStringLiteral("  Nessun test in corso. Avvia il test dalla scheda 'Configurazione Test'."));
+        QCOMPARE(text_color(f.app->_act_status), QStringLiteral("#bdc3c7"));
+        QCOMPARE(background_color(f.app->_act_status), QStringLiteral("#34495e"));
+        QCOMPARE(f.app->_act_result->text(), QString());
+        QCOMPARE(f.app->_act_save_lbl->text(), QString());
+        QCOMPARE(text_color(f.app->_act_save_lbl), C_MUTED);
+        QCOMPARE(f.app->_act_save_btn->text(), QStringLiteral("\U0001F4BE  Salva attivit\u00e0 in file di testo"));
+        QCOMPARE(f.app->_act_clear_btn->text(), QStringLiteral("\U0001F5D1  Pulisci log"));
+        QCOMPARE(f.app->_act_save_btn->accessibleName(), QStringLiteral("Salva attivit\u00e0 in file di testo"));
+        QCOMPARE(f.app->_act_clear_btn->accessibleName(), QStringLiteral("Pulisci log"));
+        QCOMPARE(f.app->_act_save_btn->cursor().shape(), Qt::PointingHandCursor);
+
+        CompactLogView *edit = edit_of(f);
+        QVERIFY(edit);
+        QVERIFY(f.app->tab3->isAncestorOf(edit));
+        QCOMPARE(edit->font().family(), QStringLiteral("Courier"));
+        QCOMPARE(edit->font().pointSize(), 9);
+        QCOMPARE(edit->palette().color(QPalette::Base).name(), DARK_BG);
+        QCOMPARE(edit->palette().color(QPalette::Text).name(), QStringLiteral("#ffffff")); // cursor
+        QCOMPARE(edit->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff); // lines wrap
+        QCOMPARE(edit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(f.app->log_text->text(), QString());
+        QCOMPARE(f.app->log_text->line_count(), 0);
+        // Editable: what is typed is in the log, and can be deleted again.
+        QTest::keyClicks(edit, QStringLiteral("x"));
+        QCOMPARE(f.app->log_text->text(), QStringLiteral("x"));
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(f.app->log_text->text(), QString());
+    }
+
+    void fonts_of_the_activity_tab()
+    {
+        AppFixture f;
+        auto check = [](QWidget *w, int points, bool bold, bool italic) {
+            QCOMPARE(w->font().family(), QStringLiteral("Helvetica"));
+            QCOMPARE(w->font().pointSize(), points);
+            QCOMPARE(w->font().bold(), bold);
+            QCOMPARE(w->font().italic(), italic);
+        };
+        check(f.app->_act_status, 10, false, false);
+        check(f.app->_act_result, 13, true, false);
+        check(f.app->_act_save_lbl, 9, false, true);
+        check(f.app->_act_save_btn, 9, true, false);
+        check(f.app->_act_clear_btn, 9, true, false);
+        QCOMPARE(background_color(f.app->_act_result), BG);
+        QCOMPARE(background_color(f.app->_act_save_lbl), QStringLiteral("#e8ecef"));
+        QCOMPARE(f.app->_act_result->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    }
+
+    void log_line_has_time_stamp_colour_and_weight_data()
+    {
+        QTest::addColumn<LogTag>("tag");
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("ok") << LogTag::ok << C_OK << false;
+        QTest::newRow("error") << LogTag::error << C_ERR << false;
+        QTest::newRow("info") << LogTag::info << C_INFO << false;
+        QTest::newRow("warning") << LogTag::warning << C_WARN << false;
+        QTest::newRow("header") << LogTag::header << C_HEAD << true;
+    }
+    void log_line_has_time_stamp_colour_and_weight()
+    {
+        QFETCH(LogTag, tag);
+        QFETCH(QString, color);
+        QFETCH(bool, bold);
+        AppFixture f;
+        set_clock(f, 9, 5, 3);
+        f.app->log(QStringLiteral("Ping OK"), tag);
+        QCOMPARE(f.app->log_text->text(), QStringLiteral("[09:05:03] Ping OK\n"));
+        QCOMPARE(f.app->log_text->line_count(), 1);
+        QCOMPARE(f.app->log_text->line_tag(0), std::optional<LogTag>(tag));
+
+        // What is drawn: the whole line in the tag's colour, bold for
+        // headers only.
+        CompactLogView *edit = edit_of(f);
+        const std::optional<LogTag> drawn = edit->store().line_tag(0);
+        QCOMPARE(edit->text_color(drawn).name(), color);
+        QCOMPARE(edit->log_font(drawn).bold(), bold);
+        QCOMPARE(edit->log_font(drawn).pointSize(), 9);
+    }
+
+    void log_without_tag_is_info()
+    {
+        AppFixture f;
+        f.app->log(QStringLiteral("Avvio"));
+        QCOMPARE(f.app->log_text->line_tag(0), std::optional<LogTag>(LogTag::info));
+    }
+
+    void lines_go_to_the_end_whatever_the_user_does()
+    {
+        AppFixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        f.app->notebook->setCurrentIndex(2);
+        CompactLogView *edit = edit_of(f);
+        for (int i = 0; i < 200; ++i)
+            f.app->log(QStringLiteral("riga %1").arg(i), i % 2 ? LogTag::ok : LogTag::error);
+        QScrollBar *bar = edit->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+
+        // The user scrolls up and puts the cursor at the top: the next line
+        // still goes to the end, the view follows, the cursor stays.
+        QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+        bar->setValue(0);
+        f.app->log(QStringLiteral("ultima"), LogTag::warning);
+        QCOMPARE(edit->cursor(), (CompactLogView::Pos{0, 0}));
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(f.app->log_text->text().endsWith(QStringLiteral("] ultima\n")));
+        QCOMPARE(f.app->log_text->line_count(), 201);
+        QCOMPARE(f.app->log_text->line_tag(200), std::optional<LogTag>(LogTag::warning));
+        QCOMPARE(f.app->log_text->line_tag(0), std::optional<LogTag>(LogTag::error));
+    }
+
+    void a_line_logged_just_before_the_window_goes_is_harmless()
+    {
+        {
+            AppFixture f;
+            f.app->log(QStringLiteral("ultima riga"));
+        }
+        QCoreApplication::processEvents(); // the pending scroll must not run
+    }
+
+    void typed_text_is_untagged_and_exported()
+    {
+        AppFixture f;
+        f.app->log(QStringLiteral("prima"), LogTag::ok);
+        type_at_end(edit_of(f), QStringLiteral("nota a mano"));
+        f.app->log(QStringLiteral("dopo"), LogTag::error);
+        QCOMPARE(f.app->log_text->text(),
+                 QStringLiteral("[14:07:09] prima\nnota a mano[14:07:09] dopo\n"));
+        QCOMPARE(f.app->log_text->line_tag(1), std::nullopt);
+
+        f.dialogs->save_path = f.path(QStringLiteral("log.txt"));
+        f.app->_save_activity_log();
+        QCOMPARE(read_file(f.dialogs->save_path),
+                 native("[14:07:09] prima\nnota a mano[14:07:09] dopo"));
+    }
+
+    void export_writes_the_trimmed_text_with_native_line_ends()
+    {
+        AppFixture f;
+        CompactLogView *edit = edit_of(f);
+        type_at_end(edit, QStringLiteral("   "));
+        QTest::keyClick(edit, Qt::Key_Return);
+        f.app->log(QStringLiteral("uno"), LogTag::header);
+        f.app->log(QStringLiteral("due"), LogTag::ok);
+        f.app->log(QStringLiteral("tre \u2714 \u00e8"), LogTag::error);
+        QTest::keyClick(edit, Qt::Key_Return);
+        type_at_end(edit, QStringLiteral("\t "));
+
+        const QString target = f.path(QStringLiteral("esportato.txt"));
+        f.dialogs->save_path = target;
+        f.clock = QDateTime(QDate(2025, 3, 5), QTime(14, 7, 9));
+        f.app->_save_activity_log();
+
+        QCOMPARE(f.dialogs->save_requests.size(), 1);
+        const FakeDialogs::SaveRequest &req = f.dialogs->save_requests.first();
+        QCOMPARE(req.title, QStringLiteral("Salva attivit\u00e0 in tempo reale"));
+        QCOMPARE(req.initial_name, QStringLiteral("attivita_20250305_140709.txt"));
+        QCOMPARE(req.default_ext, QStringLiteral(".txt"));
+        QCOMPARE(req.filters.size(), 2);
+        QCOMPARE(req.filters[0].name, QStringLiteral("File di testo"));
+        QCOMPARE(req.filters[0].pattern, QStringLiteral("*.txt"));
+        QCOMPARE(req.filters[1].name, QStringLiteral("Tutti i file"));
+        QCOMPARE(req.filters[1].pattern, QStringLiteral("*.*"));
+
+        const QByteArray bytes = read_file(target);
+        QCOMPARE(bytes, native("[14:07:09] uno\n[14:07:09] due\n[14:07:09] tre \u2714 \u00e8"));
+        QVERIFY(bytes.endsWith("\u00e8"));
+        QCOMPARE(f.app->_act_save_lbl->text(), QStringLiteral("\u2714  Salvato: esportato.txt"));
+        QCOMPARE(text_color(f.app->_act_save_lbl), C_OK);
+    }
+
+    void export_replaces_an_existing_file()
+    {
+        AppFixture f;
+        const QString target = f.path(QStringLiteral("vecchio.txt"));
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray(5000, 'x'));
+        }
+        f.app->log(QStringLiteral("nuovo"));
+        f.dialogs->save_path = target;
+        f.app->_save_activity_log();
+        QCOMPARE(read_file(target), QByteArray("[14:07:09] nuovo"));
+    }
+
+    void blank_log_says_empty_and_opens_no_dialog_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("spaces and empty lines") << QStringLiteral("   \n\n  \t \n");
+    }
+    void blank_log_says_empty_and_opens_no_dialog()
+    {
+        QFETCH(QString, typed);
+        AppFixture f;
+        edit_of(f)->insert_text(typed);
+        f.dialogs->save_path = f.path(QStringLiteral("vuoto.txt"));
+        f.app->_save_activity_log();
+        QCOMPARE(f.app->_act_save_lbl->text(), QStringLiteral("Il log \u00e8 vuoto."));
+        QCOMPARE(text_color(f.app->_act_save_lbl), C_WARN);
+        QVERIFY(f.dialogs->save_requests.isEmpty());
+        QVERIFY(!QFile::exists(f.dialogs->save_path));
+    }
+
+    void cancelled_dialog_changes_nothing()
+    {
+        AppFixture f;
+        f.app->_clear_activity_log();
+        f.app->log(QStringLiteral("qualcosa"));
+        f.dialogs->save_path.clear();
+        f.app->_save_activity_log();
+        QCOMPARE(f.dialogs->save_requests.size(), 1);
+        QCOMPARE(f.app->_act_save_lbl->text(), QStringLiteral("Log pulito."));
+        QCOMPARE(text_color(f.app->_act_save_lbl), C_MUTED);
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), QStringList());
+    }
+
+    void lines_added_while_the_dialog_is_open_are_not_exported()
+    {
+        AppFixture f;
+        f.app->log(QStringLiteral("prima"));
+        f.dialogs->save_path = f.path(QStringLiteral("a.txt"));
+        f.dialogs->while_save_dialog_open = [&f] { f.app->log(QStringLiteral("durante")); };
+        f.app->_save_activity_log();
+        QCOMPARE(read_file(f.dialogs->save_path), QByteArray("[14:07:09] prima"));
+        QCOMPARE(f.app->log_text->line_count(), 2);
+    }
+
+    void write_failure_is_shown_and_a_later_export_succeeds_data()
+    {
+        QTest::addColumn<QString>("bad_path");
+        QTest::newRow("missing folder") << QStringLiteral("manca/log.txt");
+        QTest::newRow("a folder") << QStringLiteral(".");
+        QTest::newRow("below a file") << QStringLiteral("file.txt/log.txt");
+    }
+    void write_failure_is_shown_and_a_later_export_succeeds()
+    {
+        QFETCH(QString, bad_path);
+        AppFixture f;
+        {
+            QFile plain(f.path(QStringLiteral("file.txt")));
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+        }
+        f.app->log(QStringLiteral("uno"), LogTag::ok);
+        f.app->log(QStringLiteral("due"), LogTag::error);
+        const QString before = f.app->log_text->text();
+
+        f.dialogs->save_path = f.path(bad_path);
+        f.app->_save_activity_log();
+        const QString shown = f.app->_act_save_lbl->text();
+        QVERIFY2(shown.startsWith(QStringLiteral("\u2716  Errore: ")), qPrintable(shown));
+        QVERIFY2(shown.size() > QStringLiteral("\u2716  Errore: ").size() + 3, qPrintable(shown));
+        QCOMPARE(text_color(f.app->_act_save_lbl), C_ERR);
+        QCOMPARE(f.app->log_text->text(), before);
+        QCOMPARE(f.app->log_text->line_tag(1), std::optional<LogTag>(LogTag::error));
+
+        f.dialogs->save_path = f.path(QStringLiteral("buono.txt"));
+        f.app->_save_activity_log();
+        QCOMPARE(f.app->_act_save_lbl->text(), QStringLiteral("\u2714  Salvato: buono.txt"));
+        QCOMPARE(read_file(f.dialogs->save_path), native("[14:07:09] uno\n[14:07:09] due"));
+    }
+
+    void clear_twice_says_log_cleaned_and_logging_goes_on()
+    {
+        AppFixture f;
+        f.app->log(QStringLiteral("uno"), LogTag::header);
+        for (int i = 0; i < 2; ++i) {
+            f.app->_act_save_lbl->setText(QStringLiteral("altro"));
+            f.app->_clear_activity_log();
+            QCOMPARE(f.app->_act_save_lbl->text(), QStringLiteral("Log pulito."));
+            QCOMPARE(text_color(f.app->_act_save_lbl), C_MUTED);
+            QCOMPARE(f.app->log_text->text(), QString());
+            QCOMPARE(f.app->log_text->line_count(), 0);
+        }
+        QTest::keyClicks(edit_of(f), QStringLiteral("x")); // still editable
+        QCOMPARE(f.app->log_text->text(), QStringLiteral("x"));
+        QTest::keyClick(edit_of(f), Qt::Key_Backspace);
+        f.app->log(QStringLiteral("due"), LogTag::ok);
+        QCOMPARE(f.app->log_text->text(), QStringLiteral("[14:07:09] due\n"));
+        QCOMPARE(f.app->log_text->line_tag(0), std::optional<LogTag>(LogTag::ok));
+    }
+
+    void buttons_run_their_actions()
+    {
+        AppFixture f;
+        f.app->log(QStringLiteral("uno"));
+        f.dialogs->save_path = f.path(QStringLiteral("da_bottone.txt"));
+        f.app->_act_save_btn->click();
+        QVERIFY(QFile::exists(f.dialogs->save_path));
+        f.app->_act_clear_btn->click();
+        QCOMPARE(f.app->log_text->text(), QString());
+        QCOMPARE(f.app->_act_save_lbl->text(), QStringLiteral("Log pulito."));
+    }
+};
+
+QTEST_MAIN(TestActivityTab)
+#include "test_activity_tab.moc"

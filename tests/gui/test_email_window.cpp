@@ -1,0 +1,266 @@
+// The result e-mail and the connection test as the window shows them,
+// against a local aiosmtpd server.
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTcpServer>
+
+#include "core/common/palette.h"
+#include "gui/widgets/ui_kit.h"
+#include "app_fixture.h"
+#include "in_dir.h"
+#include "core/report/html_summary.h"
+#include "run_fixtures.h"
+#include "smtp_test_env.h"
+
+using namespace orvalis;
+using namespace orvalis::testing;
+
+namespace {
+const QString PASSWORD = QStringLiteral("pw-Segreto-42");
+const QString SENDER = QStringLiteral("mittente@example.test");
+const QString DEST = QStringLiteral("noc@example.test");
+} // namespace
+
+class TestMailUi : public QObject {
+    Q_OBJECT
+
+    TestPki pki_;
+    QTemporaryDir dump_;
+    ServerProcess smtp_;
+    int delivered_ = 0;
+
+    std::unique_ptr<AppFixture> make_app(AppSeams seams = {})
+    {
+        seams.smtp_trusted_cas = pki_.ca();
+        auto f = std::make_unique<AppFixture>(std::move(seams));
+        MainApp &app = *f->app;
+        // Ticked by a click, as a user does: that also enables the inputs.
+        if (!app.email_enabled_chk->isChecked())
+            app.email_enabled_chk->click();
+        app.smtp_server_entry->setText(QStringLiteral(" 127.0.0.1 "));
+        app.proto_starttls_rb->click(); // sets the port to 587
+        app.smtp_port_entry->setText(smtp_.port_text());
+        app.smtp_user_entry->setText(SENDER);
+        app.smtp_pass_entry->setText(PASSWORD);
+        app.smtp_to_entry->setText(QStringLiteral("  ") + DEST);
+        return f;
+    }
+
+    // What the end of a run leaves for the closing e-mail step: the run's
+    // records and the report path in the status panel.
+    static QString finish_run(AppFixture &f, const RunSnapshot &run)
+    {
+        MainApp &app = *f.app;
+        app.session.start_time = run.start_time;
+        app.session.end_time = run.end_time;
+        app.session.ip_data = std::make_shared<IpData>(run.ip_data);
+        const QString path = f.path(QStringLiteral("network_log.txt"));
+        QFile report(path);
+        if (report.open(QIODevice::WriteOnly))
+            report.write("   REPORT \xe2\x80\x94 ORVALIS\n");
+        app._set_email_status(QStringLiteral("\u2014"), C_MUTED);
+        app._set_test_status(QStringLiteral("Test completato"), C_OK, path);
+        return path;
+    }
+
+    QJsonObject delivered(int n) const
+    {
+        QFile f(dump_.filePath(QStringLiteral("msg-%1.json").arg(n)));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(f.readAll()).object();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString err;
+        QVERIFY2(pki_.make(&err), qPrintable(err));
+        QVERIFY2(smtp_.start(QStringLiteral("smtp_server.py"), QStringList
+                             {"--mode", "starttls", "--user", SENDER, "--password", PASSWORD,
+                              "--dump-dir", dump_.path(), "--lifetime", "120"} + pki_.cert_args("srv"),
+                             &err),
+                 qPrintable(err));
+    }
+
+    void ticked_box_sends_the_finished_run()
+    {
+        auto f = make_app();
+        MainApp &app = *f->app;
+        QVERIFY(app.email_enabled_chk->isChecked());
+        const RunSnapshot run = fixtures::outage_run();
+        finish_run(*f, run);
+
+        app._closing_email_step(f->path(QStringLiteral("network_log.txt")));
+        QCOMPARE(app._st_email_lbl->text(), QString("Invio in corso\u2026"));
+        QCOMPARE(text_color(app._st_email_lbl), C_WARN);
+        QCOMPARE(app._st_dest_lbl->text(), DEST);
+        QVERIFY(app.log_text->text().endsWith("] Invio email in corso\u2026\n"));
+
+        f->clock = QDateTime(QDate(2025, 3, 6), QTime(0, 10, 7));
+        QTRY_COMPARE_WITH_TIMEOUT(app._st_email_lbl->text(), QString("\u2714  Inviata alle 00:10:07"), 20000);
+        QCOMPARE(text_color(app._st_email_lbl), C_OK);
+        QCOMPARE(app._st_dest_lbl->text(), DEST);
+        QVERIFY(app.log_text->text().endsWith("[00:10:07] Email inviata con successo a " + DEST + "\n"));
+        QCOMPARE(app.log_text->line_tag(app.log_text->line_count() - 1), std::optional(LogTag::ok));
+
+        const QJsonObject got = delivered(++delivered_);
+        QCOMPARE(got["rcpt_tos"].toArray(), QJsonArray({DEST}));
+        QCOMPARE(got["facts"]["html"].toString(), build_email_body(run));
+        QCOMPARE(got["facts"]["attachment_filename"].toString(), QString("network_log.txt"));
+    }
+
+    void a_finished_run_sends_its_mail()
+    {
+        AppSeams seams;
+        seams.probe = [](const QString &) { return true; };
+        seams.now = [] { return QDateTime::currentDateTime(); };
+        auto f = make_app(seams);
+        MainApp &app = *f->app;
+        InDir in(f->dir.path());
+        app._spin->setValue(1);
+        app._refresh_ip_fields();
+        app.ip_entries_w[0]->setText(QStringLiteral("127.0.0.1"));
+        app.logfile_entry->setText(QStringLiteral("esito.txt"));
+        app.duration_entry->setText(QStringLiteral("0.02")); // 1.2 seconds
+        app.start_test();
+        QVERIFY(f->dialogs->errors.isEmpty());
+        QCOMPARE(app._st_email_lbl->text(), QString("—"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(app._st_email_lbl->text().startsWith("✔  Inviata alle "), 30000);
+        QStringList lines = app.log_text->text().split('\n', Qt::SkipEmptyParts);
+        for (QString &l : lines)
+            l = l.mid(11); // without "[HH:MM:SS] "
+        QCOMPARE(lines.mid(lines.size() - 3),
+                 QStringList({"=== Test completato. Log salvato. ===", "Invio email in corso…",
+                              "Email inviata con successo a " + DEST}));
+
+        const QJsonObject got = delivered(++delivered_);
+        RunSnapshot run{*app.session.start_time, *app.session.end_time, *app.session.ip_data};
+        QCOMPARE(got["facts"]["html"].toString(), build_email_body(run));
+        QCOMPARE(got["facts"]["attachment_filename"].toString(), QString("esito.txt"));
+        QFile report(f->path("esito.txt"));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QCOMPARE(QByteArray::fromBase64(got["facts"]["attachment_b64"].toString().toLatin1()),
+                 report.readAll());
+    }
+
+    void unticked_box_sends_nothing()
+    {
+        auto f = make_app();
+        MainApp &app = *f->app;
+        app.email_enabled_chk->click(); // unticked during the run
+        QVERIFY(!app.email_enabled_chk->isChecked());
+        finish_run(*f, fixtures::clean_run());
+        const QString log_before = app.log_text->text();
+        app._closing_email_step(f->path(QStringLiteral("network_log.txt")));
+        QTest::qWait(300);
+        QCOMPARE(app._st_email_lbl->text(), QString("\u2014"));
+        QCOMPARE(app.log_text->text(), log_before);
+        QVERIFY(delivered(delivered_ + 1).isEmpty());
+    }
+
+    void failure_is_shown_and_logged_without_the_password()
+    {
+        auto f = make_app();
+        MainApp &app = *f->app;
+        QVERIFY(app.email_enabled_chk->isChecked());
+        app.smtp_pass_entry->setText(QStringLiteral("sbagliata-") + PASSWORD);
+        finish_run(*f, fixtures::clean_run());
+        app._closing_email_step(f->path(QStringLiteral("network_log.txt")));
+        const QString why = QStringLiteral("535 5.7.8 Authentication credentials invalid");
+        QTRY_COMPARE_WITH_TIMEOUT(app._st_email_lbl->text(), "\u2716  Errore invio: " + why, 20000);
+        QCOMPARE(text_color(app._st_email_lbl), C_ERR);
+        QCOMPARE(app._st_dest_lbl->text(), DEST); // kept from the sending notice
+        QVERIFY(app.log_text->text().endsWith("] Errore invio email: " + why + "\n"));
+        QCOMPARE(app.log_text->line_tag(app.log_text->line_count() - 1), std::optional(LogTag::error));
+        QVERIFY(!app.log_text->text().contains(PASSWORD));
+        QVERIFY(!app.log_text->text().contains(QString::fromLatin1(PASSWORD.toUtf8().toBase64())));
+    }
+
+    void mail_keeps_its_run_when_the_next_run_starts()
+    {
+        auto f = make_app();
+        MainApp &app = *f->app;
+        QVERIFY(app.email_enabled_chk->isChecked());
+        const RunSnapshot first = fixtures::outage_run();
+        finish_run(*f, first);
+        app._closing_email_step(f->path(QStringLiteral("network_log.txt")));
+        // The next run replaces the records and the times at once.
+        app.session.ip_data = std::make_shared<IpData>();
+        app.session.ip_data->add(QStringLiteral("127.0.0.99"));
+        app.session.start_time = QDateTime::currentDateTime();
+        app.session.end_time.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(app._st_email_lbl->text().startsWith("\u2714  Inviata alle "), 20000);
+        const QJsonObject got = delivered(++delivered_);
+        QCOMPARE(got["facts"]["html"].toString(), build_email_body(first));
+        QCOMPARE(got["facts"]["subject"].toString(), QString("Risultato test di rete \u2014 2025-03-06 00:10:00"));
+    }
+
+    void smtp_settings_are_the_trimmed_fields()
+    {
+        auto f = make_app();
+        MainApp &app = *f->app;
+        app.smtp_pass_entry->setText(QStringLiteral("  spazi  "));
+        app.proto_ssl_rb->click();
+        const SmtpSettings s = app.smtp_settings();
+        QCOMPARE(s.server, QString("127.0.0.1"));
+        QCOMPARE(s.port, app.smtp_port_var().trimmed());
+        QCOMPARE(s.protocol, QString("SSL"));
+        QCOMPARE(s.sender, SENDER);
+        QCOMPARE(s.password, QString("  spazi  "));
+        QCOMPARE(s.recipient, DEST);
+        QCOMPARE(s.trusted_cas, pki_.ca());
+    }
+
+    void connection_test_button_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("color");
+        QTest::newRow("success") << "" << "" << "\u2714  Connessione riuscita" << C_OK;
+        QTest::newRow("wrong password") << "password" << "sbagliata"
+            << "\u2716  535 5.7.8 Authentication credentials invalid" << C_ERR;
+        QTest::newRow("bad port") << "port" << "abc" << "\u2716  porta non valida: \"abc\"" << C_ERR;
+        QTest::newRow("closed port") << "port" << "closed" << "\u2716  connessione a 127.0.0.1:{port} non riuscita: Connection refused" << C_ERR;
+    }
+    void connection_test_button()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, label);
+        QFETCH(QString, color);
+        auto f = make_app();
+        MainApp &app = *f->app;
+        QVERIFY(app.email_enabled_chk->isChecked());
+        if (field == "password")
+            app.smtp_pass_entry->setText(value);
+        if (field == "port" && value == "closed") {
+            QTcpServer s;
+            s.listen(QHostAddress::LocalHost, 0);
+            value = QString::number(s.serverPort());
+            label.replace("{port}", value);
+        }
+        if (field == "port")
+            app.smtp_port_entry->setText(value);
+
+        QVERIFY(app._test_smtp_btn->isEnabled());
+        app._test_smtp_btn->click();
+        QCOMPARE(app._smtp_status_lbl->text(), QString("Connessione in corso\u2026"));
+        QCOMPARE(text_color(app._smtp_status_lbl), C_WARN);
+        QVERIFY(!app._test_smtp_btn->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(app._test_smtp_btn->isEnabled(), 20000);
+        QCOMPARE(app._smtp_status_lbl->text(), label);
+        QCOMPARE(text_color(app._smtp_status_lbl), color);
+    }
+};
+
+QTEST_MAIN(TestMailUi)
+#include "test_email_window.moc"

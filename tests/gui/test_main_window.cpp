@@ -1,0 +1,333 @@
+#include <QtTest>
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAbstractSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QWheelEvent>
+
+#include "core/common/palette.h"
+#include "gui/widgets/ui_kit.h"
+#include "app_fixture.h"
+
+using namespace orvalis;
+
+namespace {
+
+const QString EM_DASH = QStringLiteral("\u2014");
+
+QLabel *label_with_text(QWidget *root, const QString &text)
+{
+    for (QLabel *l : root->findChildren<QLabel *>())
+        if (l->text() == text)
+            return l;
+    return nullptr;
+}
+
+// Sends a wheel event with vertical delta `delta` to `target`, as the
+// window system would deliver it; true when something took it.
+bool send_wheel(QWidget *target, int delta)
+{
+    const QPointF pos(5, 5);
+    QWheelEvent ev(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &ev);
+    return ev.isAccepted();
+}
+
+// Shows the window 980 by 660 with 20 address fields and a full live
+// table, so that the first tab's page is taller than its view.
+bool show_tall_first_tab(AppFixture &f)
+{
+    f.window.show();
+    if (!QTest::qWaitForWindowExposed(&f.window))
+        return false;
+    f.window.resize(980, 660);
+    f.app->_spin->setValue(20);
+    f.app->_refresh_ip_fields();
+    f.app->_build_cards(f.app->ip_vars());
+    QScrollBar *bar = f.app->_tab1_canvas->verticalScrollBar();
+    return QTest::qWaitFor(
+        [&] { return bar->maximum() > f.app->_tab1_canvas->viewport()->height(); }, 2000);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void opens_with_title_size_and_captions()
+    {
+        AppFixture f;
+        QCOMPARE(f.window.windowTitle(), QStringLiteral("Orvalis \u2014 Multi-IP"));
+        QCOMPARE(f.window.size(), QSize(980, 900));
+        QCOMPARE(f.window.minimumSize(), QSize(820, 660));
+        QCOMPARE(background_color(&f.window), HDR_BG);
+        QVERIFY(label_with_text(&f.window, QStringLiteral("ORVALIS \u2014 MULTI-IP")));
+
+        QTabWidget *nb = f.app->notebook;
+        QCOMPARE(nb->count(), 3);
+        QCOMPARE(nb->tabText(0), QStringLiteral("  Configurazione Test  "));
+        QCOMPARE(nb->tabText(1), QStringLiteral("  Configurazione IMAP  "));
+        QCOMPARE(nb->tabText(2), QStringLiteral("  Attivit\u00e0 in tempo reale  "));
+        QCOMPARE(nb->widget(0), f.app->tab1);
+        QCOMPARE(nb->widget(1), f.app->tab2);
+        QCOMPARE(nb->widget(2), f.app->tab3);
+        QCOMPARE(nb->currentIndex(), 0);
+        for (QWidget *page : {f.app->tab1, f.app->tab2, f.app->tab3})
+            QCOMPARE(background_color(page), BG);
+        // The caption of a tab can change at any time.
+        nb->setTabText(2, QStringLiteral("  Attivit\u00e0 in tempo reale  \u25cf  "));
+        QCOMPARE(nb->tabText(2), QStringLiteral("  Attivit\u00e0 in tempo reale  \u25cf  "));
+    }
+
+    void status_panel_starts_idle()
+    {
+        AppFixture f;
+        for (const char *caption : {"STATO TEST :", "FILE LOG    :", "STATO EMAIL :", "DESTINATARIO:"})
+            QVERIFY2(label_with_text(f.app->status_panel, QString::fromLatin1(caption)), caption);
+        QCOMPARE(f.app->_st_test_lbl->text(), QStringLiteral("In attesa di avvio"));
+        QCOMPARE(f.app->_st_log_lbl->text(), EM_DASH);
+        QCOMPARE(f.app->_st_email_lbl->text(), EM_DASH);
+        QCOMPARE(f.app->_st_dest_lbl->text(), EM_DASH);
+        for (QLabel *l : {f.app->_st_test_dot, f.app->_st_email_dot}) {
+            QCOMPARE(l->text(), QStringLiteral("\u25cf"));
+            QCOMPARE(text_color(l), C_MUTED);
+        }
+        for (QLabel *l : {f.app->_st_test_lbl, f.app->_st_log_lbl, f.app->_st_email_lbl,
+                          f.app->_st_dest_lbl}) {
+            QCOMPARE(text_color(l), C_MUTED);
+            QCOMPARE(background_color(l), PANEL_BG);
+        }
+    }
+
+    void fonts_and_widths_of_the_fixed_areas()
+    {
+        AppFixture f;
+        auto check = [](QWidget *w, const char *family, int points, bool bold) {
+            QVERIFY2(w, family);
+            QCOMPARE(w->font().family(), QString::fromLatin1(family));
+            QCOMPARE(w->font().pointSize(), points);
+            QCOMPARE(w->font().bold(), bold);
+        };
+        check(label_with_text(f.app->header_band, QStringLiteral("ORVALIS \u2014 MULTI-IP")),
+              "Helvetica", 14, true);
+        check(f.app->notebook->tabBar(), "Helvetica", 10, true);
+        check(f.app->_st_test_dot, "Helvetica", 12, false);
+        check(f.app->_st_email_dot, "Helvetica", 12, false);
+        check(f.app->_st_test_lbl, "Helvetica", 10, false);
+        check(f.app->_st_email_lbl, "Helvetica", 10, false);
+        check(f.app->_st_log_lbl, "Helvetica", 9, false);
+        check(f.app->_st_dest_lbl, "Helvetica", 9, false);
+        const QList<QPair<QString, int>> captions = {{QStringLiteral("STATO TEST :"), 14},
+                                                     {QStringLiteral("FILE LOG    :"), 14},
+                                                     {QStringLiteral("STATO EMAIL :"), 15},
+                                                     {QStringLiteral("DESTINATARIO:"), 15}};
+        for (const auto &[text, chars] : captions) {
+            QLabel *cap = label_with_text(f.app->status_panel, text);
+            check(cap, "Courier", 8, true);
+            QCOMPARE(cap->minimumWidth(), char_width(cap->font(), chars));
+            QCOMPARE(cap->maximumWidth(), char_width(cap->font(), chars));
+        }
+        QCOMPARE(background_color(f.app->header_band), HDR_BG);
+        QCOMPARE(background_color(f.app->status_panel), PANEL_BG);
+        QCOMPARE(background_color(f.app->footer), QStringLiteral("#111a22"));
+    }
+
+    void shrinking_takes_height_from_the_tabs_only_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("start size") << QSize(980, 900);
+        QTest::newRow("minimum size") << QSize(820, 660);
+        QTest::newRow("below the minimum") << QSize(300, 200);
+    }
+    void shrinking_takes_height_from_the_tabs_only()
+    {
+        QFETCH(QSize, size);
+        AppFixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        f.window.resize(size);
+        QTRY_COMPARE(f.window.size(), size.expandedTo(QSize(820, 660)));
+        QTRY_COMPARE(f.app->footer->geometry().bottom(), f.window.centralWidget()->height() - 1);
+        for (QWidget *band : {f.app->header_band, f.app->status_panel, f.app->footer})
+            QCOMPARE(band->height(), band->sizeHint().height());
+        QCOMPARE(f.app->header_band->y(), 0);
+        QCOMPARE(f.app->notebook->y(), f.app->header_band->geometry().bottom() + 1);
+        QCOMPARE(f.app->status_panel->y(), f.app->notebook->geometry().bottom() + 1);
+        QCOMPARE(f.app->footer->y(), f.app->status_panel->geometry().bottom() + 1);
+    }
+
+    void test_status_always_rewrites_the_report_path()
+    {
+        AppFixture f;
+        f.app->_set_test_status(QStringLiteral("Test completato"), C_OK,
+                                QStringLiteral("/tmp/report.txt"));
+        QCOMPARE(f.app->_st_test_lbl->text(), QStringLiteral("Test completato"));
+        QCOMPARE(text_color(f.app->_st_test_lbl), C_OK);
+        QCOMPARE(text_color(f.app->_st_test_dot), C_OK);
+        QCOMPARE(f.app->_st_log_lbl->text(), QStringLiteral("/tmp/report.txt"));
+        QCOMPARE(text_color(f.app->_st_log_lbl), C_MUTED);
+
+        f.app->_set_test_status(QStringLiteral("Test in corso"), C_WARN);
+        QCOMPARE(f.app->_st_test_lbl->text(), QStringLiteral("Test in corso"));
+        QCOMPARE(text_color(f.app->_st_test_lbl), C_WARN);
+        QCOMPARE(text_color(f.app->_st_test_dot), C_WARN);
+        QCOMPARE(f.app->_st_log_lbl->text(), EM_DASH);
+        QCOMPARE(text_color(f.app->_st_log_lbl), C_MUTED);
+    }
+
+    void email_status_keeps_the_recipient_when_none_is_given()
+    {
+        AppFixture f;
+        f.app->_set_email_status(QStringLiteral("Email inviata"), C_OK,
+                                 QStringLiteral("noc@example.com"));
+        QCOMPARE(f.app->_st_email_lbl->text(), QStringLiteral("Email inviata"));
+        QCOMPARE(text_color(f.app->_st_email_lbl), C_OK);
+        QCOMPARE(text_color(f.app->_st_email_dot), C_OK);
+        QCOMPARE(f.app->_st_dest_lbl->text(), QStringLiteral("noc@example.com"));
+        QCOMPARE(text_color(f.app->_st_dest_lbl), C_MUTED);
+
+        f.app->_set_email_status(QStringLiteral("In attesa"), C_MUTED);
+        QCOMPARE(f.app->_st_email_lbl->text(), QStringLiteral("In attesa"));
+        QCOMPARE(text_color(f.app->_st_email_dot), C_MUTED);
+        QCOMPARE(f.app->_st_dest_lbl->text(), QStringLiteral("noc@example.com"));
+    }
+
+    void a_long_report_path_does_not_widen_the_window()
+    {
+        AppFixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        f.window.resize(820, 660);
+        f.app->_set_test_status(QStringLiteral("Test completato"), C_OK,
+                                QStringLiteral("/very/long/folder/name").repeated(20));
+        QTest::qWait(50);
+        QCOMPARE(f.window.size(), QSize(820, 660));
+        QVERIFY(f.window.centralWidget()->minimumSizeHint().width() <= 820);
+    }
+
+    void wheel_rule_follows_the_selected_tab()
+    {
+        AppFixture f;
+        QVERIFY(f.app->wheel_rule_armed());
+        f.app->notebook->setCurrentIndex(2);
+        QVERIFY(!f.app->wheel_rule_armed());
+        f.app->notebook->setCurrentIndex(1);
+        QVERIFY(!f.app->wheel_rule_armed());
+        f.app->notebook->setCurrentIndex(0);
+        QVERIFY(f.app->wheel_rule_armed());
+        // Re-selecting keeps one handler only: a later disarm removes it.
+        f.app->_on_tab_change(0);
+        f.app->_on_tab_change(0);
+        f.app->notebook->setCurrentIndex(2);
+        QVERIFY(!f.app->wheel_rule_armed());
+        QVERIFY(!send_wheel(f.app->header_band, -120));
+    }
+
+    void armed_wheel_rule_takes_every_wheel_event_of_the_window()
+    {
+        AppFixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        // Over widgets that ignore the wheel and over the log, which would
+        // scroll itself: the rule takes the event first.
+        QWidget *log = f.app->log_text->widget();
+        for (QWidget *w : {f.app->header_band, f.app->status_panel, f.app->footer, log})
+            QVERIFY(send_wheel(w, 120));
+        f.app->notebook->setCurrentIndex(2);
+        QVERIFY(!send_wheel(f.app->header_band, 120));
+        f.app->notebook->setCurrentIndex(0);
+        QVERIFY(send_wheel(f.app->status_panel, -240));
+    }
+
+    void wheel_scrolls_the_first_tab_by_whole_units_data()
+    {
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<int>("units"); // positive is down
+        QTest::newRow("120 up one") << 120 << -1;
+        QTest::newRow("-240 down two") << -240 << 2;
+        QTest::newRow("200 up one, truncated") << 200 << -1;
+        QTest::newRow("-119 nothing") << -119 << 0;
+        QTest::newRow("119 nothing") << 119 << 0;
+        QTest::newRow("-1 nothing") << -1 << 0;
+    }
+    void wheel_scrolls_the_first_tab_by_whole_units()
+    {
+        QFETCH(int, delta);
+        QFETCH(int, units);
+        AppFixture f;
+        QVERIFY(show_tall_first_tab(f));
+        QScrollBar *bar = f.app->_tab1_canvas->verticalScrollBar();
+        const int unit = f.app->_tab1_canvas->viewport()->height() / 10;
+        bar->setValue(bar->maximum() / 2);
+        const int before = bar->value();
+        QVERIFY(send_wheel(f.app->header_band, delta));
+        QCOMPARE(bar->value(), before + units * unit);
+    }
+
+    void wheel_over_the_log_scrolls_the_log_only_while_its_tab_is_shown()
+    {
+        AppFixture f;
+        QVERIFY(show_tall_first_tab(f));
+        QScrollBar *page_bar = f.app->_tab1_canvas->verticalScrollBar();
+        for (int i = 0; i < 300; ++i)
+            f.app->log(QStringLiteral("riga %1").arg(i));
+        f.app->notebook->setCurrentIndex(2);
+        auto *edit = qobject_cast<QAbstractScrollArea *>(f.app->log_text->widget());
+        QScrollBar *log_bar = edit->verticalScrollBar();
+        QTRY_VERIFY(log_bar->maximum() > 0);
+        QTRY_COMPARE(log_bar->value(), log_bar->maximum());
+        page_bar->setValue(0);
+
+        send_wheel(edit->viewport(), 120);
+        QVERIFY(log_bar->value() < log_bar->maximum());
+        QCOMPARE(page_bar->value(), 0);
+
+        // Back on the first tab the wheel scrolls its page from anywhere.
+        f.app->notebook->setCurrentIndex(0);
+        QVERIFY(send_wheel(f.app->status_panel, -120));
+        QCOMPARE(page_bar->value(), f.app->_tab1_canvas->viewport()->height() / 10);
+        QVERIFY(send_wheel(f.app->header_band, -120));
+        QCOMPARE(page_bar->value(), 2 * (f.app->_tab1_canvas->viewport()->height() / 10));
+    }
+
+    void a_dialog_keeps_its_own_wheel()
+    {
+        AppFixture f;
+        QWidget dialog; // another top-level window of the application
+        QVERIFY(f.app->wheel_rule_armed());
+        QVERIFY(!send_wheel(&dialog, 120));
+    }
+
+    void every_input_and_button_has_an_accessible_name()
+    {
+        AppFixture f;
+        QStringList missing;
+        for (QWidget *w : f.window.findChildren<QWidget *>()) {
+            const bool input = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
+                || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QPlainTextEdit *>(w)
+                || qobject_cast<QTextEdit *>(w) || w == f.app->log_text->widget();
+            // Spin boxes own a line edit of their own, and tab bars their
+            // scroll buttons: those are named by their owner.
+            if (!input || qobject_cast<QAbstractSpinBox *>(w->parentWidget())
+                || w->parentWidget()->inherits("QTabBar"))
+                continue;
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+            if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
+                missing << QStringLiteral("%1 \"%2\"").arg(w->metaObject()->className(), w->objectName());
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"

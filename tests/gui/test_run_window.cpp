@@ -1,0 +1,441 @@
+// Run control and run completion through the window: the form check, the
+// texts and colours of every state, pause/resume/stop, the final rows, the
+// verdicts, the report and its failure; and one short run end to end with
+// the real ping of the loopback.
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+#include "core/common/palette.h"
+#include "core/common/text_format.h"
+#include "gui/widgets/ui_kit.h"
+#include "app_fixture.h"
+#include "in_dir.h"
+#include "core/report/report_text.h"
+
+using namespace orvalis;
+
+namespace {
+
+// Wall and monotonic clock that run `factor` times faster than real time,
+// for the window and the workers alike.
+class FastClock {
+public:
+    explicit FastClock(double factor) : factor_(factor) {}
+    double seconds() const
+    {
+        return factor_ * std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+    QDateTime wall() const { return base_.addMSecs(qRound64(seconds() * 1000.0)); }
+    WorkerClock worker_clock() const
+    {
+        WorkerClock c;
+        c.wall_now = [this] { return wall(); };
+        c.mono_now = [this] { return seconds(); };
+        c.sleep_for = [f = factor_](double sec) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(sec / f));
+        };
+        return c;
+    }
+
+private:
+    double factor_;
+    QDateTime base_ = QDateTime(QDate(2025, 3, 5), QTime(9, 0, 0));
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// Probe results by address: fails on the listed probe numbers (1-based).
+class FakeProbe {
+public:
+    void fail(const QString &address, QList<int> numbers)
+    {
+        std::lock_guard l(m_);
+        fails_[address] = std::move(numbers);
+    }
+    ProbeFn fn()
+    {
+        return [this](const QString &a) {
+            std::lock_guard l(m_);
+            const int n = ++count_[a];
+            return !fails_.value(a).contains(n);
+        };
+    }
+
+private:
+    std::mutex m_;
+    QHash<QString, int> count_;
+    QHash<QString, QList<int>> fails_;
+};
+
+
+// A window whose runs use the fast clock and the fake probe, with the
+// working directory in its temporary folder.
+struct RunWindow {
+    FastClock fast{50.0};
+    FakeProbe probe;
+    std::unique_ptr<AppFixture> f;
+    std::unique_ptr<InDir> in;
+    MainApp *app = nullptr;
+
+    RunWindow()
+    {
+        AppSeams seams;
+        seams.probe = probe.fn();
+        seams.clock = fast.worker_clock();
+        seams.now = [this] { return fast.wall(); };
+        f = std::make_unique<AppFixture>(seams);
+        in = std::make_unique<InDir>(f->dir.path());
+        app = f->app;
+    }
+    ~RunWindow()
+    {
+        // Never leave workers behind the window.
+        if (app->session.testing.load() || !app->start_btn->isEnabled()) {
+            app->stop_test();
+            wait_for_end();
+        }
+    }
+
+    void form(const QStringList &ips, const QString &logfile, const QString &minutes)
+    {
+        app->_spin->setValue(int(ips.size()));
+        app->_refresh_ip_fields();
+        for (int i = 0; i < ips.size(); ++i)
+            app->ip_entries_w[i]->setText(ips[i]);
+        app->logfile_entry->setText(logfile);
+        app->duration_entry->setText(minutes);
+    }
+    bool wait_for_end(int timeout_ms = 20000)
+    {
+        return QTest::qWaitFor([&] { return app->start_btn->isEnabled() && !app->session.testing; },
+                               timeout_ms);
+    }
+    QStringList log_lines() const
+    {
+        QStringList out;
+        for (const QString &l : app->log_text->text().split('\n', Qt::SkipEmptyParts))
+            out << l.mid(11); // without "[HH:MM:SS] "
+        return out;
+    }
+    QString status_of(const QString &ip) const { return app->card_widgets.value(ip).status->text(); }
+};
+
+} // namespace
+
+class TestRunWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void refused_start_changes_nothing_data()
+    {
+        QTest::addColumn<QStringList>("ips");
+        QTest::addColumn<QString>("logfile");
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no address") << QStringList{" ", ""} << "r.txt" << "5"
+                                    << "Inserire almeno un indirizzo IP.";
+        QTest::newRow("addresses before all") << QStringList{""} << " " << "abc"
+                                              << "Inserire almeno un indirizzo IP.";
+        QTest::newRow("repeat") << QStringList{"127.0.0.1", "127.0.0.2", " 127.0.0.1 "} << "r.txt"
+                                << "5" << "Indirizzo IP ripetuto: 127.0.0.1.";
+        QTest::newRow("blank name") << QStringList{"127.0.0.1"} << "   " << "0"
+                                    << "Inserire il nome del file di log.";
+        for (const char *bad : {"0", "-5", "abc", "5 min", "0,5", "inf", "nan"})
+            QTest::newRow(bad) << QStringList{"127.0.0.1"} << "r.txt" << bad
+                               << "La durata deve essere un numero positivo.";
+    }
+    void refused_start_changes_nothing()
+    {
+        QFETCH(QStringList, ips);
+        QFETCH(QString, logfile);
+        QFETCH(QString, minutes);
+        QFETCH(QString, message);
+        RunWindow w;
+        w.form(ips, logfile, minutes);
+        w.app->log("an earlier line", LogTag::ok);
+        w.app->result_label->setText("Connessione OK");
+        const QString log_before = w.app->log_text->text();
+        const QString status_before = w.app->_st_test_lbl->text();
+        const QString bar_before = w.app->_act_status->text();
+        const int tab_before = w.app->notebook->currentIndex();
+
+        w.app->start_test();
+        QCOMPARE(w.f->dialogs->errors.size(), 1);
+        QCOMPARE(w.f->dialogs->errors[0].first, QString("Errore"));
+        QCOMPARE(w.f->dialogs->errors[0].second, message);
+        QVERIFY(!w.app->session.testing.load());
+        QCOMPARE(w.app->log_text->text(), log_before);
+        QCOMPARE(w.app->result_label->text(), QString("Connessione OK"));
+        QCOMPARE(w.app->_st_test_lbl->text(), status_before);
+        QCOMPARE(w.app->_act_status->text(), bar_before);
+        QCOMPARE(w.app->notebook->currentIndex(), tab_before);
+        QVERIFY(w.app->start_btn->isEnabled() && w.app->logfile_entry->isEnabled());
+        QVERIFY(!w.app->pause_btn->isEnabled() && !w.app->stop_btn->isEnabled());
+        QVERIFY(w.app->card_widgets.isEmpty());
+    }
+
+    void email_checks_come_last_and_only_when_ticked()
+    {
+        RunWindow w;
+        if (!w.app->email_enabled_chk || !w.app->smtp_server_entry)
+            QSKIP("the e-mail tab is not built in this build");
+        w.app->smtp_server_entry->clear(); // an e-mail setting that cannot pass
+        w.app->email_enabled_chk->setChecked(true);
+        w.form({"127.0.0.1"}, "r.txt", "abc");
+        w.app->start_test();
+        QCOMPARE(w.f->dialogs->errors.size(), 1);
+        QCOMPARE(w.f->dialogs->errors[0].second, QString("La durata deve essere un numero positivo."));
+
+        w.app->duration_entry->setText("5");
+        w.app->start_test();
+        QCOMPARE(w.f->dialogs->errors.size(), 2);
+        QCOMPARE(w.f->dialogs->errors[1].first, QString("Errore Email"));
+        QVERIFY(!w.app->session.testing.load());
+
+        w.app->email_enabled_chk->setChecked(false);
+        w.app->start_test();
+        QCOMPARE(w.f->dialogs->errors.size(), 2);
+        QVERIFY(w.app->session.testing.load());
+        w.app->stop_test();
+        QVERIFY(w.wait_for_end());
+    }
+
+    void a_run_from_start_to_report()
+    {
+        RunWindow w;
+        w.form({"127.0.0.1", "", "127.0.0.2"}, "  esito ", "0.1"); // six seconds
+        w.probe.fail("127.0.0.2", {2});
+        w.app->log("from before", LogTag::info);
+        w.app->result_label->setText("old verdict");
+        w.app->start_test();
+
+        // Running.
+        QVERIFY(w.f->dialogs->errors.isEmpty());
+        QVERIFY(w.app->result_label->text().isEmpty() && w.app->_act_result->text().isEmpty());
+        QVERIFY(!w.app->log_text->text().contains("from before"));
+        for (QWidget *input : {static_cast<QWidget *>(w.app->ip_entries_w[0]),
+                               static_cast<QWidget *>(w.app->logfile_entry),
+                               static_cast<QWidget *>(w.app->duration_entry),
+                               static_cast<QWidget *>(w.app->_spin),
+                               static_cast<QWidget *>(w.app->start_btn)})
+            QVERIFY(!input->isEnabled());
+        QVERIFY(w.app->pause_btn->isEnabled() && w.app->stop_btn->isEnabled());
+        QCOMPARE(w.app->pause_btn->text(), QString("⏸   Pausa"));
+        for (QWidget *input : w.app->_email_inputs)
+            QVERIFY(!input->isEnabled());
+        QCOMPARE(w.app->_st_test_lbl->text(), QString("Test in corso…"));
+        QCOMPARE(text_color(w.app->_st_test_lbl), C_WARN);
+        QCOMPARE(w.app->_st_log_lbl->text(), QString("—"));
+        QCOMPARE(w.app->_st_email_lbl->text(), QString("—"));
+        QCOMPARE(w.app->_act_status->text(),
+                 QString("  ● Test in corso  —  2 IP monitorati  |  Inizio: %1")
+                     .arg(clock_time(*w.app->session.start_time)));
+        QCOMPARE(background_color(w.app->_act_status), QString("#c0392b"));
+        QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  ●  "));
+        QCOMPARE(w.app->notebook->currentIndex(), 2);
+        QCOMPARE(w.app->card_widgets.keys().size(), 2);
+
+        QVERIFY(w.wait_for_end());
+
+        // Finished.
+        const QDateTime end = *w.app->session.end_time;
+        const QString end_clock = clock_time(end);
+        const IpStats &good = *w.app->session.ip_data->find("127.0.0.1");
+        QVERIFY(good.total >= 3 && good.total <= 6);
+        for (const auto &[ip, status, color] :
+             {std::tuple{QString("127.0.0.1"), QString("OK"), C_OK},
+              std::tuple{QString("127.0.0.2"), QString("PROBLEMI"), C_ERR}}) {
+            const CardRow &row = w.app->card_widgets.value(ip);
+            QCOMPARE(row.status->text(), status);
+            QCOMPARE(text_color(row.status), color);
+            QCOMPARE(row.last->text(), end_clock);
+            QCOMPARE(row.rem->text(), QString("FINE"));
+            QCOMPARE(row.ping->text(), QString::number(w.app->session.ip_data->find(ip)->total));
+        }
+        QCOMPARE(w.app->card_widgets.value("127.0.0.2").fail->text(), QString("1"));
+        QCOMPARE(w.app->result_label->text(), QString("Problema di connessione"));
+        QCOMPARE(text_color(w.app->result_label), C_ERR);
+        QCOMPARE(w.app->_act_result->text(), QString("Problema di connessione"));
+        QCOMPARE(text_color(w.app->_act_result), C_ERR);
+        QCOMPARE(w.app->_act_status->text(), "  ✔ Test completato  |  Fine: " + end_clock);
+        QCOMPARE(background_color(w.app->_act_status), QString("#c0392b"));
+        QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  "));
+        QVERIFY(!w.app->pause_btn->isEnabled() && !w.app->stop_btn->isEnabled());
+        QCOMPARE(w.app->pause_btn->text(), QString("⏸   Pausa"));
+        QVERIFY(w.app->ip_entries_w[0]->isEnabled() && w.app->duration_entry->isEnabled());
+        QCOMPARE(w.app->_st_test_lbl->text(),
+                 "Test completato alle " + end_clock + " — Problema di connessione");
+        QCOMPARE(text_color(w.app->_st_test_lbl), C_ERR);
+
+        const QString report = QDir::toNativeSeparators(QDir(w.f->dir.path()).filePath("esito.txt"));
+        QCOMPARE(w.app->_st_log_lbl->text(), report);
+        QFile f(report);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const RunSnapshot snap{*w.app->session.start_time, end, *w.app->session.ip_data};
+        QCOMPARE(f.readAll(), report_text(snap).toUtf8());
+
+        const QStringList lines = w.log_lines();
+        QCOMPARE(lines.last(), QString("=== Test completato. Log salvato. ==="));
+        QCOMPARE(w.app->log_text->line_tag(w.app->log_text->line_count() - 1), LogTag::header);
+        QVERIFY(lines.contains("=== Avvio monitoraggio su 127.0.0.1 ==="));
+        const int down = lines.indexOf(QRegularExpression(
+            R"(^\[127\.0\.0\.2\] !!! DOWN rilevato alle \d{4}-\d\d-\d\d \d\d:\d\d:\d\d !!!$)"));
+        QVERIFY(down > 0);
+        QCOMPARE(lines[down + 1], QString("[127.0.0.2] Ping FALLITO"));
+        QVERIFY(lines.indexOf(QRegularExpression(
+                    R"(^\[127\.0\.0\.2\] Connessione ripristinata \(down durato \d+\.\ds\)$)"))
+                > down);
+    }
+
+    void clean_run_is_green()
+    {
+        RunWindow w;
+        w.form({"127.0.0.1"}, "ok.txt", "0.02");
+        w.app->start_test();
+        QVERIFY(w.wait_for_end());
+        QCOMPARE(w.status_of("127.0.0.1"), QString("OK"));
+        QCOMPARE(w.app->result_label->text(), QString("Connessione OK"));
+        QCOMPARE(text_color(w.app->result_label), C_OK);
+        QCOMPARE(background_color(w.app->_act_status), QString("#27ae60"));
+        QVERIFY(w.app->_st_test_lbl->text().endsWith(" — Connessione OK"));
+        QCOMPARE(text_color(w.app->_st_test_lbl), C_OK);
+    }
+
+    void pause_resume_and_stop_while_paused()
+    {
+        RunWindow w;
+        w.form({"127.0.0.1", "127.0.0.2"}, "p.txt", "30");
+        w.app->start_test();
+        QTRY_VERIFY(w.log_lines().filter("Ping OK").size() >= 4);
+        const QString inizio = w.app->_act_status->text();
+
+        w.app->toggle_pause();
+        QCOMPARE(w.app->pause_btn->text(), QString("▶   Riprendi"));
+        QCOMPARE(w.app->_act_status->text(),
+                 QString("  ⏸ Test in pausa  —  Premi 'Riprendi' per continuare"));
+        QCOMPARE(background_color(w.app->_act_status), QString("#e67e22"));
+        QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  ⏸  "));
+        QCOMPARE(w.app->_st_test_lbl->text(), QString("Test in pausa…"));
+        QCOMPARE(w.log_lines().last(), QString("=== Test in pausa ==="));
+        QCOMPARE(w.app->log_text->line_tag(w.app->log_text->line_count() - 1), LogTag::warning);
+        QTRY_COMPARE(w.app->session._run_event.waiting(), 2);
+        QTest::qWait(50); // ten simulated seconds
+        const QStringList during = w.log_lines();
+        const int paused_at = during.lastIndexOf("=== Test in pausa ===");
+        QVERIFY(during.size() - paused_at - 1 <= 2); // at most one probe per address
+
+        w.app->toggle_pause();
+        QCOMPARE(w.app->pause_btn->text(), QString("⏸   Pausa"));
+        QCOMPARE(w.app->_act_status->text(), inizio);
+        QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  ●  "));
+        QCOMPARE(w.app->_st_test_lbl->text(), QString("Test in corso…"));
+        QCOMPARE(w.log_lines().last(), QString("=== Test ripreso ==="));
+        QTRY_VERIFY(w.log_lines().size() > during.size() + 3);
+
+        w.app->toggle_pause();
+        QTRY_COMPARE(w.app->session._run_event.waiting(), 2);
+        QTest::qWait(10);
+        const int lines_before_stop = int(w.log_lines().size());
+        w.app->stop_test();
+        // A stop changes nothing on screen by itself.
+        QCOMPARE(w.app->pause_btn->text(), QString("▶   Riprendi"));
+        QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  ⏸  "));
+        w.app->stop_test(); // twice is once
+        QVERIFY(w.wait_for_end());
+        const QStringList after = w.log_lines();
+        // Nothing but the closing line follows: the workers waited at the gate.
+        QCOMPARE(after.size(), lines_before_stop + 1);
+        QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  "));
+        QCOMPARE(w.app->pause_btn->text(), QString("⏸   Pausa"));
+        QVERIFY(w.app->_act_status->text().startsWith("  ✔ Test completato"));
+    }
+
+    void pause_while_finishing_still_ends()
+    {
+        RunWindow w;
+        w.form({"127.0.0.1"}, "f.txt", "30");
+        w.app->start_test();
+        QTRY_VERIFY(w.log_lines().filter("Ping OK").size() >= 1);
+        w.app->stop_test();
+        w.app->toggle_pause(); // the button still works until the end
+        QCOMPARE(w.app->pause_btn->text(), QString("▶   Riprendi"));
+        QCOMPARE(w.log_lines().last(), QString("=== Test in pausa ==="));
+        QVERIFY(w.wait_for_end());
+        QCOMPARE(w.app->pause_btn->text(), QString("⏸   Pausa"));
+        QVERIFY(!w.app->pause_btn->isEnabled());
+        QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  "));
+        QCOMPARE(w.log_lines().last(), QString("=== Test completato. Log salvato. ==="));
+    }
+
+    void report_that_cannot_be_written()
+    {
+        RunWindow w;
+        w.form({"127.0.0.1"}, "no_such_folder/r", "0.02");
+        w.app->start_test();
+        QVERIFY(w.wait_for_end());
+        QCOMPARE(w.app->_st_log_lbl->text(), QString("—"));
+        const QStringList lines = w.log_lines();
+        QCOMPARE(lines.last(), QString("=== Test completato. Log NON salvato. ==="));
+        QVERIFY(lines[lines.size() - 2].startsWith("Errore salvataggio report: "));
+        QVERIFY(lines[lines.size() - 2].size() > QString("Errore salvataggio report: ").size());
+        const int n = w.app->log_text->line_count();
+        QCOMPARE(w.app->log_text->line_tag(n - 1), LogTag::error);
+        QCOMPARE(w.app->log_text->line_tag(n - 2), LogTag::error);
+        QVERIFY(!QFileInfo::exists(w.f->path("no_such_folder")));
+        // The verdict is shown and the window is ready for the next run.
+        QCOMPARE(w.app->result_label->text(), QString("Connessione OK"));
+        QVERIFY(w.app->start_btn->isEnabled());
+        w.app->logfile_entry->setText("r");
+        w.app->start_test();
+        QVERIFY(w.wait_for_end());
+        QCOMPARE(w.log_lines().last(), QString("=== Test completato. Log salvato. ==="));
+        QVERIFY(QFileInfo::exists(w.f->path("r.txt")));
+    }
+
+    void short_run_with_the_real_ping_of_the_loopback()
+    {
+        AppSeams real; // the real probe and clocks
+        real.now = [] { return QDateTime::currentDateTime(); };
+        AppFixture f(real);
+        InDir in(f.dir.path());
+        MainApp *app = f.app;
+        app->_spin->setValue(1);
+        app->_refresh_ip_fields();
+        app->ip_entries_w[0]->setText("127.0.0.1");
+        app->logfile_entry->setText("loopback");
+        app->duration_entry->setText("0.05");
+        app->start_test();
+        QTRY_COMPARE_WITH_TIMEOUT(app->card_widgets.value("127.0.0.1").status->text(), QString("OK"), 5000);
+        const QString rem = app->card_widgets.value("127.0.0.1").rem->text();
+        QVERIFY2(rem == "00:02" || rem == "00:01" || rem == "00:00", qPrintable(rem));
+        QVERIFY(QTest::qWaitFor([&] { return app->start_btn->isEnabled(); }, 15000));
+        const IpStats &st = *app->session.ip_data->find("127.0.0.1");
+        QVERIFY2(st.total >= 2 && st.total <= 3, qPrintable(QString::number(st.total)));
+        QCOMPARE(st.failed, 0);
+        QCOMPARE(app->card_widgets.value("127.0.0.1").ping->text(), QString::number(st.total));
+        const QString text = app->log_text->text();
+        QCOMPARE(text.count("[127.0.0.1] Ping OK"), int(st.total));
+
+        QFile report(f.path("loopback.txt"));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(report.readAll()).split('\n');
+        QCOMPARE(lines[1], QString("   REPORT — ORVALIS"));
+        QVERIFY(QRegularExpression(R"(^  Durata       : [3-5] secondi$)").match(lines[6]).hasMatch());
+        QCOMPARE(lines[7], QString("  IP monitorati: 1"));
+        QCOMPARE(lines[10], QString("  IP: 127.0.0.1"));
+        QCOMPARE(lines[14], QString("  Successo     : 100.0%"));
+        QCOMPARE(lines[16], QString("  >>> CONNESSIONE OK <<<"));
+        QCOMPARE(lines.mid(lines.size() - 3), (QStringList{"   FINE REPORT", QString(64, '='), ""}));
+    }
+};
+
+QTEST_MAIN(TestRunWindow)
+#include "test_run_window.moc"
