@@ -14,9 +14,9 @@
 #include <ctime>
 #include <memory>
 
-#include "gui/main_app.h"
-#include "bench_util.h"
 #include "../tests/support/fake_dialogs.h"
+#include "bench_util.h"
+#include "gui/main_app.h"
 
 using namespace orvalis;
 

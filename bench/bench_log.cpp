@@ -12,10 +12,10 @@
 
 #include <map>
 
-#include "gui/widgets/compact_log_view.h"
-#include "core/log/log_tag.h"
-#include "gui/widgets/plain_edit_activity_log.h"
 #include "bench_util.h"
+#include "core/log/log_tag.h"
+#include "gui/widgets/compact_log_view.h"
+#include "gui/widgets/plain_edit_activity_log.h"
 
 using namespace orvalis;
 using namespace orvalis::bench;
@@ -24,8 +24,8 @@ namespace {
 
 const qint64 COUNTS[] = {10'000, 100'000, 1'000'000};
 const int WINDOW = 10'000; // lines timed at each count
-const int WINDOWS = 10;    // ... in this many parts
-const int BATCH = 20;      // lines between two turns of the event loop
+const int WINDOWS = 10; // ... in this many parts
+const int BATCH = 20; // lines between two turns of the event loop
 const qint64 STOCK_TIME_LIMIT_MS = 240'000;
 
 QString make_line(qint64 i)
@@ -76,8 +76,8 @@ int child_main(const QString &which)
     const qint64 heap0 = heap_bytes();
     const qint64 rss0 = rss_bytes();
     for (qint64 count : COUNTS) {
-        if (which == QLatin1String("stock") && fed > 0 &&
-            total.elapsed() * (count - fed) / fed > STOCK_TIME_LIMIT_MS) {
+        if (which == QLatin1String("stock") && fed > 0
+            && total.elapsed() * (count - fed) / fed > STOCK_TIME_LIMIT_MS) {
             print("STOPPED %lld\n", (long long)count);
             break;
         }
@@ -109,12 +109,13 @@ using Table = std::map<qint64, Figures>;
 Table measure(const QString &which, double *store_per_line, qint64 *stopped_at)
 {
     Table out;
-    const QByteArray output =
-        run_child(QCoreApplication::applicationFilePath(), {QStringLiteral("child"), which}, 900'000);
+    const QByteArray output = run_child(QCoreApplication::applicationFilePath(),
+                                        {QStringLiteral("child"), which}, 900'000);
     for (const QByteArray &line : output.split('\n')) {
         const QList<QByteArray> f = line.split(' ');
         if (f[0] == "RESULT" && f.size() == 6)
-            out[f[1].toLongLong()] = {f[2].toDouble(), f[3].toDouble(), f[4].toDouble(), f[5].toDouble()};
+            out[f[1].toLongLong()] = {f[2].toDouble(), f[3].toDouble(), f[4].toDouble(),
+                                      f[5].toDouble()};
         else if (f[0] == "STORE" && f.size() == 2 && store_per_line)
             *store_per_line = f[1].toDouble();
         else if (f[0] == "STOPPED" && f.size() == 2 && stopped_at)
@@ -125,7 +126,8 @@ Table measure(const QString &which, double *store_per_line, qint64 *stopped_at)
 
 // One row per count: the compact view's figure, the stock widget's and
 // their ratio.
-void print_table(const char *title, const Table &compact, const Table &stock, double Figures::*field)
+void print_table(const char *title, const Table &compact, const Table &stock,
+                 double Figures::*field)
 {
     print("\n%s\n%-9s %12s %12s %15s\n", title, "lines", "compact", "stock", "compact/stock");
     for (const auto &[count, c] : compact) {
@@ -148,11 +150,12 @@ int main(int argc, char *argv[])
         return child_main(QString::fromLocal8Bit(argv[2]));
     }
     QCoreApplication app(argc, argv);
-    print("activity log, platform %s, %d lines timed per count (best of %d windows), event loop every %d "
+    print("activity log, platform %s, %d lines timed per count (best of %d windows), event loop "
+          "every %d "
           "lines\n",
           qPrintable(platform_name()), WINDOW, WINDOWS, BATCH);
-    print("typical line: \"%s\" (%d bytes with its line feed)\n", qPrintable(make_line(0).trimmed()),
-          int(make_line(0).toUtf8().size()));
+    print("typical line: \"%s\" (%d bytes with its line feed)\n",
+          qPrintable(make_line(0).trimmed()), int(make_line(0).toUtf8().size()));
 
     double store = 0;
     qint64 stopped = 0;
@@ -166,31 +169,33 @@ int main(int argc, char *argv[])
     print_table("heap bytes per line (malloc statistics)", compact, stock, &Figures::heap);
     print_table("resident bytes per line (RSS)", compact, stock, &Figures::rss);
     print_table("CPU time per line of the append call alone, us", compact, stock, &Figures::append);
-    print_table("CPU time per line with the event loop's turns (repainting) included, us", compact, stock,
-                &Figures::total);
+    print_table("CPU time per line with the event loop's turns (repainting) included, us", compact,
+                stock, &Figures::total);
     if (stopped)
-        print("stock widget stopped before %lld lines: it would have taken over %lld s\n", (long long)stopped,
-              (long long)(STOCK_TIME_LIMIT_MS / 1000));
+        print("stock widget stopped before %lld lines: it would have taken over %lld s\n",
+              (long long)stopped, (long long)(STOCK_TIME_LIMIT_MS / 1000));
     print("compact store's own count at the end: %.1f bytes per line\n", store);
 
     const Figures first = compact.begin()->second;
     const Figures last = compact.rbegin()->second;
-    print("\ngoal: compact memory <= 100 B/line at %lld lines: %.1f (%s)\n", (long long)compact.rbegin()->first,
-          last.heap, last.heap <= 100 ? "met" : "NOT met");
+    print("\ngoal: compact memory <= 100 B/line at %lld lines: %.1f (%s)\n",
+          (long long)compact.rbegin()->first, last.heap, last.heap <= 100 ? "met" : "NOT met");
     const auto stock_last = stock.empty() ? stock.end() : std::prev(stock.end());
     if (stock_last != stock.end()) {
         const double r = compact.at(stock_last->first).heap / stock_last->second.heap;
-        print("goal: compact memory <= 0.2 x stock at %lld lines: %.3f (%s)\n", (long long)stock_last->first, r,
-              r <= 0.2 ? "met" : "NOT met");
+        print("goal: compact memory <= 0.2 x stock at %lld lines: %.3f (%s)\n",
+              (long long)stock_last->first, r, r <= 0.2 ? "met" : "NOT met");
     }
-    for (auto [what, field] : {std::pair{"append call", &Figures::append}, {"append with repainting", &Figures::total}}) {
+    for (auto [what, field] : {std::pair{"append call", &Figures::append},
+                               {"append with repainting", &Figures::total}}) {
         const double growth = last.*field / first.*field;
         print("goal: %s CPU time at %lld lines <= 1.3 x that at %lld: %.2f (%s)\n", what,
               (long long)compact.rbegin()->first, (long long)compact.begin()->first, growth,
               growth <= 1.3 ? "met" : "NOT met");
     }
     if (stock.size() >= 2)
-        print("stock widget, append call CPU time at %lld lines / at %lld: %.2f\n", (long long)stock.rbegin()->first,
-              (long long)stock.begin()->first, stock.rbegin()->second.append / stock.begin()->second.append);
+        print("stock widget, append call CPU time at %lld lines / at %lld: %.2f\n",
+              (long long)stock.rbegin()->first, (long long)stock.begin()->first,
+              stock.rbegin()->second.append / stock.begin()->second.append);
     return 0;
 }

@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "core/report/html_summary.h"
 #include "core/report/email_delivery.h"
+#include "core/report/html_summary.h"
 
 using namespace orvalis;
 
@@ -61,8 +61,8 @@ int main()
                 html.toUtf8().size() / 1048576.0, msg.size() / 1048576.0);
     std::printf("HTML summary: %.1f ms; whole message (HTML, file read, MIME): %.1f ms\n", html_ms,
                 total_ms);
-    std::printf("baseline (HTML summary + bare base64 of both bodies): %.1f ms; ratio %.2f\n", base_ms,
-                total_ms / base_ms);
+    std::printf("baseline (HTML summary + bare base64 of both bodies): %.1f ms; ratio %.2f\n",
+                base_ms, total_ms / base_ms);
     std::printf("message / base64 size: %.3f\n", double(msg.size()) / double(baseline.size()));
     return 0;
 }

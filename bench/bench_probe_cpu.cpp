@@ -2,15 +2,15 @@
 // bare loop that starts the same ping command with posix_spawn as many
 // times. Goals: at most 1.2 times the bare loop per probe, and the
 // program's own share at most 10% of its total.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 
 #include <cstdio>
 #include <numeric>
 
-#include "core/monitor/probe.h"
 #include "core/monitor/form_check.h"
+#include "core/monitor/probe.h"
 #include "core/monitor/run_looks.h"
 #include "core/monitor/run_state.h"
 #include "program_run.h"
@@ -61,7 +61,8 @@ EngineRun run_engine(const QStringList &ips, double minutes)
     const orvalis::WorkerClock clock = orvalis::WorkerClock::system();
     for (const QString &a : ips) {
         orvalis::IpStats *rec = s.ip_data->find(a);
-        const orvalis::WorkerRun shared{s.testing, s._run_event, *s.start_time, s._total_paused_sec};
+        const orvalis::WorkerRun shared{s.testing, s._run_event, *s.start_time,
+                                        s._total_paused_sec};
         s.test_threads->emplace_back([=, &sink] {
             orvalis::run_address_worker(a, minutes, *rec, shared, clock, orvalis::ping_host, sink);
         });
@@ -105,7 +106,8 @@ int main(int argc, char *argv[])
                 static_cast<long long>(probes), static_cast<long long>(bare_ok), bare.self,
                 bare.children);
     std::printf("CPU per probe: program %.2f ms, bare %.2f ms, ratio %.3f (goal <= 1.2: %s)\n",
-                per_probe * 1000.0, bare_per_probe * 1000.0, ratio, ratio <= 1.2 ? "met" : "NOT met");
+                per_probe * 1000.0, bare_per_probe * 1000.0, ratio,
+                ratio <= 1.2 ? "met" : "NOT met");
     std::printf("program's own share of its CPU: %.1f%% (goal <= 10%%: %s)\n", own_share * 100.0,
                 own_share <= 0.10 ? "met" : "NOT met");
     std::printf("engine alone (no window): %lld probes; CPU self %.3f s + children %.3f s; "

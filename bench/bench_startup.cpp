@@ -47,7 +47,8 @@ int main(int argc, char *argv[])
     const QString dir = QCoreApplication::applicationDirPath();
     const QString real = dir + QStringLiteral("/startup_orvalis");
     const QString bare = dir + QStringLiteral("/startup_bare");
-    print("start-up, platform %s, median of %d starts each, alternating\n", qPrintable(platform_name()), RUNS);
+    print("start-up, platform %s, median of %d starts each, alternating\n",
+          qPrintable(platform_name()), RUNS);
 
     // Three programs: the real start-up, the bare window, and the bare
     // window showing one label (loads the font database as text does).
@@ -79,7 +80,9 @@ int main(int argc, char *argv[])
         print("%-14s %26.1f %16.1f %9.2f %6.2f\n", p.name, m, r, rm / m, rr / r);
     }
     const double bm = median(programs[1].ms), br = median(programs[1].rss);
-    print("\ngoal: start-up time <= 1.5 x bare window: %.2f (%s)\n", rm / bm, rm / bm <= 1.5 ? "met" : "NOT met");
-    print("goal: idle RSS <= 1.5 x bare window: %.2f (%s)\n", rr / br, rr / br <= 1.5 ? "met" : "NOT met");
+    print("\ngoal: start-up time <= 1.5 x bare window: %.2f (%s)\n", rm / bm,
+          rm / bm <= 1.5 ? "met" : "NOT met");
+    print("goal: idle RSS <= 1.5 x bare window: %.2f (%s)\n", rr / br,
+          rr / br <= 1.5 ? "met" : "NOT met");
     return 0;
 }

@@ -9,9 +9,9 @@
 
 #include <cstdio>
 
-#include "gui/main_app.h"
 #include "bench_util.h"
 #include "core/common/palette.h"
+#include "gui/main_app.h"
 
 using namespace orvalis;
 
@@ -32,8 +32,11 @@ Figures measure(MainApp &app, const QStringList &ips, int ticks, bool flip)
         u.start();
         for (int i = 0; i < ips.size(); ++i) {
             const bool ok = !flip || (t + i) % 2 == 0;
-            app._update_card(ips[i], ok ? QStringLiteral("OK") : QStringLiteral("DOWN"), ok ? C_OK : C_ERR,
-                             t + 1, ok ? 0 : t, QStringLiteral("10:%1:%2").arg(t / 60 % 60, 2, 10, QLatin1Char('0')).arg(t % 60, 2, 10, QLatin1Char('0')),
+            app._update_card(ips[i], ok ? QStringLiteral("OK") : QStringLiteral("DOWN"),
+                             ok ? C_OK : C_ERR, t + 1, ok ? 0 : t,
+                             QStringLiteral("10:%1:%2")
+                                 .arg(t / 60 % 60, 2, 10, QLatin1Char('0'))
+                                 .arg(t % 60, 2, 10, QLatin1Char('0')),
                              QStringLiteral("04:%1").arg(59 - t % 60, 2, 10, QLatin1Char('0')));
         }
         update_ns += u.nsecsElapsed();
@@ -83,6 +86,7 @@ int main(int argc, char *argv[])
     std::printf("  ratio colour changes / same colour: %.2fx per update\n",
                 flip.us_per_update / steady.us_per_update);
     std::printf("  building the table of 20 rows: %.2f ms\n", build_ms);
-    std::printf("  share of one second spent on a tick, worst case: %.2f %%\n", flip.ms_per_tick / 10.0);
+    std::printf("  share of one second spent on a tick, worst case: %.2f %%\n",
+                flip.ms_per_tick / 10.0);
     return 0;
 }

@@ -19,8 +19,8 @@
 
 #include <functional>
 
-#include "gui/main_app.h"
 #include "bench_util.h"
+#include "gui/main_app.h"
 
 using namespace orvalis;
 using namespace orvalis::bench;
@@ -39,7 +39,8 @@ public:
         print("unexpected box \"%s\": %s\n", qPrintable(title), qPrintable(text));
     }
     bool yes_no_box(const QString &, const QString &) override { return false; }
-    QString save_file_dialog(const QString &, const QString &, const QString &, const QList<FileFilter> &) override
+    QString save_file_dialog(const QString &, const QString &, const QString &,
+                             const QList<FileFilter> &) override
     {
         return {};
     }
@@ -90,8 +91,8 @@ Gaps watch(const std::function<bool()> &done, qint64 limit_ms)
         g.over_20ms += gap > 20;
         const qint64 waited = trace ? run_queue_wait_ns() : 0;
         if (gap > 20 && trace)
-            print("  gap %.1f ms (UI thread CPU %.1f ms, waiting for a core %.1f ms) at %.3f s\n", gap, gap_cpu,
-                  double(waited - last_waited) / 1e6, double(now) / 1e9);
+            print("  gap %.1f ms (UI thread CPU %.1f ms, waiting for a core %.1f ms) at %.3f s\n",
+                  gap, gap_cpu, double(waited - last_waited) / 1e6, double(now) / 1e9);
         last_waited = waited;
         ++g.ticks;
         if (done() || clock.elapsed() > limit_ms)
@@ -114,13 +115,15 @@ void settle()
 QByteArray load_average()
 {
     QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ')
+                                       : QByteArray("?");
 }
 
 void fill_log(MainApp &app)
 {
     for (int i = 0; i < LOG_LINES; ++i)
-        app.log(QStringLiteral("[192.168.1.%1] Ping OK").arg(10 + i % 20), i % 9 ? LogTag::ok : LogTag::error);
+        app.log(QStringLiteral("[192.168.1.%1] Ping OK").arg(10 + i % 20),
+                i % 9 ? LogTag::ok : LogTag::error);
 }
 
 // Real ping when it answers for loopback here; otherwise a fake that always
@@ -128,8 +131,9 @@ void fill_log(MainApp &app)
 QString choose_ping(const QTemporaryDir &dir)
 {
     QProcess p;
-    p.start(QStringLiteral("ping"), {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"),
-                                     QStringLiteral("1"), QStringLiteral("127.0.0.1")});
+    p.start(QStringLiteral("ping"),
+            {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("1"),
+             QStringLiteral("127.0.0.1")});
     if (p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
         return QStringLiteral("real ping");
     const QString fake = dir.filePath(QStringLiteral("ping"));
@@ -161,8 +165,8 @@ int main(int argc, char *argv[])
     MainApp app(&window, seams);
     window.show();
 
-    print("UI responsiveness, platform %s, %s, %d addresses for %s min, %d-line log\n", qPrintable(platform_name()),
-          qPrintable(ping), ADDRESSES, qPrintable(minutes), LOG_LINES);
+    print("UI responsiveness, platform %s, %s, %d addresses for %s min, %d-line log\n",
+          qPrintable(platform_name()), qPrintable(ping), ADDRESSES, qPrintable(minutes), LOG_LINES);
 
     print("load average of the machine before: %s\n", load_average().constData());
 
@@ -192,13 +196,14 @@ int main(int argc, char *argv[])
     const qint64 lines = app.log_text->line_count() - LOG_LINES;
 
     print("load average of the machine after: %s\n", load_average().constData());
-    print("\n%-16s %12s %18s %8s %8s %8s\n", "", "longest gap", "most UI CPU in one", "ticks", "> 5 ms",
-          "> 20 ms");
+    print("\n%-16s %12s %18s %8s %8s %8s\n", "", "longest gap", "most UI CPU in one", "ticks",
+          "> 5 ms", "> 20 ms");
     for (auto [name, g] : {std::pair{"idle, same log", idle}, {"during the run", run}})
-        print("%-16s %9.1f ms %15.1f ms %8lld %8lld %8lld\n", name, g.max_ms, g.max_cpu_ms, (long long)g.ticks,
-              (long long)g.over_5ms, (long long)g.over_20ms);
+        print("%-16s %9.1f ms %15.1f ms %8lld %8lld %8lld\n", name, g.max_ms, g.max_cpu_ms,
+              (long long)g.ticks, (long long)g.over_5ms, (long long)g.over_20ms);
     print("run / idle longest gap: %.2f\n", run.max_ms / idle.max_ms);
-    print("log lines written by the run: %lld; run %s\n", (long long)lines, ended ? "ended and finalized" : "did NOT end");
+    print("log lines written by the run: %lld; run %s\n", (long long)lines,
+          ended ? "ended and finalized" : "did NOT end");
     print("\ngoal: longest gap during the run <= 20 ms: %.1f ms (%s)\n", run.max_ms,
           run.max_ms <= 20 ? "met" : "NOT met");
     print("      the UI thread's own work in one gap: at most %.1f ms (%s)\n", run.max_cpu_ms,

@@ -54,10 +54,7 @@ inline void default_to_offscreen()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-inline QString platform_name()
-{
-    return QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM"));
-}
+inline QString platform_name() { return QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM")); }
 
 inline double median(std::vector<double> v)
 {
@@ -80,7 +77,8 @@ inline QByteArray run_child(const QString &program, const QStringList &args, int
     else
         p.setStandardErrorFile(QProcess::nullDevice());
     p.start(program, args);
-    if (!p.waitForFinished(timeout_ms) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (!p.waitForFinished(timeout_ms) || p.exitStatus() != QProcess::NormalExit
+        || p.exitCode() != 0) {
         std::fprintf(stderr, "%s %s failed: %s\n", qPrintable(program), qPrintable(args.join(' ')),
                      qPrintable(p.errorString()));
         p.kill();

@@ -3,15 +3,15 @@
 // run over the given addresses, on the offscreen platform, and gives back
 // what each address recorded.
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -31,7 +31,10 @@ public:
     }
     bool yes_no_box(const QString &, const QString &) override { return false; }
     QString save_file_dialog(const QString &, const QString &, const QString &,
-                             const QList<FileFilter> &) override { return {}; }
+                             const QList<FileFilter> &) override
+    {
+        return {};
+    }
 };
 
 // Processor time of this process and of its waited-for children, seconds.
@@ -47,7 +50,8 @@ inline Cpu cpu_now()
     rusage self{}, children{};
     getrusage(RUSAGE_SELF, &self);
     getrusage(RUSAGE_CHILDREN, &children);
-    return {sec(self.ru_utime) + sec(self.ru_stime), sec(children.ru_utime) + sec(children.ru_stime)};
+    return {sec(self.ru_utime) + sec(self.ru_stime),
+            sec(children.ru_utime) + sec(children.ru_stime)};
 }
 
 // What was used since `a`.

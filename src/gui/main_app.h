@@ -13,10 +13,10 @@
 //   main_app_email_tab.cpp     e-mail settings tab
 //   main_app_config.cpp        settings file
 // The logic they call lives in the core library (src/core).
-#include <QObject>
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -24,14 +24,14 @@
 #include <memory>
 #include <optional>
 
-#include "gui/widgets/activity_log.h"
 #include "core/common/dialogs.h"
+#include "core/common/wheel.h"
 #include "core/log/log_tag.h"
 #include "core/monitor/run_model.h"
 #include "core/monitor/worker.h"
 #include "core/report/smtp_settings.h"
-#include "core/common/wheel.h"
 #include "core/setup/ip_fields.h"
+#include "gui/widgets/activity_log.h"
 
 class QCheckBox;
 class QFrame;
@@ -52,12 +52,12 @@ class SmtpClient;
 
 // What tests replace. Every member left empty gets the real thing.
 struct AppSeams {
-    std::shared_ptr<Dialogs> dialogs;             // modal boxes
-    ProbeFn probe;                                // ping_host
-    std::optional<WorkerClock> clock;             // worker clocks and sleep
-    std::function<QDateTime()> now;               // wall clock of the UI thread
-    QString config_file;                          // settings file path
-    QList<QSslCertificate> smtp_trusted_cas;      // trust these instead of the system store
+    std::shared_ptr<Dialogs> dialogs; // modal boxes
+    ProbeFn probe; // ping_host
+    std::optional<WorkerClock> clock; // worker clocks and sleep
+    std::function<QDateTime()> now; // wall clock of the UI thread
+    QString config_file; // settings file path
+    QList<QSslCertificate> smtp_trusted_cas; // trust these instead of the system store
 };
 
 // One row of the live table.
@@ -108,8 +108,8 @@ public:
     // height); positive is down. Never past either end.
     void _scroll_tab1_units(int units);
     void _build_cards(const QStringList &ips);
-    void _update_card(const QString &ip, const QString &status, const QString &color,
-                      qint64 ping, qint64 fail, const QString &last_ts, const QString &rem);
+    void _update_card(const QString &ip, const QString &status, const QString &color, qint64 ping,
+                      qint64 fail, const QString &last_ts, const QString &rem);
     // Form values, read from their widgets.
     int ip_count_var() const;
     QStringList ip_vars() const;

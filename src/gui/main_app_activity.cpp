@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "core/common/atomic_file.h"
-#include "core/log/activity_export.h"
-#include "gui/widgets/compact_log_view.h"
 #include "core/common/palette.h"
 #include "core/common/text_format.h"
+#include "core/log/activity_export.h"
+#include "gui/widgets/compact_log_view.h"
 #include "gui/widgets/ui_kit.h"
 
 #include <algorithm>
@@ -52,8 +52,8 @@ void MainApp::_build_tab_activity()
     auto *tools = new QHBoxLayout(toolbar);
     tools->setContentsMargins(10, 5, 10, 5);
     tools->setSpacing(0);
-    _act_save_btn = new QPushButton(QStringLiteral("\U0001F4BE  Salva attivit\u00e0 in file di testo"),
-                                    toolbar);
+    _act_save_btn = new QPushButton(
+        QStringLiteral("\U0001F4BE  Salva attivit\u00e0 in file di testo"), toolbar);
     style_button(_act_save_btn, HDR_BG);
     connect(_act_save_btn, &QPushButton::clicked, this, &MainApp::_save_activity_log);
     tools->addWidget(_act_save_btn);

@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "gui/widgets/ui_kit.h"
 #include "core/monitor/form_check.h"
 #include "core/monitor/run_state.h"
 #include "gui/run_screen.h"
+#include "gui/widgets/ui_kit.h"
 
 namespace orvalis {
 

@@ -32,8 +32,8 @@ void settle_config_path(MainApp &app)
         return;
     app._BASE_DIR = QCoreApplication::applicationDirPath();
     app.CONFIG_FILE = app.seams().config_file.isEmpty()
-        ? QDir(app._BASE_DIR).filePath(CONFIG_FILE_NAME)
-        : app.seams().config_file;
+                          ? QDir(app._BASE_DIR).filePath(CONFIG_FILE_NAME)
+                          : app.seams().config_file;
 }
 
 } // namespace
@@ -57,9 +57,10 @@ void MainApp::_save_config()
         show_status(_cfg_status_lbl, QStringLiteral("✖  Errore salvataggio: ") + error, C_ERR);
         return;
     }
-    show_status(_cfg_status_lbl,
-                QStringLiteral("✔  Configurazione salvata il %1  (password cifrata)").arg(s.saved_at),
-                C_OK);
+    show_status(
+        _cfg_status_lbl,
+        QStringLiteral("✔  Configurazione salvata il %1  (password cifrata)").arg(s.saved_at),
+        C_OK);
 }
 
 void MainApp::_load_config()
@@ -71,8 +72,8 @@ void MainApp::_load_config()
     }
     const auto read = read_settings_file(CONFIG_FILE);
     if (const auto *failure = std::get_if<SettingsError>(&read)) {
-        show_status(_cfg_status_lbl, QStringLiteral("✖  Errore caricamento: ") + failure->description,
-                    C_ERR);
+        show_status(_cfg_status_lbl,
+                    QStringLiteral("✖  Errore caricamento: ") + failure->description, C_ERR);
         return;
     }
 
@@ -98,7 +99,8 @@ void MainApp::_delete_config()
 {
     settle_config_path(*this);
     if (!QFileInfo::exists(CONFIG_FILE)) {
-        show_status(_cfg_status_lbl, QStringLiteral("Nessuna configurazione da eliminare."), C_MUTED);
+        show_status(_cfg_status_lbl, QStringLiteral("Nessuna configurazione da eliminare."),
+                    C_MUTED);
         return;
     }
     if (!dialogs().yes_no_box(QStringLiteral("Elimina configurazione"),

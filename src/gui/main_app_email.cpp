@@ -12,9 +12,9 @@
 
 #include "core/common/palette.h"
 #include "core/common/text_format.h"
-#include "gui/widgets/ui_kit.h"
-#include "core/report/html_summary.h"
 #include "core/report/email_delivery.h"
+#include "core/report/html_summary.h"
+#include "gui/widgets/ui_kit.h"
 
 namespace orvalis {
 
@@ -57,8 +57,8 @@ public:
 // The app's UiEnd, made on first use. UI thread only.
 std::shared_ptr<UiEnd> ui_end(MainApp *app)
 {
-    auto *relay = dynamic_cast<MailRelay *>(
-        app->findChild<QObject *>(QStringLiteral("orvalis_mail_relay"), Qt::FindDirectChildrenOnly));
+    auto *relay = dynamic_cast<MailRelay *>(app->findChild<QObject *>(
+        QStringLiteral("orvalis_mail_relay"), Qt::FindDirectChildrenOnly));
     if (!relay)
         relay = new MailRelay(app);
     return relay->end;
@@ -90,10 +90,7 @@ void post_outcome(MainApp *app, std::function<void()> f)
 
 } // namespace
 
-QString MainApp::_build_email_body(const RunSnapshot &run)
-{
-    return build_email_body(run);
-}
+QString MainApp::_build_email_body(const RunSnapshot &run) { return build_email_body(run); }
 
 std::unique_ptr<SmtpClient> MainApp::_connect_smtp(const SmtpSettings &s, bool test_only)
 {
@@ -129,13 +126,15 @@ void MainApp::_closing_email_step(const QString &logfile_path)
     });
 }
 
-void MainApp::_send_email(const QString &logfile_path, const RunSnapshot &run, const SmtpSettings &s)
+void MainApp::_send_email(const QString &logfile_path, const RunSnapshot &run,
+                          const SmtpSettings &s)
 {
     const std::optional<QString> failure = deliver_result_mail(logfile_path, run, s);
     if (!failure) {
         const QString to = s.recipient;
         post_outcome(this, [this, to] {
-            _set_email_status(QStringLiteral("\u2714  Inviata alle ") + clock_time(now()), C_OK, to);
+            _set_email_status(QStringLiteral("\u2714  Inviata alle ") + clock_time(now()), C_OK,
+                              to);
             log(QStringLiteral("Email inviata con successo a ") + to, LogTag::ok);
         });
         return;

@@ -60,10 +60,7 @@ QLineEdit *entry(const QString &accessible_name, int chars)
     return e;
 }
 
-QWidget *entry_cell(QLineEdit *e)
-{
-    return with_margins(e, QMargins(0, 6, 0, 6), Qt::AlignLeft);
-}
+QWidget *entry_cell(QLineEdit *e) { return with_margins(e, QMargins(0, 6, 0, 6), Qt::AlignLeft); }
 
 QRadioButton *proto_radio(const QString &text)
 {
@@ -99,14 +96,14 @@ void MainApp::_build_tab_email()
     }
     tab2->layout()->addWidget(scroller);
 
-    page->addWidget(label(
-                        QStringLiteral("Configurazione server per l'invio email dei risultati del test"),
-                        helvetica(12, true), HDR_BG),
-                    0, Qt::AlignLeft);
+    page->addWidget(
+        label(QStringLiteral("Configurazione server per l'invio email dei risultati del test"),
+              helvetica(12, true), HDR_BG),
+        0, Qt::AlignLeft);
     page->addSpacing(2);
     page->addWidget(label(QStringLiteral("Nota: per inviare email si usa il protocollo SMTP "
-                                                "(porta 587 STARTTLS o 465 SSL)."),
-                                 helvetica(9), NOTE_GREY),
+                                         "(porta 587 STARTTLS o 465 SSL)."),
+                          helvetica(9), NOTE_GREY),
                     0, Qt::AlignLeft);
     page->addSpacing(14);
 
@@ -120,7 +117,8 @@ void MainApp::_build_tab_email()
     grid->setSpacing(0);
     smtp_layout->addWidget(grid_host, 0, Qt::AlignLeft | Qt::AlignTop);
 
-    email_enabled_chk = new QCheckBox(QStringLiteral("Invia email automaticamente al termine del test"));
+    email_enabled_chk = new QCheckBox(
+        QStringLiteral("Invia email automaticamente al termine del test"));
     email_enabled_chk->setFont(helvetica(10, true));
     set_colors(email_enabled_chk, HDR_BG);
     email_enabled_chk->setAccessibleName(email_enabled_chk->text());
@@ -146,8 +144,8 @@ void MainApp::_build_tab_email()
     _email_inputs.append(proto_starttls_rb);
     proto_ssl_rb = proto_radio(QStringLiteral("SSL/TLS  (porta 465)"));
     _email_inputs.append(proto_ssl_rb);
-    for (auto [rb, proto] : {std::pair{proto_starttls_rb, PROTO_STARTTLS},
-                             std::pair{proto_ssl_rb, PROTO_SSL}}) {
+    for (auto [rb, proto] :
+         {std::pair{proto_starttls_rb, PROTO_STARTTLS}, std::pair{proto_ssl_rb, PROTO_SSL}}) {
         proto_group->addButton(rb);
         radio_layout->addWidget(rb);
         // clicked, not toggled: a click on the button already chosen counts too.
@@ -171,8 +169,8 @@ void MainApp::_build_tab_email()
     grid->addWidget(entry_cell(smtp_pass_entry), 4, 1, 1, 3);
 
     grid->addWidget(label(QStringLiteral("⚠  Per Gmail usa una 'Password per le app', "
-                                                "non la password dell'account Google."),
-                                 helvetica(8), BTN_ORANGE),
+                                         "non la password dell'account Google."),
+                          helvetica(8), BTN_ORANGE),
                     5, 1, 1, 3, Qt::AlignLeft);
 
     grid->addWidget(row_label(QStringLiteral("Destinatario:")), 6, 0);
@@ -203,9 +201,9 @@ void MainApp::_build_tab_email()
     cfg_layout->setContentsMargins(16, 12, 16, 12);
     cfg_layout->setSpacing(0);
     QLabel *info = label(QStringLiteral("La password viene cifrata con una chiave derivata "
-                                               "da questa macchina e non è leggibile su altri "
-                                               "computer."),
-                                helvetica(9), NOTE_GREY);
+                                        "da questa macchina e non è leggibile su altri "
+                                        "computer."),
+                         helvetica(9), NOTE_GREY);
     info->setWordWrap(true);
     info->setFixedWidth(560);
     info->setMinimumHeight(info->heightForWidth(560));
@@ -274,7 +272,8 @@ bool MainApp::_validate_email()
         }
     }
     if (smtp_pass_var().isEmpty()) { // blanks are a password like any other
-        dialogs().error_box(QStringLiteral("Errore Email"), QStringLiteral("Inserire la password."));
+        dialogs().error_box(QStringLiteral("Errore Email"),
+                            QStringLiteral("Inserire la password."));
         return false;
     }
     return true;
@@ -285,10 +284,22 @@ bool MainApp::email_enabled_var() const
     return email_enabled_chk && email_enabled_chk->isChecked();
 }
 
-QString MainApp::smtp_server_var() const { return smtp_server_entry ? smtp_server_entry->text() : QString(); }
-QString MainApp::smtp_port_var() const { return smtp_port_entry ? smtp_port_entry->text() : QString(); }
-QString MainApp::smtp_user_var() const { return smtp_user_entry ? smtp_user_entry->text() : QString(); }
-QString MainApp::smtp_pass_var() const { return smtp_pass_entry ? smtp_pass_entry->text() : QString(); }
+QString MainApp::smtp_server_var() const
+{
+    return smtp_server_entry ? smtp_server_entry->text() : QString();
+}
+QString MainApp::smtp_port_var() const
+{
+    return smtp_port_entry ? smtp_port_entry->text() : QString();
+}
+QString MainApp::smtp_user_var() const
+{
+    return smtp_user_entry ? smtp_user_entry->text() : QString();
+}
+QString MainApp::smtp_pass_var() const
+{
+    return smtp_pass_entry ? smtp_pass_entry->text() : QString();
+}
 QString MainApp::smtp_to_var() const { return smtp_to_entry ? smtp_to_entry->text() : QString(); }
 
 void MainApp::set_smtp_proto(const QString &proto)

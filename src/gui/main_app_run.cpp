@@ -7,11 +7,11 @@
 #include <QTabWidget>
 
 #include "core/common/palette.h"
-#include "gui/widgets/ui_kit.h"
-#include "core/monitor/probe.h"
 #include "core/monitor/form_check.h"
+#include "core/monitor/probe.h"
 #include "core/monitor/run_state.h"
 #include "gui/run_screen.h"
+#include "gui/widgets/ui_kit.h"
 
 namespace orvalis {
 
@@ -77,7 +77,8 @@ void MainApp::start_test()
     notebook->setCurrentIndex(ACTIVITY_TAB);
 
     for (const QString &address : *ips)
-        session.test_threads->emplace_back([this, address, minutes] { _test_ip(address, minutes); });
+        session.test_threads->emplace_back(
+            [this, address, minutes] { _test_ip(address, minutes); });
     watch_workers(session.test_threads, [this] { post([this] { _finalize(); }); });
 }
 

@@ -18,9 +18,9 @@
 #include <algorithm>
 
 #include "core/common/palette.h"
-#include "gui/widgets/ui_kit.h"
-#include "gui/widgets/count_spin.h"
 #include "core/setup/ip_fields.h"
+#include "gui/widgets/count_spin.h"
+#include "gui/widgets/ui_kit.h"
 
 namespace orvalis {
 
@@ -32,7 +32,7 @@ constexpr int PAGE_MARGIN_X = 15; // left and right of every section
 QString page_style_sheet()
 {
     return QStringLiteral("QFrame#body { background-color: %1; }").arg(BG)
-        + group_box_rules(QStringLiteral("QGroupBox"));
+           + group_box_rules(QStringLiteral("QGroupBox"));
 }
 
 QLabel *text_label(const QString &text, QWidget *parent, int point_size, bool bold = false,
@@ -61,10 +61,7 @@ QGridLayout *grid_in(QGroupBox *box)
     return g;
 }
 
-QVBoxLayout *page_layout(QWidget *body)
-{
-    return static_cast<QVBoxLayout *>(body->layout());
-}
+QVBoxLayout *page_layout(QWidget *body) { return static_cast<QVBoxLayout *>(body->layout()); }
 
 // Adds a section to the page with `above` and `below` pixels of margin.
 void place_section(QWidget *body, QWidget *w, int above, int below, Qt::Alignment align = {})
@@ -227,10 +224,12 @@ void MainApp::_sec_params()
 {
     auto *box = _lf(QStringLiteral(" Parametri generali "));
     auto *g = grid_in(box);
-    logfile_entry = param_row(box, 0, QStringLiteral("Nome file log:"), QStringLiteral("network_log.txt"), 30, 4);
+    logfile_entry = param_row(box, 0, QStringLiteral("Nome file log:"),
+                              QStringLiteral("network_log.txt"), 30, 4);
     auto *hint = text_label(QStringLiteral("(es. log.txt)"), box, 9, false, NOTE_GREY);
     g->addWidget(hint, 0, 2, Qt::AlignLeft);
-    duration_entry = param_row(box, 1, QStringLiteral("Durata test (minuti):"), QStringLiteral("5"), 10, 0);
+    duration_entry = param_row(box, 1, QStringLiteral("Durata test (minuti):"), QStringLiteral("5"),
+                               10, 0);
     g->setColumnStretch(3, 1);
     place_section(body, box, 0, 4);
 }
@@ -370,10 +369,7 @@ void MainApp::_scroll_tab1_units(int units)
     bar->setValue(int(std::clamp<qint64>(target, bar->minimum(), bar->maximum())));
 }
 
-int MainApp::ip_count_var() const
-{
-    return _spin ? parse_ip_count(_spin->text()) : MIN_IPS;
-}
+int MainApp::ip_count_var() const { return _spin ? parse_ip_count(_spin->text()) : MIN_IPS; }
 
 QStringList MainApp::ip_vars() const
 {
@@ -384,10 +380,7 @@ QStringList MainApp::ip_vars() const
     return out;
 }
 
-QString MainApp::logfile_var() const
-{
-    return logfile_entry ? logfile_entry->text() : QString();
-}
+QString MainApp::logfile_var() const { return logfile_entry ? logfile_entry->text() : QString(); }
 
 QString MainApp::duration_var() const
 {

@@ -46,13 +46,12 @@ QWidget *make_page(QWidget *parent)
 
 QString tab_bar_style()
 {
-    return QStringLiteral(
-               "QTabBar { background: %1; border: none; }"
-               "QTabBar::tab { background: %2; color: white; border: none;"
-               " padding: 7px 16px; margin-right: 2px;"
-               " font-family: Helvetica; font-size: 10pt; font-weight: bold; }"
-               "QTabBar::tab:hover:!selected { background: %3; }"
-               "QTabBar::tab:selected { background: %4; color: #2c3e50; }")
+    return QStringLiteral("QTabBar { background: %1; border: none; }"
+                          "QTabBar::tab { background: %2; color: white; border: none;"
+                          " padding: 7px 16px; margin-right: 2px;"
+                          " font-family: Helvetica; font-size: 10pt; font-weight: bold; }"
+                          "QTabBar::tab:hover:!selected { background: %3; }"
+                          "QTabBar::tab:selected { background: %4; color: #2c3e50; }")
         .arg(HDR_BG, TAB_BG, TAB_HOVER_BG, BG);
 }
 
@@ -72,10 +71,7 @@ MainApp::MainApp(QMainWindow *root_window, AppSeams seams)
     _load_config(); // last: every widget of every tab exists now
 }
 
-MainApp::~MainApp()
-{
-    _unbind_mw_tab1();
-}
+MainApp::~MainApp() { _unbind_mw_tab1(); }
 
 void MainApp::_build_ui()
 {
@@ -88,8 +84,8 @@ void MainApp::_build_ui()
     header_band = make_band(HDR_BG, central);
     auto *header_row = new QVBoxLayout(header_band);
     header_row->setContentsMargins(0, 12, 0, 12);
-    auto *title = make_label(QStringLiteral("ORVALIS \u2014 MULTI-IP"), helvetica(14, true),
-                             WHITE, HDR_BG, header_band);
+    auto *title = make_label(QStringLiteral("ORVALIS \u2014 MULTI-IP"), helvetica(14, true), WHITE,
+                             HDR_BG, header_band);
     title->setAlignment(Qt::AlignCenter);
     header_row->addWidget(title);
 
@@ -136,8 +132,8 @@ void MainApp::_build_ui()
 namespace {
 
 // One row of the status panel: caption, optional dot, value label.
-QLabel *status_row(QVBoxLayout *column, const QString &caption, int caption_chars,
-                   QLabel **dot, const QFont &value_font, const QString &initial)
+QLabel *status_row(QVBoxLayout *column, const QString &caption, int caption_chars, QLabel **dot,
+                   const QFont &value_font, const QString &initial)
 {
     QWidget *parent = column->parentWidget();
     auto *row = new QHBoxLayout;
@@ -188,8 +184,8 @@ void MainApp::_build_status_panel()
     QVBoxLayout *test_col = status_column(panel, row, 1);
     _st_test_lbl = status_row(test_col, QStringLiteral("STATO TEST :"), 14, &_st_test_dot,
                               helvetica(10), QStringLiteral("In attesa di avvio"));
-    _st_log_lbl = status_row(test_col, QStringLiteral("FILE LOG    :"), 14, nullptr,
-                             helvetica(9), EM_DASH);
+    _st_log_lbl = status_row(test_col, QStringLiteral("FILE LOG    :"), 14, nullptr, helvetica(9),
+                             EM_DASH);
 
     row->addSpacing(18);
     auto *divider = new QFrame(panel);
@@ -201,8 +197,8 @@ void MainApp::_build_status_panel()
     QVBoxLayout *email_col = status_column(panel, row, 0);
     _st_email_lbl = status_row(email_col, QStringLiteral("STATO EMAIL :"), 15, &_st_email_dot,
                                helvetica(10), EM_DASH);
-    _st_dest_lbl = status_row(email_col, QStringLiteral("DESTINATARIO:"), 15, nullptr,
-                              helvetica(9), EM_DASH);
+    _st_dest_lbl = status_row(email_col, QStringLiteral("DESTINATARIO:"), 15, nullptr, helvetica(9),
+                              EM_DASH);
 }
 
 void MainApp::_set_test_status(const QString &text, const QString &color, const QString &logfile)
@@ -258,7 +254,7 @@ bool MainApp::eventFilter(QObject *watched, QEvent *event)
     const auto *widget = qobject_cast<const QWidget *>(watched);
     const auto *window = qobject_cast<const QWindow *>(watched);
     const bool in_main_window = (widget && widget->window() == root)
-        || (window && window == root->windowHandle());
+                                || (window && window == root->windowHandle());
     if (!in_main_window)
         return QObject::eventFilter(watched, event);
     // Every event stands alone: nothing below a whole step is carried over.
@@ -272,9 +268,6 @@ void MainApp::post(std::function<void()> f)
     QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
 }
 
-QDateTime MainApp::now() const
-{
-    return seams_.now ? seams_.now() : QDateTime::currentDateTime();
-}
+QDateTime MainApp::now() const { return seams_.now ? seams_.now() : QDateTime::currentDateTime(); }
 
 } // namespace orvalis

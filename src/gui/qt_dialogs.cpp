@@ -14,12 +14,11 @@ bool QtDialogs::yes_no_box(const QString &title, const QString &text)
 {
     return QMessageBox::question(parent_, title, text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::Yes)
-        == QMessageBox::Yes;
+           == QMessageBox::Yes;
 }
 
 QString QtDialogs::save_file_dialog(const QString &title, const QString &initial_name,
-                                    const QString &default_ext,
-                                    const QList<FileFilter> &filters)
+                                    const QString &default_ext, const QList<FileFilter> &filters)
 {
     QStringList names;
     for (const FileFilter &f : filters)

@@ -12,8 +12,7 @@ public:
     void error_box(const QString &title, const QString &text) override;
     bool yes_no_box(const QString &title, const QString &text) override;
     QString save_file_dialog(const QString &title, const QString &initial_name,
-                             const QString &default_ext,
-                             const QList<FileFilter> &filters) override;
+                             const QString &default_ext, const QList<FileFilter> &filters) override;
 
 private:
     QWidget *parent_;

@@ -21,12 +21,10 @@ class TestActivityLogContract : public QObject {
     static void add_implementations()
     {
         QTest::addColumn<Factory>("make");
-        QTest::newRow("compact") << Factory([](QWidget *p) {
-            return std::unique_ptr<ActivityLog>(new CompactActivityLog(p));
-        });
-        QTest::newRow("plain") << Factory([](QWidget *p) {
-            return std::unique_ptr<ActivityLog>(new PlainEditActivityLog(p));
-        });
+        QTest::newRow("compact") << Factory(
+            [](QWidget *p) { return std::unique_ptr<ActivityLog>(new CompactActivityLog(p)); });
+        QTest::newRow("plain") << Factory(
+            [](QWidget *p) { return std::unique_ptr<ActivityLog>(new PlainEditActivityLog(p)); });
     }
 
 private slots:
@@ -81,7 +79,8 @@ private slots:
         auto log = make(&host);
         log->append_line(QStringLiteral("[10:00:00] Errore invio email: riga uno\nriga due\n"),
                          LogTag::error);
-        QCOMPARE(log->text(), QStringLiteral("[10:00:00] Errore invio email: riga uno\nriga due\n"));
+        QCOMPARE(log->text(),
+                 QStringLiteral("[10:00:00] Errore invio email: riga uno\nriga due\n"));
         QCOMPARE(log->line_count(), 2);
         QCOMPARE(log->line_tag(0), std::optional<LogTag>(LogTag::error));
         QCOMPARE(log->line_tag(1), std::optional<LogTag>(LogTag::error));

@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "gui/widgets/compact_log_view.h"
+#include "app_fixture.h"
 #include "core/common/palette.h"
 #include "core/common/text_format.h"
+#include "gui/widgets/compact_log_view.h"
 #include "gui/widgets/ui_kit.h"
-#include "app_fixture.h"
 
 using namespace orvalis;
 
@@ -56,15 +56,18 @@ private slots:
     {
         AppFixture f;
         QCOMPARE(f.app->_act_status->text(),
-                 QStringLiteral("  Nessun test in corso. Avvia il test dalla scheda 'Configurazione Test'."));
+                 QStringLiteral(
+                     "  Nessun test in corso. Avvia il test dalla scheda 'Configurazione Test'."));
         QCOMPARE(text_color(f.app->_act_status), QStringLiteral("#bdc3c7"));
         QCOMPARE(background_color(f.app->_act_status), QStringLiteral("#34495e"));
         QCOMPARE(f.app->_act_result->text(), QString());
         QCOMPARE(f.app->_act_save_lbl->text(), QString());
         QCOMPARE(text_color(f.app->_act_save_lbl), C_MUTED);
-        QCOMPARE(f.app->_act_save_btn->text(), QStringLiteral("\U0001F4BE  Salva attivit\u00e0 in file di testo"));
+        QCOMPARE(f.app->_act_save_btn->text(),
+                 QStringLiteral("\U0001F4BE  Salva attivit\u00e0 in file di testo"));
         QCOMPARE(f.app->_act_clear_btn->text(), QStringLiteral("\U0001F5D1  Pulisci log"));
-        QCOMPARE(f.app->_act_save_btn->accessibleName(), QStringLiteral("Salva attivit\u00e0 in file di testo"));
+        QCOMPARE(f.app->_act_save_btn->accessibleName(),
+                 QStringLiteral("Salva attivit\u00e0 in file di testo"));
         QCOMPARE(f.app->_act_clear_btn->accessibleName(), QStringLiteral("Pulisci log"));
         QCOMPARE(f.app->_act_save_btn->cursor().shape(), Qt::PointingHandCursor);
 

@@ -5,12 +5,12 @@
 #include <QLabel>
 #include <QScrollBar>
 
-#include "gui/widgets/compact_log_view.h"
-#include "core/log/log_store.h"
-#include "core/log/log_tag.h"
+#include "app_fixture.h"
 #include "core/common/palette.h"
 #include "core/common/text_format.h"
-#include "app_fixture.h"
+#include "core/log/log_store.h"
+#include "core/log/log_tag.h"
+#include "gui/widgets/compact_log_view.h"
 
 using namespace orvalis;
 using Pos = CompactLogView::Pos;
@@ -71,7 +71,8 @@ private slots:
     {
         LogStore s;
         s.append(QStringLiteral("✖  Errore: è già\n"), LogTag::error);
-        s.replace(s.line_start(0) + QStringLiteral("✖").toUtf8().size(), s.line_start(0) + QStringLiteral("✖").toUtf8().size(), QStringLiteral("✔"));
+        s.replace(s.line_start(0) + QStringLiteral("✖").toUtf8().size(),
+                  s.line_start(0) + QStringLiteral("✖").toUtf8().size(), QStringLiteral("✔"));
         QCOMPARE(s.text(), QStringLiteral("✖✔  Errore: è già\n"));
     }
 
@@ -84,14 +85,30 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("tags"); // one letter a line: o e i -, "-" untagged
-        QTest::newRow("type inside a line") << 1 << 1 << "X" << "aXa\nbb\ncc\n" << "oei-";
-        QTest::newRow("enter inside a line") << 4 << 4 << "\n" << "aa\nb\nb\ncc\n" << "oeei-";
-        QTest::newRow("join two lines") << 2 << 3 << "" << "aabb\ncc\n" << "oi-";
-        QTest::newRow("delete across three lines") << 1 << 7 << "" << "ac\n" << "o-";
-        QTest::newRow("delete whole lines from a line start") << 3 << 8 << "" << "aa\n\n" << "oi-";
-        QTest::newRow("type on the last empty line") << 9 << 9 << "note" << "aa\nbb\ncc\nnote" << "oei-";
-        QTest::newRow("replace a span with lines") << 1 << 4 << "1\n2" << "a1\n2b\ncc\n" << "ooi-";
-        QTest::newRow("delete everything") << 0 << 9 << "" << "" << "-";
+        QTest::newRow("type inside a line") << 1 << 1 << "X"
+                                            << "aXa\nbb\ncc\n"
+                                            << "oei-";
+        QTest::newRow("enter inside a line") << 4 << 4 << "\n"
+                                             << "aa\nb\nb\ncc\n"
+                                             << "oeei-";
+        QTest::newRow("join two lines") << 2 << 3 << ""
+                                        << "aabb\ncc\n"
+                                        << "oi-";
+        QTest::newRow("delete across three lines") << 1 << 7 << ""
+                                                   << "ac\n"
+                                                   << "o-";
+        QTest::newRow("delete whole lines from a line start") << 3 << 8 << ""
+                                                              << "aa\n\n"
+                                                              << "oi-";
+        QTest::newRow("type on the last empty line") << 9 << 9 << "note"
+                                                     << "aa\nbb\ncc\nnote"
+                                                     << "oei-";
+        QTest::newRow("replace a span with lines") << 1 << 4 << "1\n2"
+                                                   << "a1\n2b\ncc\n"
+                                                   << "ooi-";
+        QTest::newRow("delete everything") << 0 << 9 << ""
+                                           << ""
+                                           << "-";
     }
     void store_edits_split_and_join_lines()
     {
@@ -109,7 +126,10 @@ private slots:
         QString got;
         for (qsizetype i = 0; i < s.line_count(); ++i) {
             const auto t = s.line_tag(i);
-            got += !t ? QLatin1Char('-') : *t == LogTag::ok ? QLatin1Char('o') : *t == LogTag::error ? QLatin1Char('e') : QLatin1Char('i');
+            got += !t                    ? QLatin1Char('-')
+                   : *t == LogTag::ok    ? QLatin1Char('o')
+                   : *t == LogTag::error ? QLatin1Char('e')
+                                         : QLatin1Char('i');
             QCOMPARE(s.line(i), result.split(QLatin1Char('\n')).at(i));
         }
         QCOMPARE(got, tags);
@@ -189,7 +209,8 @@ private slots:
         auto view = view_with(5);
         view->set_cursor({2, 4});
         QTest::keyClicks(view.get(), QStringLiteral(" "));
-        QTest::sendKeyEvent(QTest::Click, view.get(), Qt::Key_Egrave, QStringLiteral("è"), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, view.get(), Qt::Key_Egrave, QStringLiteral("è"),
+                            Qt::NoModifier);
         QTest::keyClick(view.get(), Qt::Key_Return);
         QTest::keyClick(view.get(), Qt::Key_Backspace);
         QTest::keyClick(view.get(), Qt::Key_Backspace);
@@ -253,13 +274,16 @@ private slots:
         const QFontMetrics fm(view->log_font(LogTag::ok));
         const int y0 = 4 + fm.height() / 2;
         const int y1 = y0 + fm.lineSpacing();
-        QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(5 + fm.horizontalAdvance(QStringLiteral("li")), y0));
+        QTest::mouseClick(vp, Qt::LeftButton, {},
+                          QPoint(5 + fm.horizontalAdvance(QStringLiteral("li")), y0));
         QCOMPARE(view->cursor(), (Pos{0, 2}));
         QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(4, y0));
-        QMouseEvent move(QEvent::MouseMove, QPointF(4 + fm.horizontalAdvance(QStringLiteral("line")), y1),
-                         vp->mapToGlobal(QPointF(0, 0)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(
+            QEvent::MouseMove, QPointF(4 + fm.horizontalAdvance(QStringLiteral("line")), y1),
+            vp->mapToGlobal(QPointF(0, 0)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(vp, &move);
-        QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(4 + fm.horizontalAdvance(QStringLiteral("line")), y1));
+        QTest::mouseRelease(vp, Qt::LeftButton, {},
+                            QPoint(4 + fm.horizontalAdvance(QStringLiteral("line")), y1));
         QCOMPARE(view->selected_text(), QStringLiteral("line 0\nline"));
     }
 
@@ -300,13 +324,15 @@ private slots:
         QCOMPARE(view->cursor().line, 0);
         // A short log fits: no scrolling.
         auto short_view = view_with(3);
-        QCOMPARE(short_view->verticalScrollBar()->minimum(), short_view->verticalScrollBar()->maximum());
+        QCOMPARE(short_view->verticalScrollBar()->minimum(),
+                 short_view->verticalScrollBar()->maximum());
     }
 
     void long_lines_wrap_and_widen_nothing()
     {
         auto view = view_with(0);
-        view->append_line(QString(QStringLiteral("word ")).repeated(200) + QLatin1Char('\n'), LogTag::info);
+        view->append_line(QString(QStringLiteral("word ")).repeated(200) + QLatin1Char('\n'),
+                          LogTag::info);
         view->append_line(QString(500, QLatin1Char('x')) + QLatin1Char('\n'), LogTag::info);
         QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(view->horizontalScrollBar()->maximum(), 0);

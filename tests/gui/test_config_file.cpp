@@ -71,7 +71,8 @@ QColor status_color(const MainApp &app)
 
 QString status(const MainApp &app) { return app._cfg_status_lbl->text(); }
 
-const QString SAVED = QStringLiteral("✔  Configurazione salvata il 2025-03-05 14:07:09  (password cifrata)");
+const QString SAVED = QStringLiteral(
+    "✔  Configurazione salvata il 2025-03-05 14:07:09  (password cifrata)");
 
 QByteArray golden()
 {
@@ -100,7 +101,8 @@ private slots:
     {
         SettingsApp t;
         MainApp &app = *t.app;
-        tick_ssl_and_fill(app, "  smtp.local  ", " 465 ", " anna@example.org", "  pässwörd 1 ", "desk@example.org\t");
+        tick_ssl_and_fill(app, "  smtp.local  ", " 465 ", " anna@example.org", "  pässwörd 1 ",
+                          "desk@example.org\t");
         app._cfg_save_btn->click();
         QCOMPARE(status(app), SAVED);
         QCOMPARE(status_color(app), QColor(C_OK));
@@ -111,10 +113,19 @@ private slots:
         app.proto_starttls_rb->click();
         fill(app, "x", "1", "y", "z", "w");
         app._cfg_load_btn->click();
-        QCOMPARE(status(app), QString("✔  Configurazione caricata (salvata il 2025-03-05 14:07:09)"));
+        QCOMPARE(status(app),
+                 QString("✔  Configurazione caricata (salvata il 2025-03-05 14:07:09)"));
         QCOMPARE(status_color(app), QColor(C_OK));
-        const Fields expected{"smtp.local", "465", "SSL", "anna@example.org", "  pässwörd 1 ",
-                              "desk@example.org", false, true, true, true};
+        const Fields expected{"smtp.local",
+                              "465",
+                              "SSL",
+                              "anna@example.org",
+                              "  pässwörd 1 ",
+                              "desk@example.org",
+                              false,
+                              true,
+                              true,
+                              true};
         QCOMPARE(fields_of(app), expected);
 
         // And so does the next start.
@@ -197,7 +208,8 @@ private slots:
         s.smtp_pass_enc = _encrypt("secret", other_key);
         s.saved_at = "2024-01-01 00:00:00";
         SettingsApp t(write_settings_json(s));
-        QCOMPARE(status(*t.app), QString("✔  Configurazione caricata (salvata il 2024-01-01 00:00:00)"));
+        QCOMPARE(status(*t.app),
+                 QString("✔  Configurazione caricata (salvata il 2024-01-01 00:00:00)"));
         QVERIFY(t->smtp_pass_var() != QString("secret"));
         QVERIFY(t.dialogs->errors.isEmpty());
 
@@ -239,7 +251,8 @@ private slots:
         app._cfg_delete_btn->click();
         QCOMPARE(t.dialogs->questions.size(), 1);
         QCOMPARE(t.dialogs->questions[0].first, QString("Elimina configurazione"));
-        QCOMPARE(t.dialogs->questions[0].second, QString("Eliminare la configurazione IMAP salvata?"));
+        QCOMPARE(t.dialogs->questions[0].second,
+                 QString("Eliminare la configurazione IMAP salvata?"));
         QCOMPARE(t.read(), file);
         QCOMPARE(status(app), SAVED);
         QCOMPARE(status_color(app), QColor(C_OK));
@@ -332,10 +345,11 @@ private slots:
 
         // A write that runs out of room (a file size limit stands in for a
         // full disk, and holds for root too).
-        struct sigaction ignore {}, previous {};
+        struct sigaction ignore {
+        }, previous{};
         ignore.sa_handler = SIG_IGN;
         sigaction(SIGXFSZ, &ignore, &previous);
-        rlimit before {};
+        rlimit before{};
         getrlimit(RLIMIT_FSIZE, &before);
         rlimit tiny = before;
         tiny.rlim_cur = 16;

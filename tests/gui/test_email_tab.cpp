@@ -15,8 +15,8 @@ namespace {
 
 QList<QWidget *> expected_inputs(const MainApp &app)
 {
-    return {app.proto_starttls_rb, app.proto_ssl_rb, app.smtp_server_entry, app.smtp_port_entry,
-            app.smtp_user_entry,   app.smtp_pass_entry, app.smtp_to_entry, app._test_smtp_btn};
+    return {app.proto_starttls_rb, app.proto_ssl_rb,    app.smtp_server_entry, app.smtp_port_entry,
+            app.smtp_user_entry,   app.smtp_pass_entry, app.smtp_to_entry,     app._test_smtp_btn};
 }
 
 bool all_enabled(const MainApp &app, bool enabled)
@@ -27,10 +27,7 @@ bool all_enabled(const MainApp &app, bool enabled)
     return true;
 }
 
-QColor text_color(const QLabel *label)
-{
-    return label->palette().color(QPalette::WindowText);
-}
+QColor text_color(const QLabel *label) { return label->palette().color(QPalette::WindowText); }
 
 } // namespace
 
@@ -158,19 +155,46 @@ private slots:
         QTest::addColumn<QString>("recipient");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message"); // empty: passes
-        QTest::newRow("unticked, all empty") << false << "" << "" << "" << "" << "";
-        QTest::newRow("all filled") << true << "smtp.local" << "a@b" << "c@d" << "pw" << "";
-        QTest::newRow("server of blanks")
-            << true << "   " << "a@b" << "c@d" << "pw" << "Inserire il server SMTP.";
-        QTest::newRow("all three empty")
-            << true << "" << "" << "" << "" << "Inserire il server SMTP.";
-        QTest::newRow("sender empty")
-            << true << "smtp.local" << " \t" << "" << "pw" << "Inserire il email mittente.";
-        QTest::newRow("recipient empty")
-            << true << "smtp.local" << "a@b" << " " << "" << "Inserire il email destinatario.";
-        QTest::newRow("password empty")
-            << true << " smtp.local " << "a@b" << "c@d" << "" << "Inserire la password.";
-        QTest::newRow("password of blanks") << true << "smtp.local" << "a@b" << "c@d" << "   " << "";
+        QTest::newRow("unticked, all empty") << false << ""
+                                             << ""
+                                             << ""
+                                             << ""
+                                             << "";
+        QTest::newRow("all filled") << true << "smtp.local"
+                                    << "a@b"
+                                    << "c@d"
+                                    << "pw"
+                                    << "";
+        QTest::newRow("server of blanks") << true << "   "
+                                          << "a@b"
+                                          << "c@d"
+                                          << "pw"
+                                          << "Inserire il server SMTP.";
+        QTest::newRow("all three empty") << true << ""
+                                         << ""
+                                         << ""
+                                         << ""
+                                         << "Inserire il server SMTP.";
+        QTest::newRow("sender empty") << true << "smtp.local"
+                                      << " \t"
+                                      << ""
+                                      << "pw"
+                                      << "Inserire il email mittente.";
+        QTest::newRow("recipient empty") << true << "smtp.local"
+                                         << "a@b"
+                                         << " "
+                                         << ""
+                                         << "Inserire il email destinatario.";
+        QTest::newRow("password empty") << true << " smtp.local "
+                                        << "a@b"
+                                        << "c@d"
+                                        << ""
+                                        << "Inserire la password.";
+        QTest::newRow("password of blanks") << true << "smtp.local"
+                                            << "a@b"
+                                            << "c@d"
+                                            << "   "
+                                            << "";
     }
     void validate_email()
     {

@@ -5,16 +5,16 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTcpServer>
 
-#include "core/common/palette.h"
-#include "gui/widgets/ui_kit.h"
 #include "app_fixture.h"
-#include "in_dir.h"
+#include "core/common/palette.h"
 #include "core/report/html_summary.h"
+#include "gui/widgets/ui_kit.h"
+#include "in_dir.h"
 #include "run_fixtures.h"
 #include "smtp_test_env.h"
 
@@ -82,9 +82,10 @@ private slots:
     {
         QString err;
         QVERIFY2(pki_.make(&err), qPrintable(err));
-        QVERIFY2(smtp_.start(QStringLiteral("smtp_server.py"), QStringList
-                             {"--mode", "starttls", "--user", SENDER, "--password", PASSWORD,
-                              "--dump-dir", dump_.path(), "--lifetime", "120"} + pki_.cert_args("srv"),
+        QVERIFY2(smtp_.start(QStringLiteral("smtp_server.py"),
+                             QStringList{"--mode", "starttls", "--user", SENDER, "--password",
+                                         PASSWORD, "--dump-dir", dump_.path(), "--lifetime", "120"}
+                                 + pki_.cert_args("srv"),
                              &err),
                  qPrintable(err));
     }
@@ -104,10 +105,12 @@ private slots:
         QVERIFY(app.log_text->text().endsWith("] Invio email in corso\u2026\n"));
 
         f->clock = QDateTime(QDate(2025, 3, 6), QTime(0, 10, 7));
-        QTRY_COMPARE_WITH_TIMEOUT(app._st_email_lbl->text(), QString("\u2714  Inviata alle 00:10:07"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(app._st_email_lbl->text(),
+                                  QString("\u2714  Inviata alle 00:10:07"), 20000);
         QCOMPARE(text_color(app._st_email_lbl), C_OK);
         QCOMPARE(app._st_dest_lbl->text(), DEST);
-        QVERIFY(app.log_text->text().endsWith("[00:10:07] Email inviata con successo a " + DEST + "\n"));
+        QVERIFY(app.log_text->text().endsWith("[00:10:07] Email inviata con successo a " + DEST
+                                              + "\n"));
         QCOMPARE(app.log_text->line_tag(app.log_text->line_count() - 1), std::optional(LogTag::ok));
 
         const QJsonObject got = delivered(++delivered_);
@@ -179,7 +182,8 @@ private slots:
         QCOMPARE(text_color(app._st_email_lbl), C_ERR);
         QCOMPARE(app._st_dest_lbl->text(), DEST); // kept from the sending notice
         QVERIFY(app.log_text->text().endsWith("] Errore invio email: " + why + "\n"));
-        QCOMPARE(app.log_text->line_tag(app.log_text->line_count() - 1), std::optional(LogTag::error));
+        QCOMPARE(app.log_text->line_tag(app.log_text->line_count() - 1),
+                 std::optional(LogTag::error));
         QVERIFY(!app.log_text->text().contains(PASSWORD));
         QVERIFY(!app.log_text->text().contains(QString::fromLatin1(PASSWORD.toUtf8().toBase64())));
     }
@@ -197,10 +201,12 @@ private slots:
         app.session.ip_data->add(QStringLiteral("127.0.0.99"));
         app.session.start_time = QDateTime::currentDateTime();
         app.session.end_time.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(app._st_email_lbl->text().startsWith("\u2714  Inviata alle "), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(app._st_email_lbl->text().startsWith("\u2714  Inviata alle "),
+                                 20000);
         const QJsonObject got = delivered(++delivered_);
         QCOMPARE(got["facts"]["html"].toString(), build_email_body(first));
-        QCOMPARE(got["facts"]["subject"].toString(), QString("Risultato test di rete \u2014 2025-03-06 00:10:00"));
+        QCOMPARE(got["facts"]["subject"].toString(),
+                 QString("Risultato test di rete \u2014 2025-03-06 00:10:00"));
     }
 
     void smtp_settings_are_the_trimmed_fields()
@@ -225,11 +231,20 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("color");
-        QTest::newRow("success") << "" << "" << "\u2714  Connessione riuscita" << C_OK;
-        QTest::newRow("wrong password") << "password" << "sbagliata"
+        QTest::newRow("success") << ""
+                                 << ""
+                                 << "\u2714  Connessione riuscita" << C_OK;
+        QTest::newRow("wrong password")
+            << "password"
+            << "sbagliata"
             << "\u2716  535 5.7.8 Authentication credentials invalid" << C_ERR;
-        QTest::newRow("bad port") << "port" << "abc" << "\u2716  porta non valida: \"abc\"" << C_ERR;
-        QTest::newRow("closed port") << "port" << "closed" << "\u2716  connessione a 127.0.0.1:{port} non riuscita: Connection refused" << C_ERR;
+        QTest::newRow("bad port") << "port"
+                                  << "abc"
+                                  << "\u2716  porta non valida: \"abc\"" << C_ERR;
+        QTest::newRow("closed port")
+            << "port"
+            << "closed"
+            << "\u2716  connessione a 127.0.0.1:{port} non riuscita: Connection refused" << C_ERR;
     }
     void connection_test_button()
     {

@@ -1,22 +1,22 @@
 #include <QtTest>
 
 #include <QAbstractButton>
-#include <QAccessible>
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
-#include <QSpinBox>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QWheelEvent>
 
+#include "app_fixture.h"
 #include "core/common/palette.h"
 #include "gui/widgets/ui_kit.h"
-#include "app_fixture.h"
 
 using namespace orvalis;
 
@@ -92,7 +92,8 @@ private slots:
     void status_panel_starts_idle()
     {
         AppFixture f;
-        for (const char *caption : {"STATO TEST :", "FILE LOG    :", "STATO EMAIL :", "DESTINATARIO:"})
+        for (const char *caption :
+             {"STATO TEST :", "FILE LOG    :", "STATO EMAIL :", "DESTINATARIO:"})
             QVERIFY2(label_with_text(f.app->status_panel, QString::fromLatin1(caption)), caption);
         QCOMPARE(f.app->_st_test_lbl->text(), QStringLiteral("In attesa di avvio"));
         QCOMPARE(f.app->_st_log_lbl->text(), EM_DASH);
@@ -102,8 +103,8 @@ private slots:
             QCOMPARE(l->text(), QStringLiteral("\u25cf"));
             QCOMPARE(text_color(l), C_MUTED);
         }
-        for (QLabel *l : {f.app->_st_test_lbl, f.app->_st_log_lbl, f.app->_st_email_lbl,
-                          f.app->_st_dest_lbl}) {
+        for (QLabel *l :
+             {f.app->_st_test_lbl, f.app->_st_log_lbl, f.app->_st_email_lbl, f.app->_st_dest_lbl}) {
             QCOMPARE(text_color(l), C_MUTED);
             QCOMPARE(background_color(l), PANEL_BG);
         }
@@ -314,8 +315,9 @@ private slots:
         QStringList missing;
         for (QWidget *w : f.window.findChildren<QWidget *>()) {
             const bool input = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
-                || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QPlainTextEdit *>(w)
-                || qobject_cast<QTextEdit *>(w) || w == f.app->log_text->widget();
+                               || qobject_cast<QAbstractSpinBox *>(w)
+                               || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w)
+                               || w == f.app->log_text->widget();
             // Spin boxes own a line edit of their own, and tab bars their
             // scroll buttons: those are named by their owner.
             if (!input || qobject_cast<QAbstractSpinBox *>(w->parentWidget())
@@ -323,7 +325,8 @@ private slots:
                 continue;
             QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
             if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
-                missing << QStringLiteral("%1 \"%2\"").arg(w->metaObject()->className(), w->objectName());
+                missing << QStringLiteral("%1 \"%2\"")
+                               .arg(w->metaObject()->className(), w->objectName());
         }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
     }

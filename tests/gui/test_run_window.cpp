@@ -15,12 +15,12 @@
 #include <chrono>
 #include <mutex>
 
+#include "app_fixture.h"
 #include "core/common/palette.h"
 #include "core/common/text_format.h"
-#include "gui/widgets/ui_kit.h"
-#include "app_fixture.h"
-#include "in_dir.h"
 #include "core/report/report_text.h"
+#include "gui/widgets/ui_kit.h"
+#include "in_dir.h"
 
 using namespace orvalis;
 
@@ -33,7 +33,8 @@ public:
     explicit FastClock(double factor) : factor_(factor) {}
     double seconds() const
     {
-        return factor_ * std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        return factor_
+               * std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     }
     QDateTime wall() const { return base_.addMSecs(qRound64(seconds() * 1000.0)); }
     WorkerClock worker_clock() const
@@ -75,7 +76,6 @@ private:
     QHash<QString, int> count_;
     QHash<QString, QList<int>> fails_;
 };
-
 
 // A window whose runs use the fast clock and the fake probe, with the
 // working directory in its temporary folder.
@@ -126,7 +126,10 @@ struct RunWindow {
             out << l.mid(11); // without "[HH:MM:SS] "
         return out;
     }
-    QString status_of(const QString &ip) const { return app->card_widgets.value(ip).status->text(); }
+    QString status_of(const QString &ip) const
+    {
+        return app->card_widgets.value(ip).status->text();
+    }
 };
 
 } // namespace
@@ -140,13 +143,17 @@ private slots:
         QTest::addColumn<QString>("logfile");
         QTest::addColumn<QString>("minutes");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no address") << QStringList{" ", ""} << "r.txt" << "5"
+        QTest::newRow("no address") << QStringList{" ", ""} << "r.txt"
+                                    << "5"
                                     << "Inserire almeno un indirizzo IP.";
-        QTest::newRow("addresses before all") << QStringList{""} << " " << "abc"
+        QTest::newRow("addresses before all") << QStringList{""} << " "
+                                              << "abc"
                                               << "Inserire almeno un indirizzo IP.";
         QTest::newRow("repeat") << QStringList{"127.0.0.1", "127.0.0.2", " 127.0.0.1 "} << "r.txt"
-                                << "5" << "Indirizzo IP ripetuto: 127.0.0.1.";
-        QTest::newRow("blank name") << QStringList{"127.0.0.1"} << "   " << "0"
+                                << "5"
+                                << "Indirizzo IP ripetuto: 127.0.0.1.";
+        QTest::newRow("blank name") << QStringList{"127.0.0.1"} << "   "
+                                    << "0"
                                     << "Inserire il nome del file di log.";
         for (const char *bad : {"0", "-5", "abc", "5 min", "0,5", "inf", "nan"})
             QTest::newRow(bad) << QStringList{"127.0.0.1"} << "r.txt" << bad
@@ -192,7 +199,8 @@ private slots:
         w.form({"127.0.0.1"}, "r.txt", "abc");
         w.app->start_test();
         QCOMPARE(w.f->dialogs->errors.size(), 1);
-        QCOMPARE(w.f->dialogs->errors[0].second, QString("La durata deve essere un numero positivo."));
+        QCOMPARE(w.f->dialogs->errors[0].second,
+                 QString("La durata deve essere un numero positivo."));
 
         w.app->duration_entry->setText("5");
         w.app->start_test();
@@ -221,11 +229,11 @@ private slots:
         QVERIFY(w.f->dialogs->errors.isEmpty());
         QVERIFY(w.app->result_label->text().isEmpty() && w.app->_act_result->text().isEmpty());
         QVERIFY(!w.app->log_text->text().contains("from before"));
-        for (QWidget *input : {static_cast<QWidget *>(w.app->ip_entries_w[0]),
-                               static_cast<QWidget *>(w.app->logfile_entry),
-                               static_cast<QWidget *>(w.app->duration_entry),
-                               static_cast<QWidget *>(w.app->_spin),
-                               static_cast<QWidget *>(w.app->start_btn)})
+        for (QWidget *input :
+             {static_cast<QWidget *>(w.app->ip_entries_w[0]),
+              static_cast<QWidget *>(w.app->logfile_entry),
+              static_cast<QWidget *>(w.app->duration_entry), static_cast<QWidget *>(w.app->_spin),
+              static_cast<QWidget *>(w.app->start_btn)})
             QVERIFY(!input->isEnabled());
         QVERIFY(w.app->pause_btn->isEnabled() && w.app->stop_btn->isEnabled());
         QCOMPARE(w.app->pause_btn->text(), QString("⏸   Pausa"));
@@ -275,7 +283,8 @@ private slots:
                  "Test completato alle " + end_clock + " — Problema di connessione");
         QCOMPARE(text_color(w.app->_st_test_lbl), C_ERR);
 
-        const QString report = QDir::toNativeSeparators(QDir(w.f->dir.path()).filePath("esito.txt"));
+        const QString report = QDir::toNativeSeparators(
+            QDir(w.f->dir.path()).filePath("esito.txt"));
         QCOMPARE(w.app->_st_log_lbl->text(), report);
         QFile f(report);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -413,7 +422,8 @@ private slots:
         app->logfile_entry->setText("loopback");
         app->duration_entry->setText("0.05");
         app->start_test();
-        QTRY_COMPARE_WITH_TIMEOUT(app->card_widgets.value("127.0.0.1").status->text(), QString("OK"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(app->card_widgets.value("127.0.0.1").status->text(),
+                                  QString("OK"), 5000);
         const QString rem = app->card_widgets.value("127.0.0.1").rem->text();
         QVERIFY2(rem == "00:02" || rem == "00:01" || rem == "00:00", qPrintable(rem));
         QVERIFY(QTest::qWaitFor([&] { return app->start_btn->isEnabled(); }, 15000));
@@ -428,12 +438,14 @@ private slots:
         QVERIFY(report.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(report.readAll()).split('\n');
         QCOMPARE(lines[1], QString("   REPORT — ORVALIS"));
-        QVERIFY(QRegularExpression(R"(^  Durata       : [3-5] secondi$)").match(lines[6]).hasMatch());
+        QVERIFY(
+            QRegularExpression(R"(^  Durata       : [3-5] secondi$)").match(lines[6]).hasMatch());
         QCOMPARE(lines[7], QString("  IP monitorati: 1"));
         QCOMPARE(lines[10], QString("  IP: 127.0.0.1"));
         QCOMPARE(lines[14], QString("  Successo     : 100.0%"));
         QCOMPARE(lines[16], QString("  >>> CONNESSIONE OK <<<"));
-        QCOMPARE(lines.mid(lines.size() - 3), (QStringList{"   FINE REPORT", QString(64, '='), ""}));
+        QCOMPARE(lines.mid(lines.size() - 3),
+                 (QStringList{"   FINE REPORT", QString(64, '='), ""}));
     }
 };
 

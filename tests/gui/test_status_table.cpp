@@ -11,8 +11,8 @@
 #include <QTest>
 
 #include "core/common/palette.h"
-#include "gui/widgets/ui_kit.h"
 #include "core/setup/card_colors.h"
+#include "gui/widgets/ui_kit.h"
 #include "setup_fixture.h"
 
 using namespace orvalis;
@@ -20,10 +20,7 @@ using orvalis::test::Window;
 
 namespace {
 
-QList<QLabel *> cells(const CardRow &r)
-{
-    return {r.ip, r.status, r.ping, r.fail, r.last, r.rem};
-}
+QList<QLabel *> cells(const CardRow &r) { return {r.ip, r.status, r.ping, r.fail, r.last, r.rem}; }
 
 QStringList texts(const CardRow &r)
 {
@@ -72,7 +69,8 @@ void TestStatusTable::three_addresses_build_header_and_rows()
 {
     Window w;
     MainApp *app = w.app;
-    const QStringList ips{QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("::1")};
+    const QStringList ips{QStringLiteral("127.0.0.1"), QStringLiteral("localhost"),
+                          QStringLiteral("::1")};
     app->_build_cards(ips);
 
     QVERIFY(!app->cards_outer->findChild<QLabel *>(QStringLiteral("cards_placeholder")));
@@ -81,9 +79,10 @@ void TestStatusTable::three_addresses_build_header_and_rows()
     QStringList captions;
     for (QLabel *l : header->findChildren<QLabel *>())
         captions << l->text();
-    QCOMPARE(captions, (QStringList{QStringLiteral("IP"), QStringLiteral("Stato"), QStringLiteral("Ping"),
-                                    QStringLiteral("Falliti"), QStringLiteral("Ultimo ping"),
-                                    QStringLiteral("Tempo rimanente")}));
+    QCOMPARE(captions,
+             (QStringList{QStringLiteral("IP"), QStringLiteral("Stato"), QStringLiteral("Ping"),
+                          QStringLiteral("Falliti"), QStringLiteral("Ultimo ping"),
+                          QStringLiteral("Tempo rimanente")}));
     const QImage hdr = header->grab().toImage();
     QCOMPARE(hdr.pixelColor(1, 1).name(), HDR_BG);
 
@@ -92,8 +91,9 @@ void TestStatusTable::three_addresses_build_header_and_rows()
     for (const QString &ip : ips) {
         QVERIFY(app->card_widgets.contains(ip));
         const CardRow &r = app->card_widgets[ip];
-        QCOMPARE(texts(r), (QStringList{ip, QStringLiteral("Attesa…"), QStringLiteral("0"),
-                                        QStringLiteral("0"), QStringLiteral("--"), QStringLiteral("--:--")}));
+        QCOMPARE(texts(r),
+                 (QStringList{ip, QStringLiteral("Attesa…"), QStringLiteral("0"),
+                              QStringLiteral("0"), QStringLiteral("--"), QStringLiteral("--:--")}));
         QCOMPARE(shown_backgrounds(r), QStringList(7, CARD_BG));
         QVERIFY(r.row->y() > last_y); // entry order, top to bottom
         last_y = r.row->y();
@@ -135,8 +135,10 @@ void TestStatusTable::row_colour_follows_status_colour()
     const CardRow &r = app->card_widgets[QStringLiteral("127.0.0.2")];
     QCOMPARE(shown_backgrounds(r), QStringList(7, row_bg));
     // The neighbours are untouched.
-    QCOMPARE(shown_backgrounds(app->card_widgets[QStringLiteral("127.0.0.1")]), QStringList(7, CARD_BG));
-    QCOMPARE(shown_backgrounds(app->card_widgets[QStringLiteral("127.0.0.3")]), QStringList(7, CARD_BG));
+    QCOMPARE(shown_backgrounds(app->card_widgets[QStringLiteral("127.0.0.1")]),
+             QStringList(7, CARD_BG));
+    QCOMPARE(shown_backgrounds(app->card_widgets[QStringLiteral("127.0.0.3")]),
+             QStringList(7, CARD_BG));
 }
 
 void TestStatusTable::update_shows_counts_and_texts()
@@ -147,8 +149,9 @@ void TestStatusTable::update_shows_counts_and_texts()
     app->_update_card(QStringLiteral("127.0.0.1"), QStringLiteral("OK"), C_OK, 120, 3,
                       QStringLiteral("12:34:56"), QStringLiteral("02:15"));
     const CardRow &r = app->card_widgets[QStringLiteral("127.0.0.1")];
-    QCOMPARE(texts(r), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("OK"), QStringLiteral("120"),
-                                    QStringLiteral("3"), QStringLiteral("12:34:56"), QStringLiteral("02:15")}));
+    QCOMPARE(texts(r), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("OK"),
+                                    QStringLiteral("120"), QStringLiteral("3"),
+                                    QStringLiteral("12:34:56"), QStringLiteral("02:15")}));
     // Status takes the call's colour, the other cells keep theirs.
     QCOMPARE(text_color(r.status), C_OK);
     QCOMPARE(text_color(r.ip), QStringLiteral("#ecf0f1"));
@@ -191,7 +194,8 @@ void TestStatusTable::second_build_replaces_the_first()
         QVERIFY(p.isNull());
     QCOMPARE(app->card_widgets.keys(), QStringList{QStringLiteral("127.0.0.9")});
     // Header and one row: nothing else is left in the group.
-    QCOMPARE(app->cards_outer->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly).size(), 2);
+    QCOMPARE(app->cards_outer->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly).size(),
+             2);
     app->_update_card(QStringLiteral("127.0.0.1"), QStringLiteral("OK"), C_OK, 1, 0,
                       QStringLiteral("10:00:00"), QStringLiteral("00:01"));
     QCOMPARE(app->card_widgets.size(), 1);
@@ -210,14 +214,20 @@ void TestStatusTable::scroll_range_reaches_the_verdict()
 
     QScrollBar *bar = app->_tab1_canvas->verticalScrollBar();
     const int viewport_h = app->_tab1_canvas->viewport()->height();
-    const int verdict_bottom = app->result_label->mapTo(app->body, QPoint(0, app->result_label->height())).y();
+    const int verdict_bottom =
+        app->result_label->mapTo(app->body, QPoint(0, app->result_label->height())).y();
     QVERIFY(verdict_bottom > viewport_h);
     QVERIFY2(bar->maximum() + viewport_h >= verdict_bottom,
-             qPrintable(QStringLiteral("range %1 + %2 < %3").arg(bar->maximum()).arg(viewport_h).arg(verdict_bottom)));
+             qPrintable(QStringLiteral("range %1 + %2 < %3")
+                            .arg(bar->maximum())
+                            .arg(viewport_h)
+                            .arg(verdict_bottom)));
     // At the end of the range the verdict is in view.
     bar->setValue(bar->maximum());
-    const int shown_bottom = app->result_label->mapTo(app->_tab1_canvas->viewport(),
-                                                      QPoint(0, app->result_label->height())).y();
+    const int shown_bottom = app->result_label
+                                 ->mapTo(app->_tab1_canvas->viewport(),
+                                         QPoint(0, app->result_label->height()))
+                                 .y();
     QVERIFY(shown_bottom <= viewport_h);
     QVERIFY(shown_bottom > 0);
 }

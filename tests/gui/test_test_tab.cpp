@@ -2,7 +2,6 @@
 // scrolling page.
 #include <QApplication>
 #include <QGridLayout>
-#include <QWheelEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +10,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "core/common/palette.h"
 #include "core/setup/ip_fields.h"
@@ -80,7 +80,8 @@ void TestTestTab::starts_with_one_field_and_the_defaults()
     QCOMPARE(app->result_label->text(), QString());
     auto *placeholder = app->cards_outer->findChild<QLabel *>();
     QVERIFY(placeholder);
-    QCOMPARE(placeholder->text(), QStringLiteral("Avvia il test per vedere l'anteprima in tempo reale."));
+    QCOMPARE(placeholder->text(),
+             QStringLiteral("Avvia il test per vedere l'anteprima in tempo reale."));
 }
 
 void TestTestTab::count_from_typed_text_data()
@@ -169,7 +170,8 @@ void TestTestTab::dropped_positions_come_back_with_defaults()
     for (int i = 0; i < 5; ++i)
         app->ip_entries_w.at(i)->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
     type_count(app, QStringLiteral("2"));
-    QCOMPARE(app->ip_vars(), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}));
+    QCOMPARE(app->ip_vars(),
+             (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}));
     type_count(app, QStringLiteral("5"));
     QCOMPARE(app->ip_vars(), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
                                           QStringLiteral("8.8.4.4"), QStringLiteral("9.9.9.9"),
@@ -254,9 +256,12 @@ void TestTestTab::run_buttons_look_and_state()
         QVERIFY(e.b);
         QCOMPARE(e.b->text(), QString::fromUtf8(e.text));
         const QString sheet = e.b->styleSheet();
-        QVERIFY(sheet.contains(QStringLiteral("background-color: %1;").arg(QString::fromUtf8(e.bg))));
-        QVERIFY(sheet.contains(QStringLiteral(":hover { background-color: %1;").arg(QString::fromUtf8(e.active))));
-        QVERIFY(sheet.contains(QStringLiteral(":pressed { background-color: %1;").arg(QString::fromUtf8(e.active))));
+        QVERIFY(
+            sheet.contains(QStringLiteral("background-color: %1;").arg(QString::fromUtf8(e.bg))));
+        QVERIFY(sheet.contains(
+            QStringLiteral(":hover { background-color: %1;").arg(QString::fromUtf8(e.active))));
+        QVERIFY(sheet.contains(
+            QStringLiteral(":pressed { background-color: %1;").arg(QString::fromUtf8(e.active))));
         QCOMPARE(e.b->isEnabled(), e.enabled);
         QCOMPARE(e.b->cursor().shape(), Qt::PointingHandCursor);
         QVERIFY(e.b->font().bold());
@@ -279,7 +284,8 @@ void TestTestTab::inputs_have_accessible_names()
     Window w;
     MainApp *app = w.app;
     type_count(app, QStringLiteral("3"));
-    QCOMPARE(app->_spin->accessibleName(), QStringLiteral("Quanti IP vuoi monitorare contemporaneamente?"));
+    QCOMPARE(app->_spin->accessibleName(),
+             QStringLiteral("Quanti IP vuoi monitorare contemporaneamente?"));
     for (int i = 0; i < 3; ++i)
         QCOMPARE(app->ip_entries_w.at(i)->accessibleName(), QStringLiteral("IP #%1:").arg(i + 1));
     QCOMPARE(app->logfile_entry->accessibleName(), QStringLiteral("Nome file log:"));

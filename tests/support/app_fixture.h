@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "gui/main_app.h"
 #include "fake_dialogs.h"
+#include "gui/main_app.h"
 
 namespace orvalis {
 

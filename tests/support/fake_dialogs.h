@@ -43,8 +43,7 @@ public:
         return answer_yes;
     }
     QString save_file_dialog(const QString &title, const QString &initial_name,
-                             const QString &default_ext,
-                             const QList<FileFilter> &filters) override
+                             const QString &default_ext, const QList<FileFilter> &filters) override
     {
         save_requests.append({title, initial_name, default_ext, filters});
         if (while_save_dialog_open)

@@ -11,8 +11,7 @@
 
 class FakePing {
 public:
-    FakePing()
-        : old_path_(qgetenv("PATH"))
+    FakePing() : old_path_(qgetenv("PATH"))
     {
         qputenv("PATH", QByteArray(ORVALIS_TEST_SUPPORT_DIR "/fake-ping:") + old_path_);
         set("FAKE_PING_LOG", dir_.filePath("calls.log").toUtf8());

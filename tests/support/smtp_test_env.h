@@ -33,8 +33,8 @@ public:
                   "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
         ext.close();
         return make_ca("ca", error) && make_ca("rogue_ca", error)
-            && make_leaf("srv", "ca", "srv", error) && make_leaf("other", "ca", "other", error)
-            && make_leaf("rogue", "rogue_ca", "srv", error);
+               && make_leaf("srv", "ca", "srv", error) && make_leaf("other", "ca", "other", error)
+               && make_leaf("rogue", "rogue_ca", "srv", error);
     }
 
     QString path(const QString &name) const { return dir_.filePath(name); }
@@ -58,7 +58,8 @@ private:
         QProcess p;
         p.setWorkingDirectory(dir_.path());
         p.start(QStringLiteral("openssl"), args);
-        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit
+            || p.exitCode() != 0)
             return fail(error, QStringLiteral("openssl ") + args.join(' ') + ": "
                                    + QString::fromUtf8(p.readAllStandardError()));
         return true;
@@ -68,21 +69,22 @@ private:
     {
         return openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
                         "-nodes", "-keyout", name + ".key", "-out", name + ".pem", "-days", "2",
-                        "-subj", "/CN=Orvalis test " + name,
-                        "-addext", "basicConstraints=critical,CA:TRUE",
-                        "-addext", "keyUsage=critical,keyCertSign,cRLSign"},
+                        "-subj", "/CN=Orvalis test " + name, "-addext",
+                        "basicConstraints=critical,CA:TRUE", "-addext",
+                        "keyUsage=critical,keyCertSign,cRLSign"},
                        error);
     }
 
     bool make_leaf(const QString &name, const QString &ca, const QString &section, QString *error)
     {
-        return openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                        "-keyout", name + ".key", "-out", name + ".csr", "-subj", "/CN=" + name},
+        return openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                        "-nodes", "-keyout", name + ".key", "-out", name + ".csr", "-subj",
+                        "/CN=" + name},
                        error)
-            && openssl({"x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey",
-                        ca + ".key", "-CAcreateserial", "-out", name + ".pem", "-days", "2",
-                        "-extfile", "ext.cnf", "-extensions", section},
-                       error);
+               && openssl({"x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey",
+                           ca + ".key", "-CAcreateserial", "-out", name + ".pem", "-days", "2",
+                           "-extfile", "ext.cnf", "-extensions", section},
+                          error);
     }
 
     QTemporaryDir dir_;

@@ -20,7 +20,9 @@ namespace orvalis::testing {
 class SimClock {
 public:
     explicit SimClock(QDateTime base = QDateTime(QDate(2025, 3, 5), QTime(14, 0, 0)))
-        : base_(std::move(base)) {}
+        : base_(std::move(base))
+    {
+    }
 
     QDateTime base() const { return base_; }
     double seconds() const
@@ -67,7 +69,9 @@ private:
 // One probe step: its result and how long it takes on the simulated clock.
 struct Step {
     Step(bool ok_ = true, double takes_ = 0.1, std::function<void()> during_ = {})
-        : ok(ok_), takes(takes_), during(std::move(during_)) {}
+        : ok(ok_), takes(takes_), during(std::move(during_))
+    {
+    }
     bool ok;
     double takes;
     std::function<void()> during; // runs while the probe "runs"
@@ -77,7 +81,9 @@ struct Step {
 class ScriptedProbe {
 public:
     ScriptedProbe(SimClock &clock, std::deque<Step> script, Step then = {})
-        : clock_(clock), script_(std::move(script)), then_(std::move(then)) {}
+        : clock_(clock), script_(std::move(script)), then_(std::move(then))
+    {
+    }
     ProbeFn fn()
     {
         return [this](const QString &) {

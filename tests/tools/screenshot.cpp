@@ -19,8 +19,8 @@
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -31,12 +31,12 @@
 #include <QThread>
 #include <QTimer>
 
-#include <mutex>
 #include <cstdio>
+#include <mutex>
 
-#include "gui/main_app.h"
 #include "core/common/palette.h"
 #include "fake_dialogs.h"
+#include "gui/main_app.h"
 
 using namespace orvalis;
 
@@ -52,7 +52,8 @@ void wait_ms(int ms)
 
 void fill_demo_log(MainApp &app)
 {
-    app.log(QStringLiteral("\u2550\u2550\u2550 Test avviato su 3 indirizzi, durata 5 min \u2550\u2550\u2550"),
+    app.log(QStringLiteral(
+                "\u2550\u2550\u2550 Test avviato su 3 indirizzi, durata 5 min \u2550\u2550\u2550"),
             LogTag::header);
     app.log(QStringLiteral("127.0.0.1 \u2192 Ping OK"), LogTag::ok);
     app.log(QStringLiteral("127.0.0.2 \u2192 Ping OK"), LogTag::ok);
@@ -71,13 +72,21 @@ int main(int argc, char *argv[])
     QApplication qapp(argc, argv);
     QCommandLineParser cli;
     cli.addHelpOption();
-    cli.addOption({QStringLiteral("tab"), QStringLiteral("Tab to select."), QStringLiteral("N"), QStringLiteral("0")});
-    cli.addOption({QStringLiteral("ips"), QStringLiteral("Number of address fields."), QStringLiteral("N")});
-    cli.addOption({QStringLiteral("demo-log"), QStringLiteral("Fill the activity log with sample lines.")});
-    cli.addOption({QStringLiteral("run-seconds"), QStringLiteral("Run with a simulated probe for S seconds first."), QStringLiteral("S"), QStringLiteral("0")});
-    cli.addOption({QStringLiteral("duration"), QStringLiteral("Run duration in minutes (with --run-seconds)."), QStringLiteral("MIN"), QStringLiteral("5")});
+    cli.addOption({QStringLiteral("tab"), QStringLiteral("Tab to select."), QStringLiteral("N"),
+                   QStringLiteral("0")});
+    cli.addOption(
+        {QStringLiteral("ips"), QStringLiteral("Number of address fields."), QStringLiteral("N")});
+    cli.addOption(
+        {QStringLiteral("demo-log"), QStringLiteral("Fill the activity log with sample lines.")});
+    cli.addOption({QStringLiteral("run-seconds"),
+                   QStringLiteral("Run with a simulated probe for S seconds first."),
+                   QStringLiteral("S"), QStringLiteral("0")});
+    cli.addOption({QStringLiteral("duration"),
+                   QStringLiteral("Run duration in minutes (with --run-seconds)."),
+                   QStringLiteral("MIN"), QStringLiteral("5")});
     cli.addOption({QStringLiteral("size"), QStringLiteral("Window size."), QStringLiteral("WxH")});
-    cli.addOption({QStringLiteral("out"), QStringLiteral("PNG file to write."), QStringLiteral("FILE")});
+    cli.addOption(
+        {QStringLiteral("out"), QStringLiteral("PNG file to write."), QStringLiteral("FILE")});
     cli.process(qapp);
     if (!cli.isSet(QStringLiteral("out"))) {
         std::fprintf(stderr, "orvalis_screenshot: --out FILE.png is required\n");

@@ -6,7 +6,7 @@
 namespace orvalis {
 
 struct FileFilter {
-    QString name;    // "File di testo"
+    QString name; // "File di testo"
     QString pattern; // "*.txt"
 };
 

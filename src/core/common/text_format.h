@@ -9,9 +9,9 @@ namespace orvalis {
 // (as printf does with a double). Non-finite values are written as "0".
 QString fmt_fixed(double value, int decimals);
 
-QString clock_time(const QDateTime &t);  // "%H:%M:%S"
-QString full_stamp(const QDateTime &t);  // "%Y-%m-%d %H:%M:%S"
-QString file_stamp(const QDateTime &t);  // "%Y%m%d_%H%M%S"
+QString clock_time(const QDateTime &t); // "%H:%M:%S"
+QString full_stamp(const QDateTime &t); // "%Y-%m-%d %H:%M:%S"
+QString file_stamp(const QDateTime &t); // "%Y%m%d_%H%M%S"
 
 // Seconds from a to b as a real number.
 double seconds_between(const QDateTime &a, const QDateTime &b);
@@ -21,6 +21,5 @@ QString native_line_end();
 
 // Replaces every "\n" of `text` by the native line end.
 QString to_native_line_ends(const QString &text);
-
 
 } // namespace orvalis

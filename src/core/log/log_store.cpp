@@ -8,7 +8,8 @@ namespace {
 qsizetype count_line_feeds(const char *bytes, qsizetype n)
 {
     qsizetype k = 0;
-    for (const char *p = bytes, *e = bytes + n; (p = static_cast<const char *>(std::memchr(p, '\n', size_t(e - p)))); ++p)
+    for (const char *p = bytes, *e = bytes + n;
+         (p = static_cast<const char *>(std::memchr(p, '\n', size_t(e - p)))); ++p)
         ++k;
     return k;
 }
@@ -16,7 +17,8 @@ qsizetype count_line_feeds(const char *bytes, qsizetype n)
 // Writes, for each "\n" in bytes[0, n), the offset just past it plus `base`.
 void fill_starts(qsizetype *out, const char *bytes, qsizetype n, qsizetype base)
 {
-    for (const char *p = bytes, *e = bytes + n; (p = static_cast<const char *>(std::memchr(p, '\n', size_t(e - p)))); ++p)
+    for (const char *p = bytes, *e = bytes + n;
+         (p = static_cast<const char *>(std::memchr(p, '\n', size_t(e - p)))); ++p)
         *out++ = base + (p - bytes) + 1;
 }
 
@@ -66,7 +68,8 @@ void LogStore::replace(qsizetype from, qsizetype to, const QString &text)
     const qsizetype l1 = line_of(to);
     const std::uint8_t tag = from > starts_[l0] ? tags_[l0] : tags_[l1];
 
-    std::memcpy(text_.splice(from, to - from, bytes.size()), bytes.constData(), size_t(bytes.size()));
+    std::memcpy(text_.splice(from, to - from, bytes.size()), bytes.constData(),
+                size_t(bytes.size()));
 
     // Lines l0+1 .. l1 are gone; the "\n"s of the new text open new ones.
     const qsizetype k = count_line_feeds(bytes.constData(), bytes.size());

@@ -21,8 +21,7 @@ namespace orvalis {
 // A growable array of plain values kept in one malloc block. It grows by an
 // eighth at a time through realloc, which for large blocks moves pages
 // instead of copying them, so neither the slack nor a growth step is large.
-template <class T>
-class PodBuffer {
+template <class T> class PodBuffer {
     static_assert(std::is_trivially_copyable_v<T>);
 
 public:
@@ -123,7 +122,8 @@ public:
     // Heap bytes held, slack included.
     qsizetype memory_bytes() const
     {
-        return text_.capacity() + starts_.capacity() * qsizetype(sizeof(qsizetype)) + tags_.capacity();
+        return text_.capacity() + starts_.capacity() * qsizetype(sizeof(qsizetype))
+               + tags_.capacity();
     }
 
 private:

@@ -6,11 +6,16 @@ namespace orvalis {
 TagStyle tag_style(LogTag tag)
 {
     switch (tag) {
-    case LogTag::ok: return {C_OK, false};
-    case LogTag::error: return {C_ERR, false};
-    case LogTag::warning: return {C_WARN, false};
-    case LogTag::header: return {C_HEAD, true};
-    case LogTag::info: break;
+    case LogTag::ok:
+        return {C_OK, false};
+    case LogTag::error:
+        return {C_ERR, false};
+    case LogTag::warning:
+        return {C_WARN, false};
+    case LogTag::header:
+        return {C_HEAD, true};
+    case LogTag::info:
+        break;
     }
     return {C_INFO, false};
 }

@@ -31,11 +31,16 @@ QStringList ping_argv(const QString &os_name, const QString &address)
         // like an option never reaches it.
         if (address.startsWith(QLatin1Char('-')) || address.startsWith(QLatin1Char('/')))
             return {};
-        return {QStringLiteral("ping"), QStringLiteral("-n"), QStringLiteral("1"),
-                QStringLiteral("-w"), QStringLiteral("1000"), address};
+        return {QStringLiteral("ping"), QStringLiteral("-n"),   QStringLiteral("1"),
+                QStringLiteral("-w"),   QStringLiteral("1000"), address};
     }
-    return {QStringLiteral("ping"), QStringLiteral("-c"), QStringLiteral("1"),
-            QStringLiteral("-W"), QStringLiteral("1"), QStringLiteral("--"), address};
+    return {QStringLiteral("ping"),
+            QStringLiteral("-c"),
+            QStringLiteral("1"),
+            QStringLiteral("-W"),
+            QStringLiteral("1"),
+            QStringLiteral("--"),
+            address};
 }
 
 bool ping_host(const QString &address)
@@ -51,9 +56,8 @@ bool ping_host(const QString &address)
         proc.setStandardOutputFile(QProcess::nullDevice());
         proc.setStandardErrorFile(QProcess::nullDevice());
 #ifdef Q_OS_WIN
-        proc.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
-            args->flags |= CREATE_NO_WINDOW;
-        });
+        proc.setCreateProcessArgumentsModifier(
+            [](QProcess::CreateProcessArguments *args) { args->flags |= CREATE_NO_WINDOW; });
 #endif
         proc.start(argv.first(), argv.mid(1));
         if (!proc.waitForFinished(probe_timeout_ms)) {

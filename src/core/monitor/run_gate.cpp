@@ -25,7 +25,9 @@ bool RunGate::is_open() const
 
 void RunGate::wake()
 {
-    { std::lock_guard lock(mutex_); }
+    {
+        std::lock_guard lock(mutex_);
+    }
     cv_.notify_all();
 }
 

@@ -25,8 +25,8 @@ BarLook running_bar(qsizetype address_count, const TimePoint &start_time)
 
 BarLook paused_bar()
 {
-    return {QStringLiteral("  ⏸ Test in pausa  —  Premi 'Riprendi' per continuare"),
-            BTN_ORANGE, WHITE};
+    return {QStringLiteral("  ⏸ Test in pausa  —  Premi 'Riprendi' per continuare"), BTN_ORANGE,
+            WHITE};
 }
 
 BarLook finished_bar(const TimePoint &end_time, bool issues)

@@ -12,7 +12,7 @@ struct ButtonLook {
     QString background;
     QString active_background; // under the pointer
 };
-ButtonLook pause_button_look();  // "⏸   Pausa" on orange
+ButtonLook pause_button_look(); // "⏸   Pausa" on orange
 ButtonLook resume_button_look(); // "▶   Riprendi" on green
 
 struct BarLook {
@@ -28,7 +28,7 @@ enum class ActivityMark { none, running, paused };
 QString activity_caption(ActivityMark mark);
 
 QString running_status_text(); // "Test in corso…"
-QString paused_status_text();  // "Test in pausa…"
+QString paused_status_text(); // "Test in pausa…"
 
 struct Verdict {
     QString text;

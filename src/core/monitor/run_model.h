@@ -19,8 +19,8 @@ using TimePoint = QDateTime; // wall clock, local time, millisecond resolution
 // One outage of one address.
 struct DownEvent {
     TimePoint start;
-    std::optional<TimePoint> end;     // empty while open
-    std::optional<double> duration;   // seconds; empty while open
+    std::optional<TimePoint> end; // empty while open
+    std::optional<double> duration; // seconds; empty while open
 };
 
 // Probe counters and outages of one address.
@@ -81,7 +81,8 @@ struct RunSession {
     bool paused = false;
     // The worker threads of the current run, in start order. The completion
     // watcher takes them over and joins them.
-    std::shared_ptr<std::vector<std::thread>> test_threads = std::make_shared<std::vector<std::thread>>();
+    std::shared_ptr<std::vector<std::thread>> test_threads =
+        std::make_shared<std::vector<std::thread>>();
     std::shared_ptr<IpData> ip_data = std::make_shared<IpData>();
     std::optional<TimePoint> start_time;
     std::optional<TimePoint> end_time;

@@ -84,7 +84,8 @@ void run_address_worker(const QString &address, double duration_min, IpStats &re
         if (ok) {
             if (record.in_down) {
                 const double down = record.close_outage(now);
-                sink.log_line(tag + QStringLiteral("Connessione ripristinata (down durato %1s)")
+                sink.log_line(tag
+                                  + QStringLiteral("Connessione ripristinata (down durato %1s)")
                                         .arg(fmt_fixed(down, 1)),
                               LogTag::ok);
             }
@@ -94,8 +95,9 @@ void run_address_worker(const QString &address, double duration_min, IpStats &re
             record.failed += 1;
             if (!record.in_down) {
                 record.open_outage(now);
-                sink.log_line(tag + QStringLiteral("!!! DOWN rilevato alle %1 !!!").arg(full_stamp(now)),
-                              LogTag::error);
+                sink.log_line(
+                    tag + QStringLiteral("!!! DOWN rilevato alle %1 !!!").arg(full_stamp(now)),
+                    LogTag::error);
             }
             sink.card_and_log(card_for(address, false, record, clock_str, rem),
                               tag + QStringLiteral("Ping FALLITO"), LogTag::error);

@@ -13,9 +13,9 @@ namespace orvalis {
 
 // Time as the worker sees it.
 struct WorkerClock {
-    std::function<TimePoint()> wall_now;    // local wall clock
-    std::function<double()> mono_now;       // monotonic, seconds
-    std::function<void(double)> sleep_for;  // plain sleep, seconds
+    std::function<TimePoint()> wall_now; // local wall clock
+    std::function<double()> mono_now; // monotonic, seconds
+    std::function<void(double)> sleep_for; // plain sleep, seconds
     static WorkerClock system();
 };
 

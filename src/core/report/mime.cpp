@@ -7,8 +7,8 @@ namespace orvalis {
 
 namespace {
 
-constexpr int MAX_LINE = 78;      // recommended header line length
-constexpr int MAX_WORD = 75;      // longest encoded word
+constexpr int MAX_LINE = 78; // recommended header line length
+constexpr int MAX_WORD = 75; // longest encoded word
 const QByteArray CRLF = QByteArrayLiteral("\r\n");
 
 bool is_plain_ascii(const QString &s)

@@ -9,9 +9,9 @@ struct MailMessage {
     QString subject;
     QString from;
     QString to;
-    QString html;                // the body, sent as text/html in UTF-8
-    QString attachment_name;     // file name only, no folders
-    QByteArray attachment;       // the file's bytes as stored
+    QString html; // the body, sent as text/html in UTF-8
+    QString attachment_name; // file name only, no folders
+    QByteArray attachment; // the file's bytes as stored
 };
 
 // The serialised message with CRLF line ends: multipart/mixed holding a

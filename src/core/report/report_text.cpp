@@ -38,8 +38,7 @@ void outage_lines(Lines &out, const std::vector<DownEvent> &events, const TimePo
         out << QStringLiteral("    Interruzione #%1:").arg(++n)
             << QStringLiteral("      Inizio : %1").arg(full_stamp(ev.start))
             << QStringLiteral("      Fine   : %1").arg(full_stamp(end))
-            << QStringLiteral("      Durata : %1 secondi").arg(fmt_fixed(duration, 1))
-            << QString();
+            << QStringLiteral("      Durata : %1 secondi").arg(fmt_fixed(duration, 1)) << QString();
     }
 }
 

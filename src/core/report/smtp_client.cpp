@@ -26,10 +26,7 @@ QByteArray dot_stuffed(const QByteArray &data)
     return out;
 }
 
-QString seconds_text(int ms)
-{
-    return QString::number((ms + 999) / 1000);
-}
+QString seconds_text(int ms) { return QString::number((ms + 999) / 1000); }
 
 } // namespace
 
@@ -73,7 +70,7 @@ QString SmtpClient::socket_failure(const QString &lead) const
 {
     if (sock_->error() == QAbstractSocket::SocketTimeoutError)
         return lead + QStringLiteral(": nessuna risposta dal server entro ")
-            + seconds_text(ep_.timeout_ms) + QStringLiteral(" secondi");
+               + seconds_text(ep_.timeout_ms) + QStringLiteral(" secondi");
     if (sock_->error() == QAbstractSocket::RemoteHostClosedError)
         return lead + QStringLiteral(": il server ha chiuso la connessione");
     return lead + QStringLiteral(": ") + sock_->errorString();
@@ -88,7 +85,7 @@ QString SmtpClient::tls_failure(const QString &lead) const
         why << e.errorString();
     if (!why.isEmpty())
         return QStringLiteral("certificato TLS del server non valido: ")
-            + why.join(QStringLiteral("; "));
+               + why.join(QStringLiteral("; "));
     return socket_failure(lead);
 }
 
@@ -175,9 +172,9 @@ void SmtpClient::starttls()
 
 void SmtpClient::authenticate(const QString &user, const QString &password)
 {
-    secrets_ = {password, password.toUtf8().toBase64(),
-                (QByteArray(1, '\0') + user.toUtf8() + QByteArray(1, '\0') + password.toUtf8())
-                    .toBase64()};
+    secrets_ = {
+        password, password.toUtf8().toBase64(),
+        (QByteArray(1, '\0') + user.toUtf8() + QByteArray(1, '\0') + password.toUtf8()).toBase64()};
     QStringList mechs;
     bool auth_offered = false;
     for (const QString &c : caps_) {
@@ -195,20 +192,21 @@ void SmtpClient::authenticate(const QString &user, const QString &password)
         auth_login(user, password);
     else
         fail(QStringLiteral("il server non offre un metodo di autenticazione supportato "
-                            "(offerti: ") + mechs.join(QLatin1Char(' ')) + QLatin1Char(')'));
+                            "(offerti: ")
+             + mechs.join(QLatin1Char(' ')) + QLatin1Char(')'));
 }
 
 void SmtpClient::auth_plain(const QString &user, const QString &password)
 {
     const QByteArray blob = QByteArray(1, '\0') + user.toUtf8() + QByteArray(1, '\0')
-        + password.toUtf8();
+                            + password.toUtf8();
     const Reply r = command("AUTH PLAIN " + blob.toBase64());
     if (r.code == 334) {
         // Everything was in the initial response; a server that asks for
         // more is not answered again.
         command("*");
-        fail(QStringLiteral("autenticazione interrotta: il server chiede altri dati (")
-             + r.text() + QLatin1Char(')'));
+        fail(QStringLiteral("autenticazione interrotta: il server chiede altri dati (") + r.text()
+             + QLatin1Char(')'));
     }
     expect(r, 235);
 }
@@ -220,8 +218,8 @@ void SmtpClient::auth_login(const QString &user, const QString &password)
     const Reply r = command(password.toUtf8().toBase64());
     if (r.code == 334) {
         command("*");
-        fail(QStringLiteral("autenticazione interrotta: il server chiede altri dati (")
-             + r.text() + QLatin1Char(')'));
+        fail(QStringLiteral("autenticazione interrotta: il server chiede altri dati (") + r.text()
+             + QLatin1Char(')'));
     }
     expect(r, 235);
 }

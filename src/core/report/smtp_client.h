@@ -28,9 +28,9 @@ struct SmtpFailure : std::exception {
 struct SmtpEndpoint {
     QString host;
     quint16 port = 0;
-    bool implicit_tls = false;             // TLS from the first byte, else STARTTLS
-    QList<QSslCertificate> trusted_cas;    // empty: the system store
-    int timeout_ms = 10000;                // connect, and every read and write
+    bool implicit_tls = false; // TLS from the first byte, else STARTTLS
+    QList<QSslCertificate> trusted_cas; // empty: the system store
+    int timeout_ms = 10000; // connect, and every read and write
 };
 
 class SmtpClient {

@@ -8,11 +8,11 @@
 namespace orvalis {
 
 struct SmtpSettings {
-    QString server;    // trimmed
-    QString port;      // trimmed text, read as a number when connecting
-    QString protocol;  // "SSL" means implicit TLS; anything else STARTTLS
-    QString sender;    // trimmed: login, From and envelope sender
-    QString password;  // exactly as typed
+    QString server; // trimmed
+    QString port; // trimmed text, read as a number when connecting
+    QString protocol; // "SSL" means implicit TLS; anything else STARTTLS
+    QString sender; // trimmed: login, From and envelope sender
+    QString password; // exactly as typed
     QString recipient; // trimmed: To and the one envelope recipient
     // Certificates to trust instead of the system store; empty means the
     // system store (what the program uses). Tests put their own CA here.

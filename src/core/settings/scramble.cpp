@@ -33,8 +33,8 @@ QByteArray xor_with_key(QByteArray bytes, const QByteArray &key)
 bool is_url_safe_base64_char(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')
-        || u == '-' || u == '_';
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-'
+           || u == '_';
 }
 
 // Qt's decoder accepts a last group without its pad characters and drops a
@@ -57,15 +57,9 @@ bool is_strict_padded_base64(const QString &text)
 
 } // namespace
 
-QString app_salt()
-{
-    return QStringLiteral(ORVALIS_APP_SALT);
-}
+QString app_salt() { return QStringLiteral(ORVALIS_APP_SALT); }
 
-QString scramble_host_name()
-{
-    return QSysInfo::machineHostName();
-}
+QString scramble_host_name() { return QSysInfo::machineHostName(); }
 
 QString scramble_home_dir()
 {
@@ -100,26 +94,19 @@ QString _encrypt(const QString &text, const QByteArray &key)
     return QString::fromLatin1(scrambled.toBase64(QByteArray::Base64UrlEncoding));
 }
 
-QString _encrypt(const QString &text)
-{
-    return _encrypt(text, _derive_key());
-}
+QString _encrypt(const QString &text) { return _encrypt(text, _derive_key()); }
 
 std::optional<QString> _decrypt(const QString &text, const QByteArray &key)
 {
     if (!is_strict_padded_base64(text))
         return std::nullopt;
     const auto decoded = QByteArray::fromBase64Encoding(
-        text.toLatin1(),
-        QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+        text.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     return decode_utf8_strict(xor_with_key(*decoded, key));
 }
 
-std::optional<QString> _decrypt(const QString &text)
-{
-    return _decrypt(text, _derive_key());
-}
+std::optional<QString> _decrypt(const QString &text) { return _decrypt(text, _derive_key()); }
 
 } // namespace orvalis

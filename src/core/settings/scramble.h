@@ -34,5 +34,4 @@ QString _encrypt(const QString &text);
 std::optional<QString> _decrypt(const QString &text, const QByteArray &key);
 std::optional<QString> _decrypt(const QString &text);
 
-
 } // namespace orvalis

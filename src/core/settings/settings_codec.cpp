@@ -9,8 +9,8 @@
 #include <cmath>
 #include <optional>
 
-#include "core/common/utf8.h"
 #include "core/common/text_format.h"
+#include "core/common/utf8.h"
 #include "core/settings/scramble.h"
 
 namespace orvalis {
@@ -24,12 +24,9 @@ struct TextMember {
     QString EmailSettings::*field;
 };
 constexpr TextMember TEXT_MEMBERS[] = {
-    {"smtp_server", &EmailSettings::smtp_server},
-    {"smtp_port", &EmailSettings::smtp_port},
-    {"smtp_proto", &EmailSettings::smtp_proto},
-    {"smtp_user", &EmailSettings::smtp_user},
-    {"smtp_pass_enc", &EmailSettings::smtp_pass_enc},
-    {"smtp_to", &EmailSettings::smtp_to},
+    {"smtp_server", &EmailSettings::smtp_server},     {"smtp_port", &EmailSettings::smtp_port},
+    {"smtp_proto", &EmailSettings::smtp_proto},       {"smtp_user", &EmailSettings::smtp_user},
+    {"smtp_pass_enc", &EmailSettings::smtp_pass_enc}, {"smtp_to", &EmailSettings::smtp_to},
     {"saved_at", &EmailSettings::saved_at},
 };
 
@@ -63,13 +60,27 @@ QByteArray json_string_literal(const QString &s)
     for (const QChar qc : s) {
         const char16_t c = qc.unicode();
         switch (c) {
-        case u'"': out += "\\\""; break;
-        case u'\\': out += "\\\\"; break;
-        case u'\b': out += "\\b"; break;
-        case u'\f': out += "\\f"; break;
-        case u'\n': out += "\\n"; break;
-        case u'\r': out += "\\r"; break;
-        case u'\t': out += "\\t"; break;
+        case u'"':
+            out += "\\\"";
+            break;
+        case u'\\':
+            out += "\\\\";
+            break;
+        case u'\b':
+            out += "\\b";
+            break;
+        case u'\f':
+            out += "\\f";
+            break;
+        case u'\n':
+            out += "\\n";
+            break;
+        case u'\r':
+            out += "\\r";
+            break;
+        case u'\t':
+            out += "\\t";
+            break;
         default:
             if (c >= 0x20 && c <= 0x7e) {
                 out += char(c);

@@ -8,10 +8,10 @@
 namespace orvalis {
 
 const QStringList DEFAULTS_IP = {
-    QStringLiteral("8.8.8.8"),        QStringLiteral("1.1.1.1"),
-    QStringLiteral("8.8.4.4"),        QStringLiteral("9.9.9.9"),
-    QStringLiteral("208.67.222.222"), QStringLiteral("4.2.2.2"),
-    QStringLiteral("76.76.2.0"),      QStringLiteral("94.140.14.14"),
+    QStringLiteral("8.8.8.8"),         QStringLiteral("1.1.1.1"),
+    QStringLiteral("8.8.4.4"),         QStringLiteral("9.9.9.9"),
+    QStringLiteral("208.67.222.222"),  QStringLiteral("4.2.2.2"),
+    QStringLiteral("76.76.2.0"),       QStringLiteral("94.140.14.14"),
     QStringLiteral("149.112.112.112"), QStringLiteral("185.228.168.9"),
 };
 
@@ -47,9 +47,6 @@ int parse_ip_count(const QString &text)
     return int(t);
 }
 
-int grid_columns(int count)
-{
-    return count <= 6 ? 2 : 3;
-}
+int grid_columns(int count) { return count <= 6 ? 2 : 3; }
 
 } // namespace orvalis

@@ -29,7 +29,8 @@ CompactLogView::CompactLogView(QWidget *parent) : QAbstractScrollArea(parent)
     font_.setStyleHint(QFont::TypeWriter);
     bold_font_ = font_;
     bold_font_.setBold(true);
-    row_height_ = std::max(QFontMetricsF(font_).lineSpacing(), QFontMetricsF(bold_font_).lineSpacing());
+    row_height_ = std::max(QFontMetricsF(font_).lineSpacing(),
+                           QFontMetricsF(bold_font_).lineSpacing());
     setFont(font_);
 
     QPalette pal = palette();
@@ -109,7 +110,8 @@ void CompactLogView::erase(int dir)
 
 QString CompactLogView::selected_text() const
 {
-    return store_.range(offset_of(std::min(anchor_, cursor_)), offset_of(std::max(anchor_, cursor_)));
+    return store_.range(offset_of(std::min(anchor_, cursor_)),
+                        offset_of(std::max(anchor_, cursor_)));
 }
 
 void CompactLogView::select_all()
@@ -246,10 +248,7 @@ void CompactLogView::scroll_to_end()
     invalidate();
 }
 
-void CompactLogView::scrollContentsBy(int, int)
-{
-    invalidate();
-}
+void CompactLogView::scrollContentsBy(int, int) { invalidate(); }
 
 // The lines in sight: the scroll bar's line at the bottom and those above it
 // up to the top; at the start of the log, the lines from the top down.
@@ -269,7 +268,8 @@ const std::vector<CompactLogView::Shown> &CompactLogView::shown()
         return this->lay_out(line);
     };
     const qreal bottom = viewport()->height() - MARGIN;
-    const qsizetype last = std::clamp<qsizetype>(verticalScrollBar()->value(), 0, store_.line_count() - 1);
+    const qsizetype last = std::clamp<qsizetype>(verticalScrollBar()->value(), 0,
+                                                 store_.line_count() - 1);
     qreal y = bottom;
     for (qsizetype i = last; i >= 0 && (y > 0 || shown_.empty()); --i) { // one line even in no room
         auto layout = lay_out(i);
@@ -435,7 +435,8 @@ void CompactLogView::keyPressEvent(QKeyEvent *e)
         {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, line_at(c.line + 1)},
         {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, line_at(c.line - 1)},
         {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, line_at(c.line + page)},
-        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, line_at(c.line - page)},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage,
+         line_at(c.line - page)},
         {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, {c.line, 0}},
         {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, {c.line, end_col}},
         {QKeySequence::MoveToStartOfBlock, QKeySequence::SelectStartOfBlock, {c.line, 0}},
@@ -520,10 +521,7 @@ void CompactActivityLog::append_line(const QString &line, LogTag tag)
         view_->append_line(line, tag);
 }
 
-QString CompactActivityLog::text() const
-{
-    return view_ ? view_->text() : QString();
-}
+QString CompactActivityLog::text() const { return view_ ? view_->text() : QString(); }
 
 void CompactActivityLog::clear()
 {

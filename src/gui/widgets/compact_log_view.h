@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "gui/widgets/activity_log.h"
 #include "core/log/log_store.h"
+#include "gui/widgets/activity_log.h"
 
 namespace orvalis {
 

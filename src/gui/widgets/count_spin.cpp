@@ -13,10 +13,7 @@ CountSpin::CountSpin(QWidget *parent) : QSpinBox(parent)
     ready_ = true;
 }
 
-QValidator::State CountSpin::validate(QString &, int &) const
-{
-    return QValidator::Acceptable;
-}
+QValidator::State CountSpin::validate(QString &, int &) const { return QValidator::Acceptable; }
 
 void CountSpin::fixup(QString &) const {}
 
@@ -28,10 +25,7 @@ void CountSpin::stepBy(int steps)
         emit stepped();
 }
 
-int CountSpin::valueFromText(const QString &text) const
-{
-    return parse_ip_count(text);
-}
+int CountSpin::valueFromText(const QString &text) const { return parse_ip_count(text); }
 
 QString CountSpin::textFromValue(int value) const
 {

@@ -57,15 +57,9 @@ void set_colors(QWidget *w, const QString &fg, const QString &bg)
     w->setPalette(p);
 }
 
-QString text_color(const QWidget *w)
-{
-    return w->palette().color(QPalette::WindowText).name();
-}
+QString text_color(const QWidget *w) { return w->palette().color(QPalette::WindowText).name(); }
 
-QString background_color(const QWidget *w)
-{
-    return w->palette().color(QPalette::Window).name();
-}
+QString background_color(const QWidget *w) { return w->palette().color(QPalette::Window).name(); }
 
 QLabel *make_label(const QString &text, const QFont &font, const QString &fg, const QString &bg,
                    QWidget *parent)
@@ -81,19 +75,22 @@ void style_button(QPushButton *b, const QString &bg, int points, int pad_x, int 
 {
     const QColor base(bg);
     const QString hover = active_bg.isEmpty() ? base.lighter(112).name() : QColor(active_bg).name();
-    const QString pressed = active_bg.isEmpty() ? base.darker(125).name() : QColor(active_bg).name();
+    const QString pressed = active_bg.isEmpty() ? base.darker(125).name()
+                                                : QColor(active_bg).name();
     b->setFont(helvetica(points, true));
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; background-color: %1; border: 2px outset %1;"
-        " padding: %3px %4px; }"
-        "QPushButton:hover { background-color: %5; border-color: %5; }"
-        "QPushButton:pressed { background-color: %2; border-style: inset; border-color: %2; }"
-        "QPushButton:disabled { color: #d5dbdb; background-color: #a5b1b2; border-color: #a5b1b2; }")
-        .arg(base.name(), pressed)
-        .arg(pad_y)
-        .arg(pad_x)
-        .arg(hover));
+    b->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { color: white; background-color: %1; border: 2px outset %1;"
+            " padding: %3px %4px; }"
+            "QPushButton:hover { background-color: %5; border-color: %5; }"
+            "QPushButton:pressed { background-color: %2; border-style: inset; border-color: %2; }"
+            "QPushButton:disabled { color: #d5dbdb; background-color: #a5b1b2; border-color: "
+            "#a5b1b2; }")
+            .arg(base.name(), pressed)
+            .arg(pad_y)
+            .arg(pad_x)
+            .arg(hover));
     b->setAccessibleName(caption_words(b->text()));
 }
 
@@ -140,10 +137,11 @@ QWidget *with_margins(QWidget *w, const QMargins &m, Qt::Alignment align)
 
 QString group_box_rules(const QString &selector)
 {
-    return QStringLiteral("%1 { background-color: %2; border: 1px solid #c9d1da; border-radius: 4px;"
-                          " margin-top: 9px; }"
-                          "%1::title { subcontrol-origin: margin; subcontrol-position: top left;"
-                          " left: 10px; padding: 0px; color: %3; background-color: %2; }")
+    return QStringLiteral(
+               "%1 { background-color: %2; border: 1px solid #c9d1da; border-radius: 4px;"
+               " margin-top: 9px; }"
+               "%1::title { subcontrol-origin: margin; subcontrol-position: top left;"
+               " left: 10px; padding: 0px; color: %3; background-color: %2; }")
         .arg(selector, BG, HDR_BG);
 }
 

@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "core/common/atomic_file.h"
-#include "core/log/log_tag.h"
 #include "core/common/palette.h"
 #include "core/common/text_format.h"
 #include "core/common/wheel.h"
+#include "core/log/log_tag.h"
 
 using namespace orvalis;
 

@@ -1,8 +1,8 @@
 #include <QtTest>
 
-#include "core/log/activity_export.h"
 #include "core/common/dialogs.h"
 #include "core/common/text_format.h"
+#include "core/log/activity_export.h"
 
 using namespace orvalis;
 
@@ -15,12 +15,14 @@ private slots:
         QTest::addColumn<QString>("expected"); // with "\n" line ends
         QTest::newRow("empty") << QString() << QString();
         QTest::newRow("blank") << QStringLiteral(" \n\t\n  \r\n") << QString();
-        QTest::newRow("one line") << QStringLiteral("[10:00:00] a\n") << QStringLiteral("[10:00:00] a");
+        QTest::newRow("one line") << QStringLiteral("[10:00:00] a\n")
+                                  << QStringLiteral("[10:00:00] a");
         QTest::newRow("surrounding blanks")
             << QStringLiteral("\n  \n[10:00:00] a\n\n[10:00:01] b  \n\n")
             << QStringLiteral("[10:00:00] a\n\n[10:00:01] b");
         QTest::newRow("inner spaces kept") << QStringLiteral("  a  b  ") << QStringLiteral("a  b");
-        QTest::newRow("utf-8") << QStringLiteral("\u2714 citt\u00e0\n") << QStringLiteral("\u2714 citt\u00e0");
+        QTest::newRow("utf-8") << QStringLiteral("\u2714 citt\u00e0\n")
+                               << QStringLiteral("\u2714 citt\u00e0");
     }
     void bytes_are_trimmed_with_native_line_ends()
     {

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "fake_ping.h"
 #include "core/monitor/probe.h"
+#include "fake_ping.h"
 
 using namespace orvalis;
 
@@ -35,14 +35,22 @@ private slots:
         QTest::addColumn<QStringList>("argv");
         const QStringList unix_form{"ping", "-c", "1", "-W", "1", "--"};
         const QStringList win_form{"ping", "-n", "1", "-w", "1000"};
-        QTest::newRow("Windows") << "Windows" << "10.0.0.1" << (win_form + QStringList{"10.0.0.1"});
-        QTest::newRow("WINDOWS") << "WINDOWS" << "10.0.0.1" << (win_form + QStringList{"10.0.0.1"});
-        QTest::newRow("Linux") << "Linux" << "10.0.0.1" << (unix_form + QStringList{"10.0.0.1"});
-        QTest::newRow("Darwin") << "Darwin" << "10.0.0.1" << (unix_form + QStringList{"10.0.0.1"});
-        QTest::newRow("unix, hyphen") << "Linux" << "-f" << (unix_form + QStringList{"-f"});
-        QTest::newRow("windows, hyphen") << "Windows" << "-t" << QStringList{};
-        QTest::newRow("windows, slash") << "Windows" << "/t" << QStringList{};
-        QTest::newRow("windows, blanks") << "windows" << "a b" << (win_form + QStringList{"a b"});
+        QTest::newRow("Windows") << "Windows"
+                                 << "10.0.0.1" << (win_form + QStringList{"10.0.0.1"});
+        QTest::newRow("WINDOWS") << "WINDOWS"
+                                 << "10.0.0.1" << (win_form + QStringList{"10.0.0.1"});
+        QTest::newRow("Linux") << "Linux"
+                               << "10.0.0.1" << (unix_form + QStringList{"10.0.0.1"});
+        QTest::newRow("Darwin") << "Darwin"
+                                << "10.0.0.1" << (unix_form + QStringList{"10.0.0.1"});
+        QTest::newRow("unix, hyphen") << "Linux"
+                                      << "-f" << (unix_form + QStringList{"-f"});
+        QTest::newRow("windows, hyphen") << "Windows"
+                                         << "-t" << QStringList{};
+        QTest::newRow("windows, slash") << "Windows"
+                                        << "/t" << QStringList{};
+        QTest::newRow("windows, blanks") << "windows"
+                                         << "a b" << (win_form + QStringList{"a b"});
     }
     void argv_by_system()
     {

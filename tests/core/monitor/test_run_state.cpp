@@ -9,10 +9,10 @@
 #include "core/common/palette.h"
 #include "core/common/text_format.h"
 #include "core/monitor/form_check.h"
-#include "core/monitor/run_looks.h"
-#include "core/monitor/run_state.h"
 #include "core/monitor/run_gate.h"
+#include "core/monitor/run_looks.h"
 #include "core/monitor/run_model.h"
+#include "core/monitor/run_state.h"
 #include "run_invariants.h"
 #include "worker_fakes.h"
 
@@ -141,26 +141,25 @@ private slots:
         const QString no_ip = "Inserire almeno un indirizzo IP.";
         const QString no_name = "Inserire il nome del file di log.";
         const QString bad_dur = "La durata deve essere un numero positivo.";
-        QTest::newRow("ok, blank skipped") << QStringList{"8.8.8.8", "  ", " 1.1.1.1 "}
-                                           << "r.txt" << "5" << QStringList{"8.8.8.8", "1.1.1.1"}
-                                           << "";
-        QTest::newRow("no address") << QStringList{"", "  "} << "r.txt" << "5" << QStringList{}
-                                    << no_ip;
-        QTest::newRow("all wrong: addresses first")
-            << QStringList{""} << " " << "abc" << QStringList{} << no_ip;
+        QTest::newRow("ok, blank skipped") << QStringList{"8.8.8.8", "  ", " 1.1.1.1 "} << "r.txt"
+                                           << "5" << QStringList{"8.8.8.8", "1.1.1.1"} << "";
+        QTest::newRow("no address") << QStringList{"", "  "} << "r.txt"
+                                    << "5" << QStringList{} << no_ip;
+        QTest::newRow("all wrong: addresses first") << QStringList{""} << " "
+                                                    << "abc" << QStringList{} << no_ip;
         QTest::newRow("repeat named in form order")
-            << QStringList{"a", "b", " b", "a"} << "r.txt" << "5" << QStringList{}
-            << "Indirizzo IP ripetuto: b.";
-        QTest::newRow("repeat before name") << QStringList{"a", "a"} << "" << "x" << QStringList{}
-                                            << "Indirizzo IP ripetuto: a.";
-        QTest::newRow("blank name") << QStringList{"a"} << "   " << "abc" << QStringList{}
-                                    << no_name;
-        QTest::newRow("bad duration") << QStringList{"a"} << "r" << "5 min" << QStringList{}
-                                      << bad_dur;
-        QTest::newRow("zero duration") << QStringList{"a"} << "r" << "0" << QStringList{}
-                                       << bad_dur;
-        QTest::newRow("case differs: not a repeat")
-            << QStringList{"host", "HOST"} << "r" << "1" << QStringList{"host", "HOST"} << "";
+            << QStringList{"a", "b", " b", "a"} << "r.txt"
+            << "5" << QStringList{} << "Indirizzo IP ripetuto: b.";
+        QTest::newRow("repeat before name") << QStringList{"a", "a"} << ""
+                                            << "x" << QStringList{} << "Indirizzo IP ripetuto: a.";
+        QTest::newRow("blank name") << QStringList{"a"} << "   "
+                                    << "abc" << QStringList{} << no_name;
+        QTest::newRow("bad duration") << QStringList{"a"} << "r"
+                                      << "5 min" << QStringList{} << bad_dur;
+        QTest::newRow("zero duration") << QStringList{"a"} << "r"
+                                       << "0" << QStringList{} << bad_dur;
+        QTest::newRow("case differs: not a repeat") << QStringList{"host", "HOST"} << "r"
+                                                    << "1" << QStringList{"host", "HOST"} << "";
     }
     void form_check()
     {
@@ -321,8 +320,9 @@ private slots:
         const QDateTime base = QDateTime::currentDateTime();
         const auto real0 = std::chrono::steady_clock::now();
         auto fast_seconds = [real0] {
-            return 1000.0 * std::chrono::duration<double>(std::chrono::steady_clock::now() - real0)
-                                .count();
+            return 1000.0
+                   * std::chrono::duration<double>(std::chrono::steady_clock::now() - real0)
+                         .count();
         };
         WorkerClock clock;
         clock.mono_now = fast_seconds;
@@ -344,9 +344,8 @@ private slots:
         for (const QString &a : ips) {
             IpStats *rec = s.ip_data->find(a);
             const WorkerRun shared{s.testing, s._run_event, *s.start_time, s._total_paused_sec};
-            s.test_threads->emplace_back([=, &sink] {
-                run_address_worker(a, 1e6, *rec, shared, clock, probe, sink);
-            });
+            s.test_threads->emplace_back(
+                [=, &sink] { run_address_worker(a, 1e6, *rec, shared, clock, probe, sink); });
         }
         std::atomic<bool> finished{false};
         watch_workers(s.test_threads, [&] { finished = true; });

@@ -50,7 +50,9 @@ struct Run {
 class WorkerThread {
 public:
     WorkerThread(Run &r, double minutes, ScriptedProbe &probe)
-        : run_(r), t_([&r, minutes, &probe] { r.work(minutes, probe); }) {}
+        : run_(r), t_([&r, minutes, &probe] { r.work(minutes, probe); })
+    {
+    }
     ~WorkerThread()
     {
         if (!t_.joinable())
@@ -80,12 +82,12 @@ private slots:
         // Two probes fit: the second starts at 1.002 s, the third would start at 2.002 s.
         r.work(2.0 / 60.0, probe);
         const QDateTime end_of_first = r.at(0.252);
-        QCOMPARE(r.sink.messages(),
-                 (QStringList{"=== Avvio monitoraggio su 10.0.0.1 ===",
-                              line("!!! DOWN rilevato alle " + full_stamp(end_of_first) + " !!!"),
-                              line("Ping FALLITO"),
-                              line("Connessione ripristinata (down durato 1.0s)"),
-                              line("Ping OK")}));
+        QCOMPARE(
+            r.sink.messages(),
+            (QStringList{"=== Avvio monitoraggio su 10.0.0.1 ===",
+                         line("!!! DOWN rilevato alle " + full_stamp(end_of_first) + " !!!"),
+                         line("Ping FALLITO"), line("Connessione ripristinata (down durato 1.0s)"),
+                         line("Ping OK")}));
         const auto posted = r.sink.all();
         QCOMPARE(posted[0].tag, LogTag::header);
         QVERIFY(!posted[1].has_card);
@@ -189,11 +191,10 @@ private slots:
     void wall_clock_set_back_never_stretches_the_sleep()
     {
         Run r;
-        ScriptedProbe probe(r.sim,
-                            {{true, 0.2},
-                             {true, 0.2, [&] { r.sim.shift_wall(-3600.0); }},
-                             {true, 0.2},
-                             {true, 0.2, [&] { stop_run(r.session, r.sim.wall()); }}});
+        ScriptedProbe probe(r.sim, {{true, 0.2},
+                                    {true, 0.2, [&] { r.sim.shift_wall(-3600.0); }},
+                                    {true, 0.2},
+                                    {true, 0.2, [&] { stop_run(r.session, r.sim.wall()); }}});
         r.work(5.0, probe);
         QCOMPARE(probe.calls, 4);
         QCOMPARE(r.sim.sleeps.size(), size_t(4));
@@ -220,11 +221,16 @@ private slots:
         QTest::addColumn<double>("minutes");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("5 minutes") << 5.0 << "04:59" << "04:58";
-        QTest::newRow("120 minutes") << 120.0 << "119:59" << "119:58";
-        QTest::newRow("half a minute") << 0.5 << "00:29" << "00:28";
-        QTest::newRow("1e300 minutes") << 1e300 << "9999999999999:59" << "9999999999999:59";
-        QTest::newRow("1e308 minutes") << 1e308 << "9999999999999:59" << "9999999999999:59";
+        QTest::newRow("5 minutes") << 5.0 << "04:59"
+                                   << "04:58";
+        QTest::newRow("120 minutes") << 120.0 << "119:59"
+                                     << "119:58";
+        QTest::newRow("half a minute") << 0.5 << "00:29"
+                                       << "00:28";
+        QTest::newRow("1e300 minutes") << 1e300 << "9999999999999:59"
+                                       << "9999999999999:59";
+        QTest::newRow("1e308 minutes") << 1e308 << "9999999999999:59"
+                                       << "9999999999999:59";
     }
     void remaining_time_of_the_first_row()
     {
@@ -232,8 +238,8 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, second);
         Run r;
-        ScriptedProbe probe(
-            r.sim, {{true, 0.1}, {true, 0.1, [&] { stop_run(r.session, r.sim.wall()); }}});
+        ScriptedProbe probe(r.sim,
+                            {{true, 0.1}, {true, 0.1, [&] { stop_run(r.session, r.sim.wall()); }}});
         r.work(minutes, probe);
         const auto cards = r.sink.cards();
         QCOMPARE(cards.size(), size_t(2));
@@ -307,7 +313,8 @@ private slots:
         Run r;
         ScriptedProbe probe(r.sim,
                             {{true, 0.1},
-                             {false, 0.1, [&] {
+                             {false, 0.1,
+                              [&] {
                                   pause_run(r.session, r.sim.wall());
                                   r.sink.mark("=== Test in pausa ===");
                               }}},
@@ -350,8 +357,7 @@ private slots:
     void stop_while_paused_probes_no_more()
     {
         Run r;
-        ScriptedProbe probe(r.sim,
-                            {{false, 0.1, [&] { pause_run(r.session, r.sim.wall()); }}},
+        ScriptedProbe probe(r.sim, {{false, 0.1, [&] { pause_run(r.session, r.sim.wall()); }}},
                             {true, 0.1});
         WorkerThread worker(r, 5.0, probe);
         QTRY_COMPARE_WITH_TIMEOUT(r.session._run_event.waiting(), 1, 5000);
@@ -370,7 +376,8 @@ private slots:
     {
         Run r;
         ScriptedProbe probe(r.sim,
-                            {{true, 0.1, [&] {
+                            {{true, 0.1,
+                              [&] {
                                   stop_run(r.session, r.sim.wall());
                                   pause_run(r.session, r.sim.wall()); // pressed after the stop
                               }}},

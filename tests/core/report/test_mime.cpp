@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "python_tool.h"
 #include "core/report/mime.h"
+#include "python_tool.h"
 
 using namespace orvalis;
 using namespace orvalis::testing;
@@ -35,8 +35,9 @@ private slots:
             if (!l.startsWith(' '))
                 names << QString::fromLatin1(l.left(l.indexOf(':')));
         QCOMPARE(names, QStringList({"Content-Type", "MIME-Version", "Subject", "From", "To"}));
-        QVERIFY(head.startsWith("Content-Type: multipart/mixed;\r\n boundary=\"=_orvalis_mixed_T1\"\r\n"
-                                "MIME-Version: 1.0\r\nSubject: =?utf-8?b?"));
+        QVERIFY(
+            head.startsWith("Content-Type: multipart/mixed;\r\n boundary=\"=_orvalis_mixed_T1\"\r\n"
+                            "MIME-Version: 1.0\r\nSubject: =?utf-8?b?"));
         QVERIFY(head.endsWith("\r\nFrom: monitor@example.test\r\nTo: noc@example.test"));
     }
 
@@ -62,7 +63,8 @@ private slots:
         QCOMPARE(f["from"].toString(), m.from);
         QCOMPARE(f["to"].toString(), m.to);
         QCOMPARE(f["content_type"].toString(), QString("multipart/mixed"));
-        QCOMPARE(f["parts"].toArray(), QJsonArray({"multipart/alternative", "application/octet-stream"}));
+        QCOMPARE(f["parts"].toArray(),
+                 QJsonArray({"multipart/alternative", "application/octet-stream"}));
         QCOMPARE(f["alternative_parts"].toArray(), QJsonArray({"text/html"}));
         QCOMPARE(f["html_charset"].toString(), QString("utf-8"));
         QCOMPARE(f["html_cte"].toString(), QString("base64"));
@@ -72,7 +74,8 @@ private slots:
         QCOMPARE(f["attachment_filename"].toString(), file_name);
         QCOMPARE(QByteArray::fromBase64(f["attachment_b64"].toString().toLatin1()), m.attachment);
         QVERIFY(f["crlf_only"].toBool());
-        QVERIFY2(f["longest_line"].toInt() <= 78, qPrintable(QString::number(f["longest_line"].toInt())));
+        QVERIFY2(f["longest_line"].toInt() <= 78,
+                 qPrintable(QString::number(f["longest_line"].toInt())));
     }
 
     void boundaries_cannot_occur_in_the_content()
@@ -94,13 +97,15 @@ private slots:
         const QByteArray lines = mime_base64_lines(QByteArray(1000, 'x'));
         for (const QByteArray &l : lines.split('\n'))
             QVERIFY(l.size() <= 77); // 76 and the CR
-        QCOMPARE(QByteArray::fromBase64(QByteArray(lines).replace("\r\n", "")), QByteArray(1000, 'x'));
+        QCOMPARE(QByteArray::fromBase64(QByteArray(lines).replace("\r\n", "")),
+                 QByteArray(1000, 'x'));
         QCOMPARE(mime_base64_lines({}), QByteArray());
     }
 
     void non_ascii_header_becomes_folded_encoded_words()
     {
-        const QString subject = QStringLiteral("Risultato test di rete \u2014 ") + QString("\u00e8").repeated(60);
+        const QString subject = QStringLiteral("Risultato test di rete \u2014 ")
+                                + QString("\u00e8").repeated(60);
         const QByteArray field = mime_header_field("Subject", subject);
         const QList<QByteArray> lines = field.split('\n');
         QVERIFY(lines.size() > 1);
@@ -117,8 +122,9 @@ private slots:
     {
         QCOMPARE(mime_disposition_field("network_log.txt"),
                  QByteArray("Content-Disposition: attachment; filename=\"network_log.txt\""));
-        QCOMPARE(mime_disposition_field("caf\u00e9 1.txt"),
-                 QByteArray("Content-Disposition: attachment;\r\n filename*=utf-8''caf%C3%A9%201.txt"));
+        QCOMPARE(
+            mime_disposition_field("caf\u00e9 1.txt"),
+            QByteArray("Content-Disposition: attachment;\r\n filename*=utf-8''caf%C3%A9%201.txt"));
     }
 };
 

@@ -37,8 +37,8 @@ RunSnapshot two_addresses()
     IpStats &bad = *run.ip_data.find("10.0.0.1");
     bad.total = 300;
     bad.failed = 7;
-    bad.down_events.push_back(closed(at(14, 1, 10, 100), at(14, 1, 23, 60)));  // 12.96 s
-    bad.down_events.push_back(closed(at(14, 3, 0, 500), at(14, 3, 5, 750)));   // 5.25 s
+    bad.down_events.push_back(closed(at(14, 1, 10, 100), at(14, 1, 23, 60))); // 12.96 s
+    bad.down_events.push_back(closed(at(14, 3, 0, 500), at(14, 3, 5, 750))); // 5.25 s
     return run;
 }
 
@@ -64,12 +64,13 @@ class TestReportText : public QObject {
 private slots:
     void golden_two_addresses()
     {
-        const QByteArray golden = read_all(QStringLiteral(ORVALIS_REPORT_TEST_DIR "/golden/two_addresses.txt"));
+        const QByteArray golden = read_all(
+            QStringLiteral(ORVALIS_REPORT_TEST_DIR "/golden/two_addresses.txt"));
         QVERIFY(!golden.isEmpty());
         QCOMPARE(report_text(two_addresses(), "\n").toUtf8(), golden);
-        QCOMPARE(report_text(two_addresses(), "\r\n").toUtf8(), QByteArray(golden).replace("\n", "\r\n"));
-        QCOMPARE(report_text(two_addresses()),
-                 to_native_line_ends(QString::fromUtf8(golden)));
+        QCOMPARE(report_text(two_addresses(), "\r\n").toUtf8(),
+                 QByteArray(golden).replace("\n", "\r\n"));
+        QCOMPARE(report_text(two_addresses()), to_native_line_ends(QString::fromUtf8(golden)));
     }
 
     void numbers_are_rounded_half_to_even()
@@ -101,9 +102,9 @@ private slots:
         const int ip = lines.indexOf("  IP: 127.0.0.9");
         QVERIFY(ip > 0);
         QCOMPARE(lines.mid(ip + 2, 8),
-                 (QStringList{"  Ping totali  : 0", "  Ping falliti : 0", "  Successo     : 0.0%", "",
-                              "  >>> CONNESSIONE OK <<<", "  Nessuna interruzione rilevata.", "",
-                              QString(64, '=')}));
+                 (QStringList{"  Ping totali  : 0", "  Ping falliti : 0", "  Successo     : 0.0%",
+                              "", "  >>> CONNESSIONE OK <<<", "  Nessuna interruzione rilevata.",
+                              "", QString(64, '=')}));
         QCOMPARE(lines.mid(lines.size() - 4),
                  (QStringList{QString(64, '='), "   FINE REPORT", QString(64, '='), ""}));
     }
@@ -133,7 +134,8 @@ private slots:
         QTest::newRow("trailing dot") << "report." << false << "report.";
         QTest::newRow("backslash on unix is no separator")
             << "esiti.2024\\report" << false << "esiti.2024\\report";
-        QTest::newRow("windows backslash") << "esiti.2024\\report" << true << "esiti.2024\\report.txt";
+        QTest::newRow("windows backslash")
+            << "esiti.2024\\report" << true << "esiti.2024\\report.txt";
         QTest::newRow("windows mixed") << "a.b/c.d\\e" << true << "a.b/c.d\\e.txt";
         QTest::newRow("windows drive") << "C:report" << true << "C:report.txt";
         QTest::newRow("windows drive, dotted") << "C:report.log" << true << "C:report.log";
@@ -153,7 +155,8 @@ private slots:
         QCOMPARE(report_absolute_path("r.txt", "/tmp/w"), QDir::toNativeSeparators("/tmp/w/r.txt"));
         QCOMPARE(report_absolute_path("./a//b/../r.txt", "/tmp/w"),
                  QDir::toNativeSeparators("/tmp/w/a/r.txt"));
-        QCOMPARE(report_absolute_path("/var/x/./r.txt", "/tmp/w"), QDir::toNativeSeparators("/var/x/r.txt"));
+        QCOMPARE(report_absolute_path("/var/x/./r.txt", "/tmp/w"),
+                 QDir::toNativeSeparators("/var/x/r.txt"));
     }
 
     void relative_name_lands_in_the_working_directory()
@@ -198,7 +201,8 @@ private slots:
         put("ro/r.txt", "old report");
         QFile::setPermissions("ro", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         w = write_report(two_addresses(), "ro/r.txt");
-        QFile::setPermissions("ro", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions("ro", QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                        | QFileDevice::ExeOwner);
         QVERIFY(w.path.isEmpty());
         QVERIFY(!w.error.isEmpty());
         QCOMPARE(read_all("ro/r.txt"), QByteArray("old report"));

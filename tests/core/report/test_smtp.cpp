@@ -7,8 +7,8 @@
 #include <QJsonArray>
 #include <QTcpServer>
 
-#include "core/report/html_summary.h"
 #include "core/report/email_delivery.h"
+#include "core/report/html_summary.h"
 #include "run_fixtures.h"
 #include "smtp_test_env.h"
 
@@ -25,7 +25,7 @@ class TestSmtp : public QObject {
 
     TestPki pki_;
     QTemporaryDir work_;
-    QString report_;         // an ordinary report file
+    QString report_; // an ordinary report file
     QByteArray report_bytes_;
 
     SmtpSettings settings(quint16 port, const QString &proto = QStringLiteral("STARTTLS")) const
@@ -45,8 +45,8 @@ class TestSmtp : public QObject {
     bool start_smtp(ServerProcess &srv, const QString &mode, const QString &leaf,
                     const QStringList &extra, const QString &dump)
     {
-        QStringList args{"--mode", mode, "--user", SENDER, "--password", PASSWORD,
-                         "--dump-dir", dump, "--lifetime", "60"};
+        QStringList args{"--mode", mode,         "--user", SENDER,       "--password",
+                         PASSWORD, "--dump-dir", dump,     "--lifetime", "60"};
         if (mode != QLatin1String("plain"))
             args += pki_.cert_args(leaf);
         QString err;
@@ -138,7 +138,8 @@ private slots:
         QCOMPARE(got["rcpt_tos"].toArray(), QJsonArray({"destinatario@example.test"}));
         const QJsonObject f = got["facts"].toObject();
         QVERIFY2(!f.isEmpty(), qPrintable(got["parse_error"].toString()));
-        QCOMPARE(f["subject"].toString(), QString("Risultato test di rete \u2014 2025-03-06 00:10:00"));
+        QCOMPARE(f["subject"].toString(),
+                 QString("Risultato test di rete \u2014 2025-03-06 00:10:00"));
         QCOMPARE(f["from"].toString(), SENDER);
         QCOMPARE(f["to"].toString(), QString("destinatario@example.test"));
         QCOMPARE(f["header_names"].toArray(),
@@ -186,53 +187,114 @@ private slots:
     // whole description, or its start when it ends with "…".
     void send_failures_data()
     {
-        QTest::addColumn<QString>("mode");      // server mode, "" for no server
-        QTest::addColumn<QString>("leaf");      // server certificate
+        QTest::addColumn<QString>("mode"); // server mode, "" for no server
+        QTest::addColumn<QString>("leaf"); // server certificate
         QTest::addColumn<QStringList>("extra"); // server arguments
         QTest::addColumn<QString>("proto");
-        QTest::addColumn<QString>("field");     // settings field to change
+        QTest::addColumn<QString>("field"); // settings field to change
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("wrong password") << "starttls" << "srv" << QStringList{} << "STARTTLS"
-            << "password" << "sbagliata" << "535 5.7.8 Authentication credentials invalid";
-        QTest::newRow("empty password still authenticates") << "starttls" << "srv" << QStringList{}
-            << "STARTTLS" << "password" << "" << "535 5.7.8 Authentication credentials invalid";
-        QTest::newRow("no STARTTLS offered") << "plain" << "" << QStringList{} << "STARTTLS"
-            << "" << "" << "il server non offre STARTTLS: invio non cifrato rifiutato";
-        QTest::newRow("no AUTH offered") << "starttls" << "srv" << QStringList{"--no-auth"}
-            << "STARTTLS" << "" << "" << "il server non offre l'autenticazione (AUTH)";
-        QTest::newRow("certificate for another host") << "starttls" << "other" << QStringList{}
-            << "STARTTLS" << "" << ""
-            << "certificato TLS del server non valido: The host name did not match any of the valid hosts for this certificate";
-        QTest::newRow("unknown CA") << "ssl" << "rogue" << QStringList{} << "SSL" << "" << ""
-            << "certificato TLS del server non valido: The issuer certificate of a locally looked up certificate could not be found…";
-        QTest::newRow("SSL against a STARTTLS port") << "starttls" << "srv" << QStringList{} << "SSL"
-            << "" << "" << "connessione TLS con 127.0.0.1:{port} non riuscita: …";
-        QTest::newRow("STARTTLS against an SSL port") << "ssl" << "srv" << QStringList{}
-            << "STARTTLS" << "" << "" << "nessuna risposta dal server entro 10 secondi";
-        QTest::newRow("port not a number") << "" << "" << QStringList{} << "STARTTLS" << "port"
-            << "58x7" << "porta non valida: \"58x7\"";
-        QTest::newRow("port out of range") << "" << "" << QStringList{} << "STARTTLS" << "port"
-            << "70000" << "porta non valida: \"70000\"";
-        QTest::newRow("closed port") << "" << "" << QStringList{} << "STARTTLS" << "" << ""
+        QTest::newRow("wrong password") << "starttls"
+                                        << "srv" << QStringList{} << "STARTTLS"
+                                        << "password"
+                                        << "sbagliata"
+                                        << "535 5.7.8 Authentication credentials invalid";
+        QTest::newRow("empty password still authenticates")
+            << "starttls"
+            << "srv" << QStringList{} << "STARTTLS"
+            << "password"
+            << ""
+            << "535 5.7.8 Authentication credentials invalid";
+        QTest::newRow("no STARTTLS offered")
+            << "plain"
+            << "" << QStringList{} << "STARTTLS"
+            << ""
+            << ""
+            << "il server non offre STARTTLS: invio non cifrato rifiutato";
+        QTest::newRow("no AUTH offered") << "starttls"
+                                         << "srv" << QStringList{"--no-auth"} << "STARTTLS"
+                                         << ""
+                                         << ""
+                                         << "il server non offre l'autenticazione (AUTH)";
+        QTest::newRow("certificate for another host")
+            << "starttls"
+            << "other" << QStringList{} << "STARTTLS"
+            << ""
+            << ""
+            << "certificato TLS del server non valido: The host name did not match any of the "
+               "valid hosts for this certificate";
+        QTest::newRow("unknown CA")
+            << "ssl"
+            << "rogue" << QStringList{} << "SSL"
+            << ""
+            << ""
+            << "certificato TLS del server non valido: The issuer certificate of a locally looked "
+               "up certificate could not be found…";
+        QTest::newRow("SSL against a STARTTLS port")
+            << "starttls"
+            << "srv" << QStringList{} << "SSL"
+            << ""
+            << ""
+            << "connessione TLS con 127.0.0.1:{port} non riuscita: …";
+        QTest::newRow("STARTTLS against an SSL port")
+            << "ssl"
+            << "srv" << QStringList{} << "STARTTLS"
+            << ""
+            << ""
+            << "nessuna risposta dal server entro 10 secondi";
+        QTest::newRow("port not a number") << ""
+                                           << "" << QStringList{} << "STARTTLS"
+                                           << "port"
+                                           << "58x7"
+                                           << "porta non valida: \"58x7\"";
+        QTest::newRow("port out of range") << ""
+                                           << "" << QStringList{} << "STARTTLS"
+                                           << "port"
+                                           << "70000"
+                                           << "porta non valida: \"70000\"";
+        QTest::newRow("closed port")
+            << ""
+            << "" << QStringList{} << "STARTTLS"
+            << ""
+            << ""
             << "connessione a 127.0.0.1:{port} non riuscita: Connection refused";
-        QTest::newRow("empty server") << "" << "" << QStringList{} << "STARTTLS" << "server" << ""
-            << "server SMTP non indicato";
-        QTest::newRow("refused recipient") << "starttls" << "srv"
-            << QStringList{"--refuse-rcpt", "nessuno@example.test"} << "STARTTLS" << "recipient"
+        QTest::newRow("empty server") << ""
+                                      << "" << QStringList{} << "STARTTLS"
+                                      << "server"
+                                      << ""
+                                      << "server SMTP non indicato";
+        QTest::newRow("refused recipient")
+            << "starttls"
+            << "srv" << QStringList{"--refuse-rcpt", "nessuno@example.test"} << "STARTTLS"
+            << "recipient"
             << "nessuno@example.test"
             << "550 5.1.1 <nessuno@example.test>: Recipient address rejected";
-        QTest::newRow("two recipients are one address") << "starttls" << "srv" << QStringList{}
-            << "STARTTLS" << "recipient" << "a@x, b@x" << "501 …";
-        QTest::newRow("empty recipient") << "" << "" << QStringList{} << "STARTTLS" << "recipient"
-            << "" << "destinatario non indicato";
-        QTest::newRow("line break in recipient") << "starttls" << "srv" << QStringList{}
-            << "STARTTLS" << "recipient" << "a@x>\r\nRCPT TO:<b@x"
+        QTest::newRow("two recipients are one address") << "starttls"
+                                                        << "srv" << QStringList{} << "STARTTLS"
+                                                        << "recipient"
+                                                        << "a@x, b@x"
+                                                        << "501 …";
+        QTest::newRow("empty recipient") << ""
+                                         << "" << QStringList{} << "STARTTLS"
+                                         << "recipient"
+                                         << ""
+                                         << "destinatario non indicato";
+        QTest::newRow("line break in recipient")
+            << "starttls"
+            << "srv" << QStringList{} << "STARTTLS"
+            << "recipient"
+            << "a@x>\r\nRCPT TO:<b@x"
             << "il destinatario contiene un a capo o un carattere nullo";
-        QTest::newRow("NUL in sender") << "starttls" << "srv" << QStringList{} << "STARTTLS"
-            << "sender" << QString("a@x") + QChar(0) << "il mittente contiene un a capo o un carattere nullo";
-        QTest::newRow("missing report") << "starttls" << "srv" << QStringList{} << "STARTTLS"
-            << "report" << "manca.txt" << "impossibile leggere il report {dir}/manca.txt: No such file or directory";
+        QTest::newRow("NUL in sender") << "starttls"
+                                       << "srv" << QStringList{} << "STARTTLS"
+                                       << "sender" << QString("a@x") + QChar(0)
+                                       << "il mittente contiene un a capo o un carattere nullo";
+        QTest::newRow("missing report")
+            << "starttls"
+            << "srv" << QStringList{} << "STARTTLS"
+            << "report"
+            << "manca.txt"
+            << "impossibile leggere il report {dir}/manca.txt: No such file or directory";
     }
     void send_failures()
     {
@@ -254,12 +316,18 @@ private slots:
         }
         SmtpSettings s = settings(port, proto);
         QString report = report_;
-        if (field == "password") s.password = value;
-        if (field == "port") s.port = value;
-        if (field == "server") s.server = value;
-        if (field == "recipient") s.recipient = value;
-        if (field == "sender") s.sender = value;
-        if (field == "report") report = work_.filePath(value);
+        if (field == "password")
+            s.password = value;
+        if (field == "port")
+            s.port = value;
+        if (field == "server")
+            s.server = value;
+        if (field == "recipient")
+            s.recipient = value;
+        if (field == "sender")
+            s.sender = value;
+        if (field == "report")
+            report = work_.filePath(value);
 
         const auto failure = deliver_result_mail(report, fixtures::clean_run(), s);
         QVERIFY(failure);
@@ -289,26 +357,29 @@ private slots:
     void misbehaving_servers_data()
     {
         QTest::addColumn<QString>("scenario");
-        QTest::addColumn<bool>("tls");      // implicit TLS
-        QTest::addColumn<bool>("send");     // a whole send, else the connection test
+        QTest::addColumn<bool>("tls"); // implicit TLS
+        QTest::addColumn<bool>("send"); // a whole send, else the connection test
         QTest::addColumn<QString>("expected");
-        QTest::newRow("bytes after STARTTLS's 220") << "inject" << false << false
+        QTest::newRow("bytes after STARTTLS's 220")
+            << "inject" << false << false
             << "il server ha inviato dati non cifrati dopo STARTTLS: connessione interrotta";
-        QTest::newRow("capabilities from before STARTTLS are forgotten") << "caps_reset" << false
-            << false << "il server non offre l'autenticazione (AUTH)";
-        QTest::newRow("overlong reply line") << "longline" << false << false
-            << "riga di risposta del server troppo lunga";
-        QTest::newRow("endless multi-line reply") << "endless" << false << false
-            << "risposta del server troppo lunga (oltre 100 righe)";
-        QTest::newRow("endless 334 challenges") << "endless334" << true << false
+        QTest::newRow("capabilities from before STARTTLS are forgotten")
+            << "caps_reset" << false << false << "il server non offre l'autenticazione (AUTH)";
+        QTest::newRow("overlong reply line")
+            << "longline" << false << false << "riga di risposta del server troppo lunga";
+        QTest::newRow("endless multi-line reply")
+            << "endless" << false << false << "risposta del server troppo lunga (oltre 100 righe)";
+        QTest::newRow("endless 334 challenges")
+            << "endless334" << true << false
             << "autenticazione interrotta: il server chiede altri dati (334 VXNlcm5hbWU6)";
-        QTest::newRow("421 greeting") << "greet421" << false << false
+        QTest::newRow("421 greeting")
+            << "greet421" << false << false
             << "421 4.3.2 Service not available, closing transmission channel";
-        QTest::newRow("421 at MAIL FROM") << "mail421" << true << true
-            << "421 4.7.0 Too many errors, closing connection";
+        QTest::newRow("421 at MAIL FROM")
+            << "mail421" << true << true << "421 4.7.0 Too many errors, closing connection";
         QTest::newRow("refused QUIT is no failure") << "quit550" << true << true << "";
-        QTest::newRow("server quoting the credentials") << "echo535" << true << false
-            << "535 5.7.8 rejected: AUTH PLAIN ***";
+        QTest::newRow("server quoting the credentials")
+            << "echo535" << true << false << "535 5.7.8 rejected: AUTH PLAIN ***";
     }
     void misbehaving_servers()
     {
@@ -339,8 +410,7 @@ private slots:
         t.start();
         const auto failure = test_smtp_connection(settings(srv.port()));
         const qint64 ms = t.elapsed();
-        QCOMPARE(failure.value_or(""),
-                 QString("nessuna risposta dal server entro 10 secondi"));
+        QCOMPARE(failure.value_or(""), QString("nessuna risposta dal server entro 10 secondi"));
         QVERIFY2(ms >= 9500 && ms < 12000, qPrintable(QString::number(ms)));
     }
 };

@@ -174,8 +174,8 @@ private slots:
         QByteArray scrambled = bytes;
         for (int i = 0; i < scrambled.size(); ++i)
             scrambled[i] = char(scrambled[i] ^ KEY[i % 32]);
-        const QString stored =
-            QString::fromLatin1(scrambled.toBase64(QByteArray::Base64UrlEncoding));
+        const QString stored = QString::fromLatin1(
+            scrambled.toBase64(QByteArray::Base64UrlEncoding));
         QCOMPARE(_decrypt(stored, KEY), std::nullopt);
         QCOMPARE(decode_utf8_strict(bytes), std::nullopt);
     }

@@ -65,14 +65,14 @@ private slots:
         QTest::newRow("plain") << "a b~" << QByteArray(R"("a b~")");
         QTest::newRow("quote, backslash") << "a\"b\\c" << QByteArray("\"a\\\"b\\\\c\"");
         QTest::newRow("short escapes") << "\b\f\n\r\t" << QByteArray(R"("\b\f\n\r\t")");
-        QTest::newRow("other controls") << QString(QChar(1)) + QChar(0x1f) + QChar(0)
-                                        << QByteArray(R"("\u0001\u001f\u0000")");
+        QTest::newRow("other controls")
+            << QString(QChar(1)) + QChar(0x1f) + QChar(0) << QByteArray(R"("\u0001\u001f\u0000")");
         QTest::newRow("slash not escaped") << "a/b" << QByteArray(R"("a/b")");
         QTest::newRow("DEL") << QString(QChar(0x7f)) << QByteArray(R"("\u007f")");
         QTest::newRow("è") << QStringLiteral("è") << QByteArray(R"("\u00e8")");
         QTest::newRow("euro") << QStringLiteral("€") << QByteArray(R"("\u20ac")");
-        QTest::newRow("surrogate pair") << QStringLiteral("\U0001F600")
-                                        << QByteArray(R"("\ud83d\ude00")");
+        QTest::newRow("surrogate pair")
+            << QStringLiteral("\U0001F600") << QByteArray(R"("\ud83d\ude00")");
         QTest::newRow("BOM char") << QStringLiteral("\uFEFF") << QByteArray(R"("\ufeff")");
     }
     void string_escapes()
@@ -160,8 +160,7 @@ private slots:
             << QByteArray(R"({"smtp_pass_enc": 12})") << "smtp_pass_enc";
         QTest::newRow("fractional port") << QByteArray(R"({"smtp_port": 58.7})") << "smtp_port";
         QTest::newRow("boolean port") << QByteArray(R"({"smtp_port": true})") << "smtp_port";
-        QTest::newRow("object recipient")
-            << QByteArray(R"({"smtp_to": {}})") << "smtp_to";
+        QTest::newRow("object recipient") << QByteArray(R"({"smtp_to": {}})") << "smtp_to";
         QTest::newRow("array saved_at") << QByteArray(R"({"saved_at": []})") << "saved_at";
         QTest::newRow("bad member after good ones")
             << QByteArray(R"({"smtp_server": "s", "smtp_port": "1", "smtp_proto": 5})")
