@@ -25,6 +25,7 @@
 #include <optional>
 
 #include "core/common/dialogs.h"
+#include "core/common/ui_channel.h"
 #include "core/common/wheel.h"
 #include "core/log/log_tag.h"
 #include "core/monitor/run_model.h"
@@ -58,6 +59,7 @@ struct AppSeams {
     std::function<QDateTime()> now; // wall clock of the UI thread
     QString config_file; // settings file path
     QList<QSslCertificate> smtp_trusted_cas; // trust these instead of the system store
+    std::optional<int> smtp_timeout_ms;      // SMTP connect/read/write limit
 };
 
 // One row of the live table.
@@ -129,9 +131,12 @@ public:
     void _closing_email_step(const QString &logfile_path);
     static QString _build_email_body(const RunSnapshot &run);
     static std::unique_ptr<SmtpClient> _connect_smtp(const SmtpSettings &s, bool test_only = false);
-    void _send_email(const QString &logfile_path, const RunSnapshot &run, const SmtpSettings &s);
+    // The mail and test threads' bodies. They use `this` only in closures
+    // posted to `ui`, which run on the UI thread while the app exists.
+    void _send_email(const QString &logfile_path, const RunSnapshot &run, const SmtpSettings &s,
+                     const std::shared_ptr<UiChannel> &ui);
     void _test_smtp();
-    void _do_test_smtp(const SmtpSettings &s);
+    void _do_test_smtp(const SmtpSettings &s, const std::shared_ptr<UiChannel> &ui);
     SmtpSettings smtp_settings() const; // copy of the e-mail fields, UI thread
 
     // ---- settings: e-mail tab and settings file ----
@@ -154,7 +159,10 @@ public:
 
     // ---- helpers ----
     // Queues `f` on the UI thread (first in, first out); safe from any thread.
+    // Dropped once the app is gone.
     void post(std::function<void()> f);
+    // The app's one channel to the UI thread, for threads that may outlive it.
+    std::shared_ptr<UiChannel> channel() const { return channel_; }
     QDateTime now() const;
     Dialogs &dialogs() { return *dialogs_; }
     const AppSeams &seams() const { return seams_; }
@@ -227,9 +235,10 @@ protected:
 
 private:
     AppSeams seams_;
+    std::shared_ptr<UiChannel> channel_;
     std::shared_ptr<Dialogs> dialogs_;
     bool mw_bound_ = false;
-    QString smtp_proto_ = QStringLiteral("STARTTLS");
+    QString smtp_proto_ = PROTO_STARTTLS;
 };
 
 } // namespace orvalis

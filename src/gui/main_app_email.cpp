@@ -1,5 +1,5 @@
 // The result e-mail and the SMTP connection test, as the window drives them.
-// The work itself is in mail_delivery: here the values are copied on the UI
+// The work itself is in email_delivery: here the values are copied on the UI
 // thread, a detached thread does the network work, and its outcome comes
 // back as closures that run on the UI thread.
 #include "gui/main_app.h"
@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <mutex>
 #include <thread>
 
 #include "core/common/palette.h"
@@ -20,73 +19,9 @@ namespace orvalis {
 
 namespace {
 
-// Where mail and test threads post to. It stops carrying closures when the
-// app goes away, so a thread that outlives the window posts into nothing
-// instead of into a deleted object.
-class UiEnd {
-public:
-    explicit UiEnd(QObject *target) : target_(target) {}
-    void post(std::function<void()> f)
-    {
-        std::lock_guard lock(m_);
-        if (target_)
-            QMetaObject::invokeMethod(target_, std::move(f), Qt::QueuedConnection);
-    }
-    void close()
-    {
-        std::lock_guard lock(m_);
-        target_ = nullptr;
-    }
-
-private:
-    std::mutex m_;
-    QObject *target_;
-};
-
-// A child of the app that owns the UiEnd; gone with the app.
-class MailRelay : public QObject {
-public:
-    explicit MailRelay(QObject *app) : QObject(app), end(std::make_shared<UiEnd>(this))
-    {
-        setObjectName(QStringLiteral("orvalis_mail_relay"));
-    }
-    ~MailRelay() override { end->close(); }
-    std::shared_ptr<UiEnd> end;
-};
-
-// The app's UiEnd, made on first use. UI thread only.
-std::shared_ptr<UiEnd> ui_end(MainApp *app)
-{
-    auto *relay = dynamic_cast<MailRelay *>(app->findChild<QObject *>(
-        QStringLiteral("orvalis_mail_relay"), Qt::FindDirectChildrenOnly));
-    if (!relay)
-        relay = new MailRelay(app);
-    return relay->end;
-}
-
-// The UiEnd of the mail or test thread running now (set when it starts).
-thread_local std::shared_ptr<UiEnd> t_ui_end;
-
-// Runs `body` on a detached thread that posts through `end`. The thread
-// never keeps the process alive and touches no widget.
-void start_thread(std::shared_ptr<UiEnd> end, std::function<void()> body)
-{
-    std::thread([end = std::move(end), body = std::move(body)] {
-        t_ui_end = end;
-        body();
-        t_ui_end.reset();
-    }).detach();
-}
-
-// Posts from a mail or test thread; from the UI thread itself it queues the
-// closure all the same.
-void post_outcome(MainApp *app, std::function<void()> f)
-{
-    if (t_ui_end)
-        t_ui_end->post(std::move(f));
-    else
-        app->post(std::move(f));
-}
+// Runs `body` on a detached thread, which never keeps the process alive and
+// touches no widget: what it shows comes back through the UI channel.
+void start_thread(std::function<void()> body) { std::thread(std::move(body)).detach(); }
 
 } // namespace
 
@@ -107,6 +42,7 @@ SmtpSettings MainApp::smtp_settings() const
     s.password = smtp_pass_var(); // exactly as typed
     s.recipient = smtp_to_var().trimmed();
     s.trusted_cas = seams().smtp_trusted_cas;
+    s.timeout_ms = seams().smtp_timeout_ms.value_or(DEFAULT_SMTP_TIMEOUT_MS);
     return s;
 }
 
@@ -121,18 +57,18 @@ void MainApp::_closing_email_step(const QString &logfile_path)
     run.start_time = session.start_time.value_or(QDateTime());
     run.end_time = session.end_time.value_or(QDateTime());
     run.ip_data = *session.ip_data; // a copy: the next run may start meanwhile
-    start_thread(ui_end(this), [this, logfile_path, run = std::move(run), s] {
-        _send_email(logfile_path, run, s);
+    start_thread([this, ui = channel(), logfile_path, run = std::move(run), s] {
+        _send_email(logfile_path, run, s, ui);
     });
 }
 
 void MainApp::_send_email(const QString &logfile_path, const RunSnapshot &run,
-                          const SmtpSettings &s)
+                          const SmtpSettings &s, const std::shared_ptr<UiChannel> &ui)
 {
     const std::optional<QString> failure = deliver_result_mail(logfile_path, run, s);
     if (!failure) {
         const QString to = s.recipient;
-        post_outcome(this, [this, to] {
+        ui->post([this, to] {
             _set_email_status(QStringLiteral("\u2714  Inviata alle ") + clock_time(now()), C_OK,
                               to);
             log(QStringLiteral("Email inviata con successo a ") + to, LogTag::ok);
@@ -140,7 +76,7 @@ void MainApp::_send_email(const QString &logfile_path, const RunSnapshot &run,
         return;
     }
     const QString why = *failure;
-    post_outcome(this, [this, why] {
+    ui->post([this, why] {
         _set_email_status(QStringLiteral("\u2716  Errore invio: ") + why, C_ERR);
         log(QStringLiteral("Errore invio email: ") + why, LogTag::error);
     });
@@ -152,20 +88,20 @@ void MainApp::_test_smtp()
     set_colors(_smtp_status_lbl, C_WARN);
     _test_smtp_btn->setEnabled(false);
     const SmtpSettings s = smtp_settings();
-    start_thread(ui_end(this), [this, s] { _do_test_smtp(s); });
+    start_thread([this, ui = channel(), s] { _do_test_smtp(s, ui); });
 }
 
-void MainApp::_do_test_smtp(const SmtpSettings &s)
+void MainApp::_do_test_smtp(const SmtpSettings &s, const std::shared_ptr<UiChannel> &ui)
 {
     const std::optional<QString> failure = test_smtp_connection(s);
     const QString text = failure ? QStringLiteral("\u2716  ") + *failure
                                  : QStringLiteral("\u2714  Connessione riuscita");
     const QString color = failure ? C_ERR : C_OK;
-    post_outcome(this, [this, text, color] {
+    ui->post([this, text, color] {
         _smtp_status_lbl->setText(text);
         set_colors(_smtp_status_lbl, color);
     });
-    post_outcome(this, [this] { _test_smtp_btn->setEnabled(true); });
+    ui->post([this] { _test_smtp_btn->setEnabled(true); });
 }
 
 } // namespace orvalis

@@ -36,10 +36,6 @@ QPushButton *button(const QString &text, const QString &background)
     return b;
 }
 
-const QString PROTO_STARTTLS = QStringLiteral("STARTTLS");
-const QString PROTO_SSL = QStringLiteral("SSL");
-const QString DEFAULT_SMTP_SERVER = QStringLiteral("smtp.gmail.com");
-const QString DEFAULT_SMTP_PORT = QStringLiteral("587");
 
 // Row label of the SMTP grid: 20 characters wide, text to the right.
 QWidget *row_label(const QString &text)
@@ -251,8 +247,8 @@ void MainApp::_toggle_email_fields()
 void MainApp::_proto_changed()
 {
     if (smtp_port_entry)
-        smtp_port_entry->setText(smtp_proto_ == PROTO_STARTTLS ? QStringLiteral("587")
-                                                               : QStringLiteral("465"));
+        smtp_port_entry->setText(smtp_proto_ == PROTO_STARTTLS ? DEFAULT_SMTP_PORT
+                                                               : DEFAULT_SMTPS_PORT);
 }
 
 bool MainApp::_validate_email()

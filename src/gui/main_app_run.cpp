@@ -21,14 +21,14 @@ namespace {
 // carrying copies of what it shows.
 class PostingSink final : public WorkerSink {
 public:
-    explicit PostingSink(MainApp *app) : app_(app) {}
+    PostingSink(MainApp *app, std::shared_ptr<UiChannel> ui) : app_(app), ui_(std::move(ui)) {}
     void log_line(const QString &message, LogTag tag) override
     {
-        app_->post([app = app_, message, tag] { app->log(message, tag); });
+        ui_->post([app = app_, message, tag] { app->log(message, tag); });
     }
     void card_and_log(const CardUpdate &c, const QString &message, LogTag tag) override
     {
-        app_->post([app = app_, c, message, tag] {
+        ui_->post([app = app_, c, message, tag] {
             app->_update_card(c.ip, c.status, c.color, c.ping, c.fail, c.last_ts, c.rem);
             app->log(message, tag);
         });
@@ -36,6 +36,7 @@ public:
 
 private:
     MainApp *app_;
+    std::shared_ptr<UiChannel> ui_;
 };
 
 } // namespace
@@ -79,7 +80,8 @@ void MainApp::start_test()
     for (const QString &address : *ips)
         session.test_threads->emplace_back(
             [this, address, minutes] { _test_ip(address, minutes); });
-    watch_workers(session.test_threads, [this] { post([this] { _finalize(); }); });
+    watch_workers(session.test_threads,
+                  [this, ui = channel_] { ui->post([this] { _finalize(); }); });
 }
 
 void MainApp::toggle_pause()
@@ -113,7 +115,7 @@ void MainApp::_test_ip(const QString &address, double duration_min)
     IpStats *record = session.ip_data->find(address);
     if (!record)
         return;
-    PostingSink sink(this);
+    PostingSink sink(this, channel_);
     const WorkerClock clock = seams().clock ? *seams().clock : WorkerClock::system();
     const ProbeFn probe = seams().probe ? seams().probe : ProbeFn(ping_host);
     const WorkerRun run{session.testing, session._run_event, *session.start_time,

@@ -58,7 +58,8 @@ QString tab_bar_style()
 } // namespace
 
 MainApp::MainApp(QMainWindow *root_window, AppSeams seams)
-    : QObject(root_window), root(root_window), seams_(std::move(seams))
+    : QObject(root_window), root(root_window), seams_(std::move(seams)),
+      channel_(UiChannel::create(this))
 {
     dialogs_ = seams_.dialogs ? seams_.dialogs : std::make_shared<QtDialogs>(root);
     root->setWindowTitle(QStringLiteral("Orvalis \u2014 Multi-IP"));
@@ -71,7 +72,13 @@ MainApp::MainApp(QMainWindow *root_window, AppSeams seams)
     _load_config(); // last: every widget of every tab exists now
 }
 
-MainApp::~MainApp() { _unbind_mw_tab1(); }
+MainApp::~MainApp()
+{
+    // Closures still on their way (a worker's line, a mail outcome) are
+    // dropped from here on, never run on a destroyed app.
+    channel_->close();
+    _unbind_mw_tab1();
+}
 
 void MainApp::_build_ui()
 {
@@ -263,10 +270,7 @@ bool MainApp::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
-void MainApp::post(std::function<void()> f)
-{
-    QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
-}
+void MainApp::post(std::function<void()> f) { channel_->post(std::move(f)); }
 
 QDateTime MainApp::now() const { return seams_.now ? seams_.now() : QDateTime::currentDateTime(); }
 

@@ -52,7 +52,7 @@ std::unique_ptr<SmtpClient> connect_smtp(const SmtpSettings &s, bool test_only)
     const quint16 port = parse_smtp_port(s.port);
     refuse_line_breaks(QStringLiteral("il mittente"), s.sender);
     auto client = std::make_unique<SmtpClient>(
-        SmtpEndpoint{s.server, port, s.protocol == QLatin1String("SSL"), s.trusted_cas});
+        SmtpEndpoint{s.server, port, s.protocol == PROTO_SSL, s.trusted_cas, s.timeout_ms});
     client->open();
     client->authenticate(s.sender, s.password);
     if (test_only) {

@@ -172,9 +172,10 @@ void SmtpClient::starttls()
 
 void SmtpClient::authenticate(const QString &user, const QString &password)
 {
-    secrets_ = {
-        password, password.toUtf8().toBase64(),
-        (QByteArray(1, '\0') + user.toUtf8() + QByteArray(1, '\0') + password.toUtf8()).toBase64()};
+    const QByteArray plain_blob =
+        QByteArray(1, '\0') + user.toUtf8() + QByteArray(1, '\0') + password.toUtf8();
+    secrets_ = {password, QString::fromLatin1(password.toUtf8().toBase64()),
+                QString::fromLatin1(plain_blob.toBase64())};
     QStringList mechs;
     bool auth_offered = false;
     for (const QString &c : caps_) {

@@ -5,14 +5,16 @@
 
 #include <variant>
 
+#include "core/report/smtp_settings.h"
+
 namespace orvalis {
 
 // The members of the settings file. Default values are those a load takes
 // for a missing member.
 struct EmailSettings {
     QString smtp_server;
-    QString smtp_port = QStringLiteral("587");
-    QString smtp_proto = QStringLiteral("STARTTLS");
+    QString smtp_port = DEFAULT_SMTP_PORT;
+    QString smtp_proto = PROTO_STARTTLS;
     QString smtp_user;
     QString smtp_pass_enc; // scrambled; empty for an empty password
     QString smtp_to;

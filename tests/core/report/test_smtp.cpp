@@ -402,16 +402,21 @@ private slots:
         QVERIFY(!failure.value_or("").contains(QString::fromLatin1(b64)));
     }
 
-    void silent_server_times_out_after_ten_seconds()
+    void silent_server_times_out()
     {
+        // The limit is ten seconds unless the caller says otherwise; the
+        // silent server is met with a shorter one so the test stays quick.
+        QCOMPARE(SmtpSettings{}.timeout_ms, 10000);
         ServerProcess srv;
         QVERIFY(start_scripted(srv, "silent", false));
+        SmtpSettings s = settings(srv.port());
+        s.timeout_ms = 2000;
         QElapsedTimer t;
         t.start();
-        const auto failure = test_smtp_connection(settings(srv.port()));
+        const auto failure = test_smtp_connection(s);
         const qint64 ms = t.elapsed();
-        QCOMPARE(failure.value_or(""), QString("nessuna risposta dal server entro 10 secondi"));
-        QVERIFY2(ms >= 9500 && ms < 12000, qPrintable(QString::number(ms)));
+        QCOMPARE(failure.value_or(""), QString("nessuna risposta dal server entro 2 secondi"));
+        QVERIFY2(ms >= 1900 && ms < 4000, qPrintable(QString::number(ms)));
     }
 };
 
