@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench_util.h"
+
 #include "report/html_summary.h"
 #include "report/mail_delivery.h"
 
@@ -64,5 +66,6 @@ int main()
     std::printf("baseline (HTML summary + bare base64 of both bodies): %.1f ms; ratio %.2f\n", base_ms,
                 total_ms / base_ms);
     std::printf("message / base64 size: %.3f\n", double(msg.size()) / double(baseline.size()));
+    orvalis::bench::no_goal("whole message / HTML + bare base64, time", total_ms / base_ms);
     return 0;
 }
