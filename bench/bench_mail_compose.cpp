@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-
 #include "bench_util.h"
 
 #include "report/html_summary.h"
