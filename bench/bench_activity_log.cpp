@@ -69,6 +69,7 @@ int main(int argc, char *argv[])
 
     const int sample = 1000;
     double base[2] = {};
+    double last[2] = {};
     int total = 0;
     for (int target : {0, 20000, 100000}) {
         if (target > total)
@@ -84,6 +85,14 @@ int main(int argc, char *argv[])
         std::printf("at %6d lines: %7.1f us/line one per pass (ratio %.2f), "
                     "%6.1f us/line 40 per pass (ratio %.2f)\n",
                     target, one, one / base[0], forty, forty / base[1]);
+        last[0] = one / base[0];
+        last[1] = forty / base[1];
     }
+    // A line must cost late in a run what it cost at the start.
+    std::printf("\n");
+    orvalis::bench::goal_at_most("CPU per line at 100000 lines / empty log, one per pass", last[0],
+                                 1.3);
+    orvalis::bench::goal_at_most("CPU per line at 100000 lines / empty log, 40 per pass", last[1],
+                                 1.3);
     return 0;
 }

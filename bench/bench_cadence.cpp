@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "bench_util.h"
 #include "program_run.h"
 
 int main(int argc, char *argv[])
@@ -27,7 +28,7 @@ int main(int argc, char *argv[])
     std::printf("min %lld  max %lld  mean %.2f  (ideal %.0f)\n", static_cast<long long>(*mn),
                 static_cast<long long>(*mx), mean, ideal);
     std::printf("ratio to ideal: min %.3f  mean %.3f\n", double(*mn) / ideal, mean / ideal);
-    const bool ok = *mn >= 59;
-    std::printf("goal every address >= 59: %s\n", ok ? "met" : "NOT met");
+    orvalis::bench::goal_at_least("fewest probes of one address in 60 s (ideal 60)", double(*mn),
+                                  59, "", 0);
     return 0;
 }

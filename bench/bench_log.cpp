@@ -178,20 +178,22 @@ int main(int argc, char *argv[])
 
     const Figures first = compact.begin()->second;
     const Figures last = compact.rbegin()->second;
-    print("\ngoal: compact memory <= 100 B/line at %lld lines: %.1f (%s)\n",
-          (long long)compact.rbegin()->first, last.heap, last.heap <= 100 ? "met" : "NOT met");
+    const std::string last_count = number(double(compact.rbegin()->first), 0);
+    print("\n");
+    goal_at_most("compact heap per line at " + last_count + " lines", last.heap, 100, "B", 1);
     const auto stock_last = stock.empty() ? stock.end() : std::prev(stock.end());
     if (stock_last != stock.end()) {
         const double r = compact.at(stock_last->first).heap / stock_last->second.heap;
-        print("goal: compact memory <= 0.2 x stock at %lld lines: %.3f (%s)\n",
-              (long long)stock_last->first, r, r <= 0.2 ? "met" : "NOT met");
+        goal_at_most("compact / stock heap per line at " + number(double(stock_last->first), 0)
+                         + " lines",
+                     r, 0.2, "", 3);
     }
     for (auto [what, field] : {std::pair{"append call", &Figures::append},
                                {"append with repainting", &Figures::total}}) {
         const double growth = last.*field / first.*field;
-        print("goal: %s CPU time at %lld lines <= 1.3 x that at %lld: %.2f (%s)\n", what,
-              (long long)compact.rbegin()->first, (long long)compact.begin()->first, growth,
-              growth <= 1.3 ? "met" : "NOT met");
+        goal_at_most(std::string(what) + " CPU time, " + last_count + " lines / "
+                         + number(double(compact.begin()->first), 0),
+                     growth, 1.3);
     }
     if (stock.size() >= 2)
         print("stock widget, append call CPU time at %lld lines / at %lld: %.2f\n",

@@ -2,6 +2,7 @@
 // 2,000 outages each and an 8 MiB report file. Baseline, measured in the
 // same run: the HTML summary plus a bare base64 encoding of both bodies, so
 // the ratio is what the MIME framing and the file read add.
+#include "bench_util.h"
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -64,5 +65,6 @@ int main()
     std::printf("baseline (HTML summary + bare base64 of both bodies): %.1f ms; ratio %.2f\n",
                 base_ms, total_ms / base_ms);
     std::printf("message / base64 size: %.3f\n", double(msg.size()) / double(baseline.size()));
+    orvalis::bench::no_goal("whole message / HTML + bare base64, time", total_ms / base_ms);
     return 0;
 }

@@ -15,6 +15,8 @@
 #include "core/monitor/run_state.h"
 #include "program_run.h"
 
+#include "bench_util.h"
+
 using orvalis::bench::Cpu;
 using orvalis::bench::cpu_now;
 using orvalis::bench::cpu_since;
@@ -105,16 +107,16 @@ int main(int argc, char *argv[])
     std::printf("bare posix_spawn loop: %lld probes (%lld ok); CPU self %.3f s + children %.3f s\n",
                 static_cast<long long>(probes), static_cast<long long>(bare_ok), bare.self,
                 bare.children);
-    std::printf("CPU per probe: program %.2f ms, bare %.2f ms, ratio %.3f (goal <= 1.2: %s)\n",
-                per_probe * 1000.0, bare_per_probe * 1000.0, ratio,
-                ratio <= 1.2 ? "met" : "NOT met");
-    std::printf("program's own share of its CPU: %.1f%% (goal <= 10%%: %s)\n", own_share * 100.0,
-                own_share <= 0.10 ? "met" : "NOT met");
+    std::printf("CPU per probe: program %.2f ms, bare %.2f ms, ratio %.3f\n", per_probe * 1000.0,
+                bare_per_probe * 1000.0, ratio);
+    std::printf("program's own share of its CPU: %.1f%%\n", own_share * 100.0);
     std::printf("engine alone (no window): %lld probes; CPU self %.3f s + children %.3f s; "
                 "own share %.1f%%, own CPU per probe %.3f ms (whole program: %.3f ms)\n",
                 static_cast<long long>(engine.probes), engine.cpu.self, engine.cpu.children,
                 100.0 * engine.cpu.self / engine.cpu.total(),
                 1000.0 * engine.cpu.self / double(engine.probes),
                 1000.0 * program.self / double(probes));
+    orvalis::bench::goal_at_most("CPU per probe, program / bare posix_spawn loop", ratio, 1.2);
+    orvalis::bench::goal_at_most("program's own share of its CPU", own_share * 100.0, 10, "%", 1);
     return 0;
 }

@@ -80,9 +80,8 @@ int main(int argc, char *argv[])
         print("%-14s %26.1f %16.1f %9.2f %6.2f\n", p.name, m, r, rm / m, rr / r);
     }
     const double bm = median(programs[1].ms), br = median(programs[1].rss);
-    print("\ngoal: start-up time <= 1.5 x bare window: %.2f (%s)\n", rm / bm,
-          rm / bm <= 1.5 ? "met" : "NOT met");
-    print("goal: idle RSS <= 1.5 x bare window: %.2f (%s)\n", rr / br,
-          rr / br <= 1.5 ? "met" : "NOT met");
+    print("\n");
+    goal_at_most("start to window painted, orvalis / bare window", rm / bm, 1.5);
+    goal_at_most("idle RSS, orvalis / bare window", rr / br, 1.5);
     return 0;
 }

@@ -88,5 +88,12 @@ int main(int argc, char *argv[])
     std::printf("  building the table of 20 rows: %.2f ms\n", build_ms);
     std::printf("  share of one second spent on a tick, worst case: %.2f %%\n",
                 flip.ms_per_tick / 10.0);
+    // A tick comes once a second; it must fit within the longest pause the
+    // UI may take (bench_ui_latency's 20 ms).
+    std::printf("\n");
+    orvalis::bench::goal_at_most("one tick, 20 rows changing colour, updates + repaint",
+                                 flip.ms_per_tick, 20, "ms");
+    orvalis::bench::no_goal("per update, colour changes / same colour",
+                            flip.us_per_update / steady.us_per_update);
     return 0;
 }

@@ -204,10 +204,9 @@ int main(int argc, char *argv[])
     print("run / idle longest gap: %.2f\n", run.max_ms / idle.max_ms);
     print("log lines written by the run: %lld; run %s\n", (long long)lines,
           ended ? "ended and finalized" : "did NOT end");
-    print("\ngoal: longest gap during the run <= 20 ms: %.1f ms (%s)\n", run.max_ms,
-          run.max_ms <= 20 ? "met" : "NOT met");
-    print("      the UI thread's own work in one gap: at most %.1f ms (%s)\n", run.max_cpu_ms,
-          run.max_cpu_ms <= 20 ? "within 20 ms" : "over 20 ms");
+    print("\n");
+    goal_at_most("longest UI gap during the run", run.max_ms, 20, "ms", 1);
+    goal_at_most("UI thread's own CPU in one gap", run.max_cpu_ms, 20, "ms", 1);
     std::fflush(nullptr);
     std::_Exit(ended ? 0 : 1); // as main does: no unwinding past worker threads
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the benchmarks: memory readings, the platform the
-// GUI benchmarks run on, and the child processes they measure.
+// GUI benchmarks run on, the child processes they measure, and the goal
+// lines bench/run-all gathers into its summary.
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
@@ -8,10 +9,15 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <malloc.h>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvalis::bench {
@@ -92,6 +98,76 @@ inline void print(const char *fmt, auto... args)
 {
     std::printf(fmt, args...);
     std::fflush(stdout);
+}
+
+// Goals. Each figure a goal applies to is printed once more as
+//   GOAL <benchmark> | <figure> | <value> | <goal> | goal met
+// ("goal NOT met" when missed; "no goal" in the last two columns for a
+// figure shown without one). The value is judged as printed, rounded to
+// `decimals`; numbers are written with std::to_chars, whatever the locale.
+inline std::string number(double v, int decimals = -1)
+{
+    char buf[64];
+    const auto r = decimals < 0 ? std::to_chars(buf, buf + sizeof buf, v)
+                                : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed,
+                                                decimals);
+    return std::string(buf, r.ptr);
+}
+
+namespace detail {
+inline std::string with_unit(std::string n, std::string_view unit)
+{
+    if (!unit.empty())
+        n.append(unit == "%" ? "" : " ").append(unit);
+    return n;
+}
+
+inline void goal_line(std::string_view figure, const std::string &value, const std::string &goal,
+                      std::string_view verdict)
+{
+    std::string line = "GOAL ";
+    line.append(program_invocation_short_name)
+        .append(" | ")
+        .append(figure)
+        .append(" | ")
+        .append(value);
+    line.append(" | ").append(goal).append(" | ").append(verdict).append("\n");
+    std::fputs(line.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+inline bool judged(std::string_view figure, double value, std::string_view op, double limit,
+                   std::string_view unit, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    const double shown = std::round(value * scale) / scale;
+    const bool met = op == "<=" ? shown <= limit : shown >= limit;
+    goal_line(figure, with_unit(number(value, decimals), unit),
+              std::string(op) + " " + with_unit(number(limit), unit),
+              met ? "goal met" : "goal NOT met");
+    return met;
+}
+} // namespace detail
+
+// The figure must not exceed `limit`; returns whether it met the goal.
+inline bool goal_at_most(std::string_view figure, double value, double limit,
+                         std::string_view unit = {}, int decimals = 2)
+{
+    return detail::judged(figure, value, "<=", limit, unit, decimals);
+}
+
+// The figure must reach at least `limit`.
+inline bool goal_at_least(std::string_view figure, double value, double limit,
+                          std::string_view unit = {}, int decimals = 2)
+{
+    return detail::judged(figure, value, ">=", limit, unit, decimals);
+}
+
+// A figure worth seeing in the summary that has no goal.
+inline void no_goal(std::string_view figure, double value, std::string_view unit = {},
+                    int decimals = 2)
+{
+    detail::goal_line(figure, detail::with_unit(number(value, decimals), unit), "-", "no goal");
 }
 
 } // namespace orvalis::bench
