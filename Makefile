@@ -2,11 +2,13 @@ MAKEFLAGS += --no-print-directory
 # make run   installs what is missing, builds and starts Orvalis
 # make test  installs what is missing, builds and runs every test
 # make bench builds and runs the benchmarks
-BUILD      ?= build
-TSAN_BUILD ?= build-tsan
+# Build folders come from CMakePresets.json: build/, build-asan/, build-tsan/.
 JOBS       ?= $(shell nproc)
+# WERROR=ON turns every compiler warning into an error (CI sets it).
+WERROR     ?= OFF
+CONFIGURE   = -DORVALIS_WERROR=$(WERROR) >/dev/null
 
-.PHONY: all deps build run test test-main test-tsan bench clean
+.PHONY: all deps build run test test-main test-tsan test-asan bench clean
 
 all: build
 
@@ -14,30 +16,39 @@ deps:
 	@bash scripts/install-deps
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --preset default $(CONFIGURE)
+	@cmake --build --preset default -j $(JOBS)
 
 run: build
-	./$(BUILD)/src/orvalis
+	./build/src/orvalis
 
-test: test-main test-tsan
+# The main build's tests, the core's tests again under ThreadSanitizer, and
+# the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer.
+test: test-main test-tsan test-asan
 
 test-main: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd build && ctest --output-on-failure -j $(JOBS)
 
-# The engine's tests again, built with ThreadSanitizer. Qt is not built with
-# the sanitizer: accesses made inside its libraries (QtTest's watchdog, libc
-# calls from QDateTime) are not judged; every access of our own code is.
+# Qt is not built with the sanitizer: accesses made inside its libraries
+# (QtTest's watchdog, libc calls from QDateTime) are not judged; every access
+# of our own code is. The probe test starts processes, which ThreadSanitizer
+# cannot follow from a threaded program.
 test-tsan: deps
-	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORVALIS_CORE_ONLY=ON \
-	  -DCMAKE_CXX_FLAGS="-fsanitize=thread -g -O1" >/dev/null
-	@cmake --build $(TSAN_BUILD) -j $(JOBS)
-	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$(CURDIR)/tests/tsan.supp" \
-	  ctest --output-on-failure -L engine -j $(JOBS)
+	@cmake --preset tsan $(CONFIGURE)
+	@cmake --build --preset tsan -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+	  ctest --output-on-failure -LE probe -j $(JOBS)
+
+test-asan: deps
+	@cmake --preset asan $(CONFIGURE)
+	@cmake --build --preset asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS="halt_on_error=1:detect_leaks=0:abort_on_error=0" \
+	  UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+	  ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
-	@bash bench/run-all $(BUILD)
+	@cmake --build build --target benchmarks -j $(JOBS)
+	@bash bench/run-all build
 
 clean:
-	rm -rf $(BUILD) $(TSAN_BUILD)
+	rm -rf build build-asan build-tsan

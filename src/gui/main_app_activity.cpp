@@ -62,11 +62,7 @@ void MainApp::_build_tab_activity()
     style_button(_act_clear_btn, NOTE_GREY);
     connect(_act_clear_btn, &QPushButton::clicked, this, &MainApp::_clear_activity_log);
     tools->addWidget(_act_clear_btn);
-    // Symbols from different fonts give the buttons different heights.
-    const int button_h = std::max(_act_save_btn->sizeHint().height(),
-                                  _act_clear_btn->sizeHint().height());
-    _act_save_btn->setFixedHeight(button_h);
-    _act_clear_btn->setFixedHeight(button_h);
+    equal_heights({_act_save_btn, _act_clear_btn});
     tools->addSpacing(14);
     _act_save_lbl = make_label({}, helvetica(9, false, true), C_MUTED, TOOLBAR_BG, toolbar);
     _act_save_lbl->setMinimumWidth(1);

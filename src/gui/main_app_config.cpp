@@ -42,12 +42,13 @@ void MainApp::_save_config()
 {
     settle_config_path(*this);
     EmailSettings s;
-    s.smtp_server = smtp_server_var().trimmed();
-    s.smtp_port = smtp_port_var().trimmed();
-    s.smtp_proto = smtp_proto_var();
-    s.smtp_user = smtp_user_var().trimmed();
-    s.smtp_pass_enc = smtp_pass_var().isEmpty() ? QString() : _encrypt(smtp_pass_var());
-    s.smtp_to = smtp_to_var().trimmed();
+    const SmtpSettings form = smtp_settings();
+    s.smtp_server = form.server;
+    s.smtp_port = form.port;
+    s.smtp_proto = form.protocol;
+    s.smtp_user = form.sender;
+    s.smtp_pass_enc = form.password.isEmpty() ? QString() : _encrypt(form.password);
+    s.smtp_to = form.recipient;
     s.email_enabled = email_enabled_var();
     s.saved_at = full_stamp(now());
 

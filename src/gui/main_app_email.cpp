@@ -53,10 +53,7 @@ void MainApp::_closing_email_step(const QString &logfile_path)
     const SmtpSettings s = smtp_settings();
     _set_email_status(QStringLiteral("Invio in corso\u2026"), C_WARN, s.recipient);
     log(QStringLiteral("Invio email in corso\u2026"), LogTag::warning);
-    RunSnapshot run;
-    run.start_time = session.start_time.value_or(QDateTime());
-    run.end_time = session.end_time.value_or(QDateTime());
-    run.ip_data = *session.ip_data; // a copy: the next run may start meanwhile
+    RunSnapshot run = snapshot_of(session, now());
     start_thread([this, ui = channel(), logfile_path, run = std::move(run), s] {
         _send_email(logfile_path, run, s, ui);
     });

@@ -36,7 +36,6 @@ QPushButton *button(const QString &text, const QString &background)
     return b;
 }
 
-
 // Row label of the SMTP grid: 20 characters wide, text to the right.
 QWidget *row_label(const QString &text)
 {
@@ -44,16 +43,6 @@ QWidget *row_label(const QString &text)
     l->setFixedWidth(char_width(l->font(), 20));
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return with_margins(l, QMargins(0, 6, 8, 6), Qt::AlignRight);
-}
-
-QLineEdit *entry(const QString &accessible_name, int chars)
-{
-    auto *e = new QLineEdit;
-    e->setFont(helvetica(10));
-    // A character's width per character plus the frame and text margins.
-    e->setFixedWidth(char_width(e->font(), chars) + 10);
-    e->setAccessibleName(accessible_name);
-    return e;
 }
 
 QWidget *entry_cell(QLineEdit *e) { return with_margins(e, QMargins(0, 6, 0, 6), Qt::AlignLeft); }
@@ -121,12 +110,12 @@ void MainApp::_build_tab_email()
     grid->addWidget(with_margins(email_enabled_chk, QMargins(0, 0, 0, 14)), 0, 0, 1, 4);
 
     grid->addWidget(row_label(QStringLiteral("Server SMTP:")), 1, 0);
-    smtp_server_entry = entry(QStringLiteral("Server SMTP:"), 28);
+    smtp_server_entry = text_entry({}, 28, QStringLiteral("Server SMTP:"));
     smtp_server_entry->setText(DEFAULT_SMTP_SERVER);
     grid->addWidget(entry_cell(smtp_server_entry), 1, 1);
     QLabel *port_label = label(QStringLiteral("Porta:"), helvetica(10));
     grid->addWidget(with_margins(port_label, QMargins(14, 0, 8, 0), Qt::AlignRight), 1, 2);
-    smtp_port_entry = entry(QStringLiteral("Porta:"), 7);
+    smtp_port_entry = text_entry({}, 7, QStringLiteral("Porta:"));
     smtp_port_entry->setText(DEFAULT_SMTP_PORT);
     grid->addWidget(entry_cell(smtp_port_entry), 1, 3);
 
@@ -155,11 +144,11 @@ void MainApp::_build_tab_email()
     set_smtp_proto(smtp_proto_);
 
     grid->addWidget(row_label(QStringLiteral("Email mittente:")), 3, 0);
-    smtp_user_entry = entry(QStringLiteral("Email mittente:"), 36);
+    smtp_user_entry = text_entry({}, 36, QStringLiteral("Email mittente:"));
     grid->addWidget(entry_cell(smtp_user_entry), 3, 1, 1, 3);
 
     grid->addWidget(row_label(QStringLiteral("Password:")), 4, 0);
-    smtp_pass_entry = entry(QStringLiteral("Password:"), 36);
+    smtp_pass_entry = text_entry({}, 36, QStringLiteral("Password:"));
     smtp_pass_entry->setEchoMode(QLineEdit::Password);
     smtp_pass_entry->setStyleSheet(QStringLiteral("lineedit-password-character: 9679;")); // "●"
     grid->addWidget(entry_cell(smtp_pass_entry), 4, 1, 1, 3);
@@ -170,7 +159,7 @@ void MainApp::_build_tab_email()
                     5, 1, 1, 3, Qt::AlignLeft);
 
     grid->addWidget(row_label(QStringLiteral("Destinatario:")), 6, 0);
-    smtp_to_entry = entry(QStringLiteral("Destinatario:"), 36);
+    smtp_to_entry = text_entry({}, 36, QStringLiteral("Destinatario:"));
     grid->addWidget(entry_cell(smtp_to_entry), 6, 1, 1, 3);
 
     auto *test_row = new QWidget;
@@ -212,13 +201,7 @@ void MainApp::_build_tab_email()
     _cfg_save_btn = button(QStringLiteral("💾  Salva configurazione"), BTN_GREEN);
     _cfg_load_btn = button(QStringLiteral("📂  Carica configurazione"), C_INFO);
     _cfg_delete_btn = button(QStringLiteral("🗑  Elimina configurazione"), NOTE_GREY);
-    // One height for the row: the emoji of each caption comes from a
-    // fallback font of its own height.
-    int row_height = 0;
-    for (QPushButton *b : {_cfg_save_btn, _cfg_load_btn, _cfg_delete_btn})
-        row_height = std::max(row_height, b->sizeHint().height());
-    for (QPushButton *b : {_cfg_save_btn, _cfg_load_btn, _cfg_delete_btn})
-        b->setFixedHeight(row_height);
+    equal_heights({_cfg_save_btn, _cfg_load_btn, _cfg_delete_btn});
     buttons->addWidget(_cfg_save_btn);
     buttons->addSpacing(10);
     buttons->addWidget(_cfg_load_btn);

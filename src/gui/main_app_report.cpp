@@ -9,8 +9,7 @@ namespace orvalis {
 // empty path (after a log line saying why) when it could not be written.
 QString MainApp::_save_log()
 {
-    const RunSnapshot run{session.start_time.value_or(now()), session.end_time.value_or(now()),
-                          *session.ip_data};
+    const RunSnapshot run = snapshot_of(session, now());
     const ReportWrite written = write_report(run, logfile_var());
     if (!written.error.isEmpty())
         log(report_error_line(written.error), LogTag::error);

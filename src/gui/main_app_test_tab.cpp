@@ -41,17 +41,6 @@ QLabel *text_label(const QString &text, QWidget *parent, int point_size, bool bo
     return make_label(text, helvetica(point_size, bold), color, {}, parent);
 }
 
-// A single-line entry `chars` wide in Helvetica 10, named for accessibility
-// after its label.
-QLineEdit *text_entry(const QString &text, QWidget *parent, int chars, const QString &name)
-{
-    auto *e = new QLineEdit(text, parent);
-    e->setFont(helvetica(10));
-    e->setFixedWidth(char_width(e->font(), chars) + 10);
-    e->setAccessibleName(name);
-    return e;
-}
-
 // Group boxes have a layout whose margins are the inner padding.
 QGridLayout *grid_in(QGroupBox *box)
 {
@@ -207,7 +196,7 @@ QLineEdit *param_row(QGroupBox *box, int row, const QString &caption, const QStr
     auto *g = static_cast<QGridLayout *>(box->layout());
     auto *label = text_label(caption, box, 10);
     label->setContentsMargins(0, 4, 0, 4);
-    auto *entry = text_entry(text, box, chars, caption);
+    auto *entry = text_entry(text, chars, caption, box);
     label->setBuddy(entry);
     auto *cell = new QWidget(box);
     auto *cell_lay = new QHBoxLayout(cell);
@@ -252,12 +241,7 @@ void MainApp::_sec_buttons()
     start_btn = add(QStringLiteral("▶   Avvia Test"), BTN_GREEN, BTN_GREEN_ACTIVE);
     pause_btn = add(QStringLiteral("⏸   Pausa"), BTN_ORANGE, BTN_ORANGE_ACTIVE);
     stop_btn = add(QStringLiteral("■   Termina Test"), C_ERR, BTN_RED_ACTIVE);
-    // One height for the three, whatever the fonts behind their symbols.
-    int height = 0;
-    for (QPushButton *b : {start_btn, pause_btn, stop_btn})
-        height = std::max(height, b->sizeHint().height());
-    for (QPushButton *b : {start_btn, pause_btn, stop_btn})
-        b->setFixedHeight(height);
+    equal_heights({start_btn, pause_btn, stop_btn});
     pause_btn->setEnabled(false);
     stop_btn->setEnabled(false);
 
@@ -308,7 +292,7 @@ QLineEdit *make_ip_cell(QWidget *parent, int i, const QString &text)
     auto *label = text_label(caption, cell, 10, true, HDR_BG);
     label->setFixedWidth(char_width(label->font(), 6));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto *entry = text_entry(text, cell, 22, caption);
+    auto *entry = text_entry(text, 22, caption, cell);
     label->setBuddy(entry);
     cell_lay->addWidget(label);
     cell_lay->addWidget(entry);

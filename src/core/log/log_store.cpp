@@ -68,8 +68,9 @@ void LogStore::replace(qsizetype from, qsizetype to, const QString &text)
     const qsizetype l1 = line_of(to);
     const std::uint8_t tag = from > starts_[l0] ? tags_[l0] : tags_[l1];
 
-    std::memcpy(text_.splice(from, to - from, bytes.size()), bytes.constData(),
-                size_t(bytes.size()));
+    char *at = text_.splice(from, to - from, bytes.size());
+    if (!bytes.isEmpty())
+        std::memcpy(at, bytes.constData(), size_t(bytes.size()));
 
     // Lines l0+1 .. l1 are gone; the "\n"s of the new text open new ones.
     const qsizetype k = count_line_feeds(bytes.constData(), bytes.size());

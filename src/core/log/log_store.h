@@ -54,7 +54,11 @@ public:
     T *splice(qsizetype pos, qsizetype count, qsizetype n)
     {
         reserve_for(n - count);
-        std::memmove(data_ + pos + n, data_ + pos + count, size_t(size_ - pos - count) * sizeof(T));
+        // An empty array has no storage at all: never hand a null pointer to
+        // memmove, even for nothing to move.
+        const qsizetype tail = size_ - pos - count;
+        if (tail > 0 && n != count)
+            std::memmove(data_ + pos + n, data_ + pos + count, size_t(tail) * sizeof(T));
         size_ += n - count;
         return data_ + pos;
     }

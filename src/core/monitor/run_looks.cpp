@@ -54,8 +54,8 @@ QString paused_status_text() { return QStringLiteral("Test in pausa…"); }
 Verdict run_verdict(const IpData &ip_data)
 {
     if (any_issues(ip_data))
-        return {QStringLiteral("Problema di connessione"), C_ERR};
-    return {QStringLiteral("Connessione OK"), C_OK};
+        return {verdict_text(true), C_ERR};
+    return {verdict_text(false), C_OK};
 }
 
 QString finished_status_text(const TimePoint &end_time, const Verdict &v)

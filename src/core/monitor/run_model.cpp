@@ -65,4 +65,14 @@ bool any_issues(const IpData &ip_data)
     return false;
 }
 
+QString verdict_text(bool issues)
+{
+    return issues ? QStringLiteral("Problema di connessione") : QStringLiteral("Connessione OK");
+}
+
+RunSnapshot snapshot_of(const RunSession &s, const TimePoint &fallback)
+{
+    return RunSnapshot{s.start_time.value_or(fallback), s.end_time.value_or(fallback), *s.ip_data};
+}
+
 } // namespace orvalis

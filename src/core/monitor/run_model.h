@@ -67,6 +67,9 @@ private:
 // At least one address has issues.
 bool any_issues(const IpData &ip_data);
 
+// The run's verdict in words: "Problema di connessione" or "Connessione OK".
+QString verdict_text(bool issues);
+
 // A copy of a finished run, as the report, the summary and the mail use it.
 struct RunSnapshot {
     TimePoint start_time;
@@ -90,5 +93,9 @@ struct RunSession {
     std::atomic<double> _total_paused_sec{0.0};
     std::optional<TimePoint> _pause_start;
 };
+
+// A copy of `s` as it stands: its times (`fallback` for one not set yet) and
+// a copy of every address's record, so the next run may start meanwhile.
+RunSnapshot snapshot_of(const RunSession &s, const TimePoint &fallback);
 
 } // namespace orvalis

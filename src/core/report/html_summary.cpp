@@ -45,8 +45,7 @@ QString address_row(const QString &address, const IpStats &st)
 {
     const bool issues = st.has_issues();
     const QString color = issues ? C_ERR : BTN_GREEN;
-    const QString verdict = issues ? QStringLiteral("Problema di connessione")
-                                   : QStringLiteral("Connessione OK");
+    const QString verdict = verdict_text(issues);
     const QString center = CELL + QStringLiteral(";text-align:center");
     return QStringLiteral("<tr>")
            + td(CELL + QStringLiteral(";font-family:monospace"), html_escape(address))

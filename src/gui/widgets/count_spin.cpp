@@ -22,7 +22,7 @@ void CountSpin::stepBy(int steps)
     const int before = value();
     QSpinBox::stepBy(steps);
     if (value() != before)
-        emit stepped();
+        Q_EMIT stepped();
 }
 
 int CountSpin::valueFromText(const QString &text) const { return parse_ip_count(text); }

@@ -15,7 +15,7 @@ public:
     void fixup(QString &input) const override;
     void stepBy(int steps) override;
 
-signals:
+Q_SIGNALS:
     // An arrow step (button, key or page key) changed the value.
     void stepped();
 

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 
@@ -133,6 +134,25 @@ QWidget *with_margins(QWidget *w, const QMargins &m, Qt::Alignment align)
     layout->setSpacing(0);
     layout->addWidget(w, 0, align);
     return holder;
+}
+
+void equal_heights(std::initializer_list<QPushButton *> row)
+{
+    int height = 0;
+    for (QPushButton *b : row)
+        height = std::max(height, b->sizeHint().height());
+    for (QPushButton *b : row)
+        b->setFixedHeight(height);
+}
+
+QLineEdit *text_entry(const QString &text, int chars, const QString &accessible_name,
+                      QWidget *parent)
+{
+    auto *e = new QLineEdit(text, parent);
+    e->setFont(helvetica(10));
+    e->setFixedWidth(char_width(e->font(), chars) + 10);
+    e->setAccessibleName(accessible_name);
+    return e;
 }
 
 QString group_box_rules(const QString &selector)

@@ -5,8 +5,11 @@
 #include <QMargins>
 #include <QString>
 
+#include <initializer_list>
+
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -40,6 +43,15 @@ QLabel *make_label(const QString &text, const QFont &font, const QString &fg, co
 // the button.
 void style_button(QPushButton *b, const QString &bg, int points = 9, int pad_x = 12, int pad_y = 5,
                   const QString &active_bg = {});
+
+// Gives every button of `row` the height of the tallest: the symbols at the
+// start of their captions come from fallback fonts of different heights.
+void equal_heights(std::initializer_list<QPushButton *> row);
+
+// A single-line entry `chars` average characters wide in Helvetica 10 (plus
+// its frame and text margins), named for accessibility.
+QLineEdit *text_entry(const QString &text, int chars, const QString &accessible_name,
+                      QWidget *parent = nullptr);
 
 // "💾  Salva attività" -> "Salva attività": the words of a caption without a
 // leading symbol and surrounding space.
