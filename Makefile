@@ -2,11 +2,12 @@ MAKEFLAGS += --no-print-directory
 # make run   installs what is missing, builds and starts Orvalis
 # make test  installs what is missing, builds and runs every test
 # make bench builds and runs the benchmarks
+# make package builds the Debian package build/orvalis_<version>_<arch>.deb
 BUILD      ?= build
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build run test test-main test-tsan bench clean
+.PHONY: all deps build run test test-main test-tsan bench package clean
 
 all: build
 
@@ -38,6 +39,9 @@ test-tsan: deps
 bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@bash bench/run-all $(BUILD)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(TSAN_BUILD)
