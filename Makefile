@@ -2,13 +2,14 @@ MAKEFLAGS += --no-print-directory
 # make run   installs what is missing, builds and starts Orvalis
 # make test  installs what is missing, builds and runs every test
 # make bench builds and runs the benchmarks
+# make package builds the Debian package build/orvalis_<version>_<arch>.deb
 # Build folders come from CMakePresets.json: build/, build-asan/, build-tsan/.
 JOBS       ?= $(shell nproc)
 # WERROR=ON turns every compiler warning into an error (CI sets it).
 WERROR     ?= OFF
 CONFIGURE   = -DORVALIS_WERROR=$(WERROR) >/dev/null
 
-.PHONY: all deps build run test test-main test-tsan test-asan bench clean
+.PHONY: all deps build run test test-main test-tsan test-asan bench package clean
 
 all: build
 
@@ -23,7 +24,8 @@ run: build
 	./build/src/orvalis
 
 # The main build's tests, the core's tests again under ThreadSanitizer, and
-# the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer.
+# the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer
+# (but for the Debian package's tests, which are about the package).
 test: test-main test-tsan test-asan
 
 test-main: build
@@ -44,11 +46,14 @@ test-asan: deps
 	@cmake --build --preset asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS="halt_on_error=1:detect_leaks=0:abort_on_error=0" \
 	  UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -LE package -j $(JOBS)
 
 bench: build
 	@cmake --build build --target benchmarks -j $(JOBS)
 	@bash bench/run-all build
+
+package: build
+	cd build && cpack -G DEB
 
 clean:
 	rm -rf build build-asan build-tsan

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include "gui/app_identity.h"
 #include "gui/main_app.h"
 #include "startup_probe.h"
 
 int main(int argc, char *argv[])
 {
     QApplication qapp(argc, argv);
+    orvalis::set_application_identity();
     QMainWindow window;
     orvalis::bench::StartupProbe probe(&window);
     orvalis::MainApp app(&window);

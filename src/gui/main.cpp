@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "gui/app_identity.h"
 #include "gui/main_app.h"
 
 int main(int argc, char *argv[])
 {
     QApplication qapp(argc, argv);
+    orvalis::set_application_identity();
     QMainWindow window;
     orvalis::MainApp app(&window);
     window.show();

@@ -229,6 +229,7 @@ public:
     // settings file
     QString _BASE_DIR;
     QString CONFIG_FILE;
+    bool CONFIG_IN_USER_DIR = false; // its folder is made, private, when a save needs it
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,17 +3,18 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardPaths>
 
 #include <variant>
 
 #include "core/common/atomic_file.h"
 #include "core/common/palette.h"
 #include "core/common/text_format.h"
+#include "core/settings/config_location.h"
 #include "core/settings/scramble.h"
 #include "core/settings/settings_codec.h"
 #include "gui/widgets/ui_kit.h"
@@ -22,8 +23,6 @@ namespace orvalis {
 
 namespace {
 
-const QString CONFIG_FILE_NAME = QStringLiteral("orvalis_config.json");
-
 // Fixes the program's directory and the settings path on first use (the
 // constructor's load), so every later operation uses the same path.
 void settle_config_path(MainApp &app)
@@ -31,9 +30,14 @@ void settle_config_path(MainApp &app)
     if (!app.CONFIG_FILE.isEmpty())
         return;
     app._BASE_DIR = QCoreApplication::applicationDirPath();
-    app.CONFIG_FILE = app.seams().config_file.isEmpty()
-                          ? QDir(app._BASE_DIR).filePath(CONFIG_FILE_NAME)
-                          : app.seams().config_file;
+    if (!app.seams().config_file.isEmpty()) {
+        app.CONFIG_FILE = app.seams().config_file;
+        return;
+    }
+    const ConfigChoice choice = choose_config_file(config_places(
+        app._BASE_DIR, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)));
+    app.CONFIG_FILE = choice.file;
+    app.CONFIG_IN_USER_DIR = choice.in_user_dir;
 }
 
 } // namespace
@@ -52,8 +56,14 @@ void MainApp::_save_config()
     s.email_enabled = email_enabled_var();
     s.saved_at = full_stamp(now());
 
-    // Written beside the old file and moved over it, readable by the owner only.
-    const QString error = write_file_atomically(CONFIG_FILE, write_settings_json(s), true);
+    // The user's configuration folder is made on the first save, private.
+    // The file is written beside the old one and moved over it, readable by
+    // the owner only.
+    QString error;
+    if (CONFIG_IN_USER_DIR)
+        error = make_private_dir(QFileInfo(CONFIG_FILE).path());
+    if (error.isEmpty())
+        error = write_file_atomically(CONFIG_FILE, write_settings_json(s), true);
     if (!error.isEmpty()) {
         show_status(_cfg_status_lbl, QStringLiteral("✖  Errore salvataggio: ") + error, C_ERR);
         return;

@@ -12,7 +12,10 @@ Used by tests/app/close_window.py; import it to script other scenarios:
 
 Every probe the program makes goes to a fake `ping` placed first on PATH,
 which never touches the network and records its arguments (app.pings()).
-The program runs in a temporary working directory (app.cwd).
+The program runs in a temporary working directory (app.cwd). With
+`run_as`, a command prefix such as setpriv's, it runs as another user: the
+temporary folder is then readable by everyone and the probe record writable.
+`env` adds or replaces environment variables.
 """
 
 import os
@@ -57,8 +60,11 @@ def _inet_socket_inodes():
 
 
 class X11App:
-    def __init__(self, program, ping_exit=0, ping_delay=0.05, screen="1280x1024x24"):
+    def __init__(self, program, ping_exit=0, ping_delay=0.05, screen="1280x1024x24",
+                 run_as=(), env=None):
         self.program = os.path.abspath(program)
+        self.run_as = list(run_as)
+        self.extra_env = dict(env or {})
         self.ping_exit = ping_exit
         self.ping_delay = ping_delay
         self.screen = screen
@@ -84,13 +90,17 @@ class X11App:
         with open(ping, "w") as f:
             f.write(FAKE_PING.format(log=self.ping_log, delay=self.ping_delay, code=self.ping_exit))
         os.chmod(ping, os.stat(ping).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
+        if self.run_as:
+            os.chmod(self._tmp, 0o755)
+            os.chmod(self.ping_log, 0o666)
 
         self._start_xvfb()
         env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
         env.update(DISPLAY=self.display_name, QT_QPA_PLATFORM="xcb",
                    PATH=bin_dir + os.pathsep + env.get("PATH", "/usr/bin:/bin"))
+        env.update(self.extra_env)
         self._stderr = open(os.path.join(self._tmp, "stderr.txt"), "w+b")
-        self.proc = subprocess.Popen([self.program], cwd=self.cwd, env=env,
+        self.proc = subprocess.Popen(self.run_as + [self.program], cwd=self.cwd, env=env,
                                      stdin=subprocess.DEVNULL, stdout=self._stderr,
                                      stderr=self._stderr)
         self.display = display.Display(self.display_name)
@@ -201,6 +211,19 @@ class X11App:
 
     def wait(self, seconds):
         time.sleep(seconds)
+
+    def icons(self):
+        """The window's icons from _NET_WM_ICON: {(width, height): [ARGB, ...]}."""
+        prop = self.window.get_full_property(self.display.intern_atom("_NET_WM_ICON"),
+                                             X.AnyPropertyType)
+        values = list(prop.value) if prop else []
+        icons = {}
+        i = 0
+        while i + 2 <= len(values):
+            w, h = values[i], values[i + 1]
+            icons[(w, h)] = values[i + 2:i + 2 + w * h]
+            i += 2 + w * h
+        return icons
 
     # ---- input, as a user would give it ----
 

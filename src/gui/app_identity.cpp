@@ -1,0 +1,25 @@
+#include "gui/app_identity.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QSize>
+
+// The resource file is compiled into this library: its registration has to
+// be called by name, or the linker would leave it out.
+static void init_identity_resources() { Q_INIT_RESOURCE(app_identity); }
+
+namespace orvalis {
+
+void set_application_identity()
+{
+    init_identity_resources();
+    QCoreApplication::setApplicationName(QStringLiteral("orvalis"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(ORVALIS_APP_ID));
+    // The rendered sizes of data/icons, so no SVG image plugin is needed.
+    QIcon icon;
+    for (int size : {48, 256})
+        icon.addFile(QStringLiteral(":/icons/orvalis-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+}
+
+} // namespace orvalis
