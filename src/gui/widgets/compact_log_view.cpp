@@ -19,8 +19,6 @@ namespace {
 constexpr qreal MARGIN = 4; // space between the area's border and its text
 const QColor PLAIN_TEXT(LIGHT_TEXT);
 
-bool is_word_char(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
-
 } // namespace
 
 CompactLogView::CompactLogView(QWidget *parent) : QAbstractScrollArea(parent)
@@ -126,46 +124,7 @@ void CompactLogView::copy() const
         QGuiApplication::clipboard()->setText(selected_text());
 }
 
-// ---- positions ----
-
-CompactLogView::Pos CompactLogView::end_pos() const
-{
-    const qsizetype last = store_.line_count() - 1;
-    return {last, int(store_.line(last).size())};
-}
-
-CompactLogView::Pos CompactLogView::clamp(Pos p) const
-{
-    p.line = std::clamp<qsizetype>(p.line, 0, store_.line_count() - 1);
-    p.col = std::clamp(p.col, 0, int(store_.line(p.line).size()));
-    return p;
-}
-
-qsizetype CompactLogView::offset_of(Pos p) const
-{
-    return store_.line_start(p.line) + store_.line(p.line).left(p.col).toUtf8().size();
-}
-
-CompactLogView::Pos CompactLogView::pos_of(qsizetype offset) const
-{
-    const qsizetype line = store_.line_of(offset);
-    return {line, int(store_.range(store_.line_start(line), offset).size())};
-}
-
-// One character forward (dir > 0) or back, across line ends; a surrogate
-// pair counts as one character.
-CompactLogView::Pos CompactLogView::step(Pos p, int dir) const
-{
-    const QString s = store_.line(p.line);
-    if (dir > 0) {
-        if (p.col < s.size())
-            return {p.line, p.col + (s[p.col].isHighSurrogate() && p.col + 1 < s.size() ? 2 : 1)};
-        return p.line + 1 < store_.line_count() ? Pos{p.line + 1, 0} : p;
-    }
-    if (p.col > 0)
-        return {p.line, p.col - (s[p.col - 1].isLowSurrogate() && p.col > 1 ? 2 : 1)};
-    return p.line > 0 ? Pos{p.line - 1, int(store_.line(p.line - 1).size())} : p;
-}
+// ---- cursor ----
 
 void CompactLogView::set_cursor(Pos p, bool keep_anchor)
 {
@@ -495,12 +454,7 @@ void CompactLogView::mouseDoubleClickEvent(QMouseEvent *e)
     if (e->button() != Qt::LeftButton)
         return;
     const Pos p = hit(e->position().toPoint());
-    const QString s = store_.line(p.line);
-    int from = p.col, to = p.col;
-    while (from > 0 && is_word_char(s[from - 1]))
-        --from;
-    while (to < s.size() && is_word_char(s[to]))
-        ++to;
+    const auto [from, to] = word_at(store_, p);
     anchor_ = {p.line, from};
     set_cursor({p.line, to}, true);
 }

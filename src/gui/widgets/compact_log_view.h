@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/log/log_position.h"
 #include "core/log/log_store.h"
 #include "gui/widgets/activity_log.h"
 
@@ -28,12 +29,7 @@ public:
     ~CompactLogView() override;
 
     // A place in the text: a line and a UTF-16 index into that line.
-    struct Pos {
-        qsizetype line = 0;
-        int col = 0;
-        friend bool operator==(const Pos &, const Pos &) = default;
-        friend auto operator<=>(const Pos &, const Pos &) = default;
-    };
+    using Pos = LogPos;
 
     void append_line(const QString &line, LogTag tag);
     QString text() const { return store_.text(); }
@@ -82,14 +78,14 @@ private:
     void invalidate();
     void update_range();
     qsizetype first_screen_last_line();
-    Pos end_pos() const;
+    Pos end_pos() const { return orvalis::end_pos(store_); }
     void scroll_to_end();
     void ensure_cursor_visible();
     Pos hit(const QPoint &p);
-    qsizetype offset_of(Pos p) const;
-    Pos pos_of(qsizetype offset) const;
-    Pos clamp(Pos p) const;
-    Pos step(Pos p, int dir) const;
+    qsizetype offset_of(Pos p) const { return orvalis::offset_of(store_, p); }
+    Pos pos_of(qsizetype offset) const { return orvalis::pos_of(store_, offset); }
+    Pos clamp(Pos p) const { return clamp_pos(store_, p); }
+    Pos step(Pos p, int dir) const { return step_pos(store_, p, dir); }
     void erase(int dir);
     void restart_blink();
 
