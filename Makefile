@@ -2,11 +2,15 @@ MAKEFLAGS += --no-print-directory
 # make run   installs what is missing, builds and starts Orvalis
 # make test  installs what is missing, builds and runs every test
 # make bench builds and runs the benchmarks
+# make fuzz  builds the parsers' fuzz harnesses with clang and runs each
+#            for FUZZ_SECONDS (default 60)
 BUILD      ?= build
 TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build run test test-main test-tsan bench clean
+.PHONY: all deps build run test test-main test-tsan bench fuzz clean
 
 all: build
 
@@ -39,5 +43,14 @@ bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@bash bench/run-all $(BUILD)
 
+# libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer; Qt, built
+# with GCC, is used as it is. Findings land in $(FUZZ_BUILD)/fuzz-findings.
+fuzz:
+	@bash scripts/install-deps fuzz
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DORVALIS_CORE_ONLY=ON -DORVALIS_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) --target fuzzers -j $(JOBS)
+	@bash tests/fuzz/run-all $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
