@@ -4,12 +4,15 @@ MAKEFLAGS += --no-print-directory
 # make bench builds and runs the benchmarks
 # make package builds the Debian package build/orvalis_<version>_<arch>.deb
 # Build folders come from CMakePresets.json: build/, build-asan/, build-tsan/.
+# make fuzz  builds the parsers' fuzz harnesses with clang and runs each
+#            for FUZZ_SECONDS (default 60)
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 # WERROR=ON turns every compiler warning into an error (CI sets it).
 WERROR     ?= OFF
 CONFIGURE   = -DORVALIS_WERROR=$(WERROR) >/dev/null
 
-.PHONY: all deps build run test test-main test-tsan test-asan bench package clean
+.PHONY: all deps build run test test-main test-tsan test-asan bench package fuzz clean
 
 all: build
 
@@ -55,5 +58,14 @@ bench: build
 package: build
 	cd build && cpack -G DEB
 
+# libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer; Qt, built
+# with GCC, is used as it is. Findings land in build-fuzz/fuzz-findings.
+fuzz:
+	@bash scripts/install-deps fuzz
+	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DORVALIS_CORE_ONLY=ON -DORVALIS_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz --target fuzzers -j $(JOBS)
+	@bash tests/fuzz/run-all build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-fuzz

@@ -3,11 +3,14 @@
 #include <QList>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace orvalis {
 
 namespace {
 
 constexpr int MAX_LINE = 78; // recommended header line length
+constexpr int HARD_MAX_LINE = 998; // no line may be longer (RFC 5322, 2.1.1)
 constexpr int MAX_WORD = 75; // longest encoded word
 const QByteArray CRLF = QByteArrayLiteral("\r\n");
 
@@ -56,6 +59,19 @@ QByteArray fold_tokens(const QByteArray &first, const QList<QByteArray> &tokens)
         line_len += 1 + t.size();
     }
     return out;
+}
+
+qsizetype longest_line(const QByteArray &lines)
+{
+    qsizetype longest = 0;
+    for (qsizetype start = 0; start <= lines.size();) {
+        qsizetype end = lines.indexOf(CRLF, start);
+        if (end < 0)
+            end = lines.size();
+        longest = std::max(longest, end - start);
+        start = end + 2;
+    }
+    return longest;
 }
 
 QByteArray random_tag()
@@ -112,7 +128,11 @@ QByteArray mime_header_field(const QByteArray &name, const QString &value)
     if (is_plain_ascii(value)) {
         // Folding only turns an existing space into CRLF + space, so the
         // unfolded value is exactly the one given.
-        return fold_tokens(first, value.toLatin1().split(' '));
+        const QByteArray folded = fold_tokens(first, value.toLatin1().split(' '));
+        // A run with nowhere to fold (a very long word, many spaces in a
+        // row) goes as encoded words instead, which can be cut anywhere.
+        if (longest_line(folded) <= HARD_MAX_LINE)
+            return folded;
     }
     // "=?utf-8?b?" + payload + "?=": 39 bytes of UTF-8 give 52 characters
     // of base64, a 64-character word, which fits beside any field name here.

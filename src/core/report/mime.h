@@ -21,9 +21,12 @@ struct MailMessage {
 // contain "=_", which base64 content can never hold.
 QByteArray build_mime_message(const MailMessage &m, const QString &boundary_tag = {});
 
-// One header field, "Name: value", folded to lines of at most 78 characters
-// joined by CRLF (no final CRLF). Non-ASCII text becomes RFC 2047 encoded
-// words in UTF-8 (B encoding), each at most 75 characters.
+// One header field, "Name: value", its lines joined by CRLF (no final CRLF).
+// Printable ASCII is kept as it is, folded at its spaces into lines of at
+// most 78 characters where its spaces allow. Other text, and ASCII that would
+// leave a line over 998 characters (the limit of every line), becomes RFC
+// 2047 encoded words in UTF-8 (B encoding), each at most 75 characters, on
+// lines of at most 78.
 QByteArray mime_header_field(const QByteArray &name, const QString &value);
 
 // The Content-Disposition field of an attachment named `file_name`: a quoted

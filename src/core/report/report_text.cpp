@@ -102,7 +102,10 @@ QString report_file_name(const QString &typed)
 
 QString report_absolute_path(const QString &name, const QString &cwd)
 {
-    return QDir::toNativeSeparators(QDir::cleanPath(QDir(cwd).absoluteFilePath(name)));
+    // QDir takes a name starting with ":" for one of Qt's built-in resources
+    // and leaves it as it is; for the user it is a file like any other.
+    const QString file = name.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + name : name;
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir(cwd).absoluteFilePath(file)));
 }
 
 ReportWrite write_report(const RunSnapshot &run, const QString &typed_name)

@@ -30,19 +30,6 @@ QString seconds_text(int ms) { return QString::number((ms + 999) / 1000); }
 
 } // namespace
 
-QString SmtpClient::Reply::text() const
-{
-    // "535 5.7.8 first line text more text": the code once, then the words
-    // of every line.
-    QString out = QString::number(code);
-    for (const QByteArray &line : lines) {
-        const QString rest = QString::fromUtf8(line.mid(4)).trimmed();
-        if (!rest.isEmpty())
-            out += QLatin1Char(' ') + rest;
-    }
-    return out;
-}
-
 SmtpClient::SmtpClient(SmtpEndpoint endpoint) : ep_(std::move(endpoint)) {}
 
 SmtpClient::~SmtpClient()
@@ -261,59 +248,40 @@ SmtpClient::Reply SmtpClient::command(const QByteArray &line)
 
 SmtpClient::Reply SmtpClient::read_reply()
 {
-    Reply r;
+    // Each line of the reply must come within the time-out.
+    QDeadlineTimer deadline(ep_.timeout_ms);
+    qsizetype lines_seen = 0;
     for (;;) {
-        const QByteArray line = read_line();
-        bool ok = false;
-        const int code = line.left(3).toInt(&ok);
-        const char sep = line.size() > 3 ? line.at(3) : ' ';
-        if (line.size() < 3 || !ok || code < 100 || code > 599 || (sep != ' ' && sep != '-'))
-            fail(QStringLiteral("risposta non valida dal server: ")
-                 + QString::fromUtf8(line.left(200)));
-        if (!r.lines.isEmpty() && code != r.code)
-            fail(QStringLiteral("risposta non valida dal server: ")
-                 + QString::fromUtf8(line.left(200)));
-        r.code = code;
-        r.lines << line;
-        if (sep == ' ')
-            break;
-        if (r.lines.size() >= MAX_REPLY_LINES)
-            fail(QStringLiteral("risposta del server troppo lunga (oltre ")
-                 + QString::number(MAX_REPLY_LINES) + QStringLiteral(" righe)"));
+        SmtpReplyScan scan = scan_smtp_reply(rx_);
+        if (scan.state == SmtpReplyScan::State::Invalid)
+            fail(scan.error);
+        if (scan.state == SmtpReplyScan::State::Complete) {
+            rx_.remove(0, scan.consumed);
+            // 421: the server is closing the connection; nothing more can be done.
+            if (scan.reply.code == 421)
+                fail(scan.reply.text());
+            return std::move(scan.reply);
+        }
+        if (scan.reply.lines.size() > lines_seen) {
+            lines_seen = scan.reply.lines.size();
+            deadline = QDeadlineTimer(ep_.timeout_ms);
+        }
+        read_more(deadline);
     }
-    // 421: the server is closing the connection; nothing more can be done.
-    if (r.code == 421)
-        fail(r.text());
-    return r;
 }
 
-QByteArray SmtpClient::read_line()
+void SmtpClient::read_more(const QDeadlineTimer &deadline)
 {
-    const QDeadlineTimer deadline(ep_.timeout_ms);
-    for (;;) {
-        const qsizetype eol = rx_.indexOf('\n');
-        if (eol >= 0) {
-            QByteArray line = rx_.left(eol);
-            rx_.remove(0, eol + 1);
-            if (line.endsWith('\r'))
-                line.chop(1);
-            if (line.size() > MAX_REPLY_LINE)
-                fail(QStringLiteral("riga di risposta del server troppo lunga"));
-            return line;
+    if (sock_->bytesAvailable() == 0) {
+        if (deadline.hasExpired() || !sock_->waitForReadyRead(int(deadline.remainingTime()))) {
+            if (deadline.hasExpired() || sock_->error() == QAbstractSocket::SocketTimeoutError)
+                fail(QStringLiteral("nessuna risposta dal server entro ")
+                     + seconds_text(ep_.timeout_ms) + QStringLiteral(" secondi"));
+            fail(socket_failure(QStringLiteral("lettura dal server non riuscita")));
         }
-        if (rx_.size() > MAX_REPLY_LINE + 1)
-            fail(QStringLiteral("riga di risposta del server troppo lunga"));
-        if (sock_->bytesAvailable() == 0) {
-            if (deadline.hasExpired() || !sock_->waitForReadyRead(int(deadline.remainingTime()))) {
-                if (deadline.hasExpired() || sock_->error() == QAbstractSocket::SocketTimeoutError)
-                    fail(QStringLiteral("nessuna risposta dal server entro ")
-                         + seconds_text(ep_.timeout_ms) + QStringLiteral(" secondi"));
-                fail(socket_failure(QStringLiteral("lettura dal server non riuscita")));
-            }
-        }
-        // Never take more than one line's worth beyond what is buffered.
-        rx_ += sock_->read(MAX_REPLY_LINE + 2);
     }
+    // Never take more than one line's worth beyond what is buffered.
+    rx_ += sock_->read(SMTP_MAX_REPLY_LINE + 2);
 }
 
 void SmtpClient::write_all(const QByteArray &bytes)

@@ -11,6 +11,9 @@
 #include <exception>
 #include <memory>
 
+#include "core/report/smtp_reply.h"
+
+class QDeadlineTimer;
 class QSslSocket;
 
 namespace orvalis {
@@ -35,10 +38,6 @@ struct SmtpEndpoint {
 
 class SmtpClient {
 public:
-    // Longest reply line accepted (without its CRLF), and most lines in one reply.
-    static constexpr int MAX_REPLY_LINE = 1000;
-    static constexpr int MAX_REPLY_LINES = 100;
-
     explicit SmtpClient(SmtpEndpoint endpoint);
     ~SmtpClient(); // an open connection is dropped without QUIT
     SmtpClient(const SmtpClient &) = delete;
@@ -58,11 +57,7 @@ public:
     const QStringList &capabilities() const { return caps_; }
 
 private:
-    struct Reply {
-        int code = 0;
-        QList<QByteArray> lines; // as received, without CRLF
-        QString text() const;
-    };
+    using Reply = SmtpReply;
 
     void connect_socket();
     void ehlo();
@@ -72,7 +67,7 @@ private:
     void expect(const Reply &r, int code);
     Reply command(const QByteArray &line);
     Reply read_reply();
-    QByteArray read_line();
+    void read_more(const QDeadlineTimer &deadline);
     void write_all(const QByteArray &bytes);
     QString socket_failure(const QString &lead) const;
     QString tls_failure(const QString &lead) const;

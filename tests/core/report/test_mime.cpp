@@ -44,16 +44,28 @@ private slots:
     void independent_parser_reads_it_back_data()
     {
         QTest::addColumn<QString>("file_name");
-        QTest::newRow("ascii") << "network_log.txt";
-        QTest::newRow("quotes in ascii") << "rep \"1\".txt";
-        QTest::newRow("non-ascii") << "rapporto_citt\u00e0_\u2014_f\u00fcr.txt";
-        QTest::newRow("long non-ascii") << QString("esito_\u00e8_").repeated(12) + ".txt";
-        QTest::newRow("long ascii") << QString("report_").repeated(15) + ".log";
+        QTest::addColumn<QString>("subject"); // empty: the sample's
+        QTest::newRow("ascii") << "network_log.txt" << QString();
+        QTest::newRow("quotes in ascii") << "rep \"1\".txt" << QString();
+        QTest::newRow("non-ascii") << "rapporto_citt\u00e0_\u2014_f\u00fcr.txt" << QString();
+        QTest::newRow("long non-ascii")
+            << QString("esito_\u00e8_").repeated(12) + ".txt" << QString();
+        QTest::newRow("long ascii") << QString("report_").repeated(15) + ".log" << QString();
+        // Nowhere to fold within the 998 characters every line must keep.
+        QTest::newRow("subject: ascii word past 998 characters")
+            << "a.txt"
+            << "report-" + QString(1000, QLatin1Char('x'));
+        QTest::newRow("subject: ascii blanks past 998 characters")
+            << "a.txt"
+            << "a" + QString(1000, QLatin1Char(' ')) + "b";
     }
     void independent_parser_reads_it_back()
     {
         QFETCH(QString, file_name);
-        const MailMessage m = sample(file_name);
+        QFETCH(QString, subject);
+        MailMessage m = sample(file_name);
+        if (!subject.isEmpty())
+            m.subject = subject;
         const QByteArray raw = build_mime_message(m);
         QString err;
         const QJsonObject f = parse_mail(raw, &err);

@@ -150,22 +150,47 @@ private slots:
         QCOMPARE(report_file_name(typed, windows), name);
     }
 
+    void absolute_path_is_normalised_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path"); // with "/" separators
+        QTest::newRow("relative") << "r.txt"
+                                  << "/tmp/w/r.txt";
+        QTest::newRow("dots and double slash") << "./a//b/../r.txt"
+                                               << "/tmp/w/a/r.txt";
+        QTest::newRow("absolute") << "/var/x/./r.txt"
+                                  << "/var/x/r.txt";
+        // Qt takes a leading ":" for one of its built-in resources.
+        QTest::newRow("leading colon") << ":r.txt"
+                                       << "/tmp/w/:r.txt";
+        QTest::newRow("two leading colons") << "::r.txt"
+                                            << "/tmp/w/::r.txt";
+    }
     void absolute_path_is_normalised()
     {
-        QCOMPARE(report_absolute_path("r.txt", "/tmp/w"), QDir::toNativeSeparators("/tmp/w/r.txt"));
-        QCOMPARE(report_absolute_path("./a//b/../r.txt", "/tmp/w"),
-                 QDir::toNativeSeparators("/tmp/w/a/r.txt"));
-        QCOMPARE(report_absolute_path("/var/x/./r.txt", "/tmp/w"),
-                 QDir::toNativeSeparators("/var/x/r.txt"));
+        QFETCH(QString, name);
+        QFETCH(QString, path);
+        QCOMPARE(report_absolute_path(name, "/tmp/w"), QDir::toNativeSeparators(path));
     }
 
+    void relative_name_lands_in_the_working_directory_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("blanks around") << "  esito  "
+                                       << "esito.txt";
+        QTest::newRow("leading colon") << ":esito"
+                                       << ":esito.txt";
+    }
     void relative_name_lands_in_the_working_directory()
     {
+        QFETCH(QString, typed);
+        QFETCH(QString, file);
         QTemporaryDir dir;
         InDir in(dir.path());
-        const ReportWrite w = write_report(two_addresses(), "  esito  ");
+        const ReportWrite w = write_report(two_addresses(), typed);
         QCOMPARE(w.error, QString());
-        const QString expected = QDir(dir.path()).filePath("esito.txt");
+        const QString expected = dir.path() + QLatin1Char('/') + file;
         QCOMPARE(w.path, QDir::toNativeSeparators(QDir::cleanPath(expected)));
         QVERIFY(QFileInfo(w.path).isAbsolute());
         QCOMPARE(read_all(expected), report_text(two_addresses()).toUtf8());

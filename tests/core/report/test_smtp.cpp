@@ -9,6 +9,7 @@
 
 #include "core/report/email_delivery.h"
 #include "core/report/html_summary.h"
+#include "core/report/smtp_reply.h"
 #include "run_fixtures.h"
 #include "smtp_test_env.h"
 
@@ -351,6 +352,72 @@ private slots:
                  QString("535 5.7.8 Authentication credentials invalid"));
         s.port = "porta";
         QCOMPARE(test_smtp_connection(s).value_or(""), QString("porta non valida: \"porta\""));
+    }
+
+    // The form of replies, straight from the bytes: what the client accepts,
+    // waits for, or refuses, without a server.
+    void reply_form_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("outcome"); // the reply's text, "" to wait, or the error
+        QTest::addColumn<int>("consumed");
+        const QString too_long = "riga di risposta del server troppo lunga";
+        const QString bad = "risposta non valida dal server: ";
+        const QByteArray longest = "250 " + QByteArray(SMTP_MAX_REPLY_LINE - 4, 'x');
+        QTest::newRow("one line, more behind") << QByteArray("250 OK\r\nnext") << "250 OK" << 8;
+        QTest::newRow("bare LF") << QByteArray("220 ready\n") << "220 ready" << 10;
+        QTest::newRow("code alone") << QByteArray("250\r\n") << "250" << 5;
+        QTest::newRow("multi-line")
+            << QByteArray("250-a\r\n250-b \r\n250 c\r\n") << "250 a b c" << 22;
+        QTest::newRow("empty continuation text")
+            << QByteArray("250-\r\n250 c\r\n") << "250 c" << 13;
+        QTest::newRow("nothing yet") << QByteArray() << "" << 0;
+        QTest::newRow("no line end yet") << QByteArray("250 OK") << "" << 0;
+        QTest::newRow("CR without its LF yet") << QByteArray("250 OK\r") << "" << 0;
+        QTest::newRow("continuation, then nothing") << QByteArray("250-a\r\n25") << "" << 0;
+        QTest::newRow("longest line") << longest + "\r\n"
+                                      << "250 " + QString(996, QLatin1Char('x')) << 1002;
+        QTest::newRow("longest line, CR waiting for its LF") << longest + "\r"
+                                                             << "" << 0;
+        QTest::newRow("line too long") << longest + "x\r\n" << too_long << 0;
+        QTest::newRow("too long before its end") << longest + "xx" << too_long << 0;
+        QTest::newRow("99 continuations and the last")
+            << QByteArray("250-x\r\n").repeated(99) + "250 y\r\n"
+            << "250" + QString(" x").repeated(99) + " y" << 700;
+        QTest::newRow("100 continuations")
+            << QByteArray("250-x\r\n").repeated(100)
+            << "risposta del server troppo lunga (oltre 100 righe)" << 0;
+        QTest::newRow("codes differ") << QByteArray("250-a\r\n251 b\r\n") << bad + "251 b" << 0;
+        QTest::newRow("code below 100") << QByteArray("099 x\r\n") << bad + "099 x" << 0;
+        QTest::newRow("code above 599") << QByteArray("600 x\r\n") << bad + "600 x" << 0;
+        QTest::newRow("sign in the code") << QByteArray("+25 x\r\n") << bad + "+25 x" << 0;
+        QTest::newRow("letters") << QByteArray("abc\r\n") << bad + "abc" << 0;
+        QTest::newRow("short line") << QByteArray("25\r\n") << bad + "25" << 0;
+        QTest::newRow("wrong separator") << QByteArray("250_ok\r\n") << bad + "250_ok" << 0;
+        QTest::newRow("bad line quoted up to 200 bytes")
+            << "x" + QByteArray(300, 'y') + "\n"
+            << bad + "x" + QString(199, QLatin1Char('y')) << 0;
+        QTest::newRow("bad continuation stops the wait")
+            << QByteArray("250-a\r\nxyz\r\n250 b") << bad + "xyz" << 0;
+    }
+    void reply_form()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, outcome);
+        QFETCH(int, consumed);
+        const SmtpReplyScan scan = scan_smtp_reply(bytes);
+        switch (scan.state) {
+        case SmtpReplyScan::State::Incomplete:
+            QCOMPARE(QString(), outcome);
+            break;
+        case SmtpReplyScan::State::Complete:
+            QCOMPARE(scan.reply.text(), outcome);
+            break;
+        case SmtpReplyScan::State::Invalid:
+            QCOMPARE(scan.error, outcome);
+            break;
+        }
+        QCOMPARE(scan.consumed, qsizetype(consumed));
     }
 
     // Servers that break the protocol; each must end in a bounded failure.
