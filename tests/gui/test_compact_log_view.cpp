@@ -11,8 +11,10 @@
 #include "core/log/log_store.h"
 #include "core/log/log_tag.h"
 #include "gui/widgets/compact_log_view.h"
+#include "tag_letters.h"
 
 using namespace orvalis;
+using namespace orvalis::testing;
 using Pos = CompactLogView::Pos;
 
 namespace {
@@ -29,6 +31,30 @@ std::unique_ptr<CompactLogView> view_with(int n)
         view->append_line(QStringLiteral("line %1\n").arg(i), LogTag::ok);
     view->setFocus();
     return view;
+}
+
+// One letter a byte of the store's text: the tag (o e i w h, "-" untagged),
+// or the line feed itself.
+QString tag_letters(const LogStore &s)
+{
+    const QByteArray text = s.text().toUtf8();
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out += text[i] == '\n' ? QLatin1Char('\n') : tag_letter(s.tag_at(i));
+    return out;
+}
+
+// The same from the runs of each line.
+QString run_letters(const LogStore &s)
+{
+    QString out;
+    for (qsizetype l = 0; l < s.line_count(); ++l) {
+        if (l > 0)
+            out += QLatin1Char('\n');
+        for (const LogStore::TagRun &r : s.line_runs(l))
+            out += QString(r.to - r.from, tag_letter(r.tag));
+    }
+    return out;
 }
 
 } // namespace
@@ -65,6 +91,9 @@ private slots:
         QCOMPARE(s.text(), QStringLiteral("uno\nnotadue\ntre\n"));
         QCOMPARE(s.line_tag(1), std::nullopt);
         QCOMPARE(s.line_tag(2), LogTag::error);
+        // The logged text keeps its tag on the typed line.
+        QCOMPARE(tag_letters(s), QStringLiteral("ooo\n----eee\neee\n"));
+        QCOMPARE(run_letters(s), QStringLiteral("ooo\n----eee\neee\n"));
     }
 
     void store_keeps_text_that_is_not_ascii()
@@ -85,30 +114,47 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("tags"); // one letter a line: o e i -, "-" untagged
+        QTest::addColumn<QString>("letters"); // one a byte, the line feeds as they are
         QTest::newRow("type inside a line") << 1 << 1 << "X"
                                             << "aXa\nbb\ncc\n"
-                                            << "oei-";
+                                            << "oei-"
+                                            << "ooo\nee\nii\n";
         QTest::newRow("enter inside a line") << 4 << 4 << "\n"
                                              << "aa\nb\nb\ncc\n"
-                                             << "oeei-";
+                                             << "oeei-"
+                                             << "oo\ne\ne\nii\n";
         QTest::newRow("join two lines") << 2 << 3 << ""
                                         << "aabb\ncc\n"
-                                        << "oi-";
+                                        << "oi-"
+                                        << "ooee\nii\n";
         QTest::newRow("delete across three lines") << 1 << 7 << ""
                                                    << "ac\n"
-                                                   << "o-";
+                                                   << "o-"
+                                                   << "oi\n";
         QTest::newRow("delete whole lines from a line start") << 3 << 8 << ""
                                                               << "aa\n\n"
-                                                              << "oi-";
+                                                              << "oi-"
+                                                              << "oo\n\n";
         QTest::newRow("type on the last empty line") << 9 << 9 << "note"
                                                      << "aa\nbb\ncc\nnote"
-                                                     << "oei-";
+                                                     << "oei-"
+                                                     << "oo\nee\nii\n----";
         QTest::newRow("replace a span with lines") << 1 << 4 << "1\n2"
                                                    << "a1\n2b\ncc\n"
-                                                   << "ooi-";
+                                                   << "ooi-"
+                                                   << "oo\noe\nii\n";
         QTest::newRow("delete everything") << 0 << 9 << ""
                                            << ""
-                                           << "-";
+                                           << "-"
+                                           << "";
+        QTest::newRow("type at a line start") << 3 << 3 << "X"
+                                              << "aa\nXbb\ncc\n"
+                                              << "oei-"
+                                              << "oo\neee\nii\n";
+        QTest::newRow("enter at a line end") << 2 << 2 << "\n"
+                                             << "aa\n\nbb\ncc\n"
+                                             << "ooei-"
+                                             << "oo\n\nee\nii\n";
     }
     void store_edits_split_and_join_lines()
     {
@@ -117,6 +163,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, result);
         QFETCH(QString, tags);
+        QFETCH(QString, letters);
         LogStore s;
         s.append(QStringLiteral("aa\n"), LogTag::ok);
         s.append(QStringLiteral("bb\n"), LogTag::error);
@@ -133,10 +180,70 @@ private slots:
             QCOMPARE(s.line(i), result.split(QLatin1Char('\n')).at(i));
         }
         QCOMPARE(got, tags);
+        QCOMPARE(tag_letters(s), letters);
+        QCOMPARE(run_letters(s), letters);
         // Appending after an edit still goes to the end and keeps lines apart.
         s.append(QStringLiteral("zz\n"), LogTag::ok);
         QVERIFY(s.text().endsWith(QStringLiteral("zz\n")));
         QCOMPARE(s.line(s.line_count() - 2).endsWith(QStringLiteral("zz")), true);
+    }
+
+    // A line holding typed text and a logged line, "aa\nnnee\ncc\n" (n typed,
+    // untagged), edited in and around it: every character keeps its tag.
+    void store_keeps_tags_within_a_line_through_edits_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("edit before it moves it") << 0 << 1 << "XYZ"
+                                                 << "XYZa\nnnee\ncc\n"
+                                                 << "oooo\n--ee\nii\n";
+        QTest::newRow("line end before it deleted") << 2 << 3 << ""
+                                                    << "aannee\ncc\n"
+                                                    << "oo--ee\nii\n";
+        QTest::newRow("typed where the tags meet") << 5 << 5 << "X"
+                                                   << "aa\nnnXee\ncc\n"
+                                                   << "oo\n---ee\nii\n";
+        QTest::newRow("typed inside the logged text") << 6 << 6 << "X"
+                                                      << "aa\nnneXe\ncc\n"
+                                                      << "oo\n--eee\nii\n";
+        QTest::newRow("enter where the tags meet") << 5 << 5 << "\n"
+                                                   << "aa\nnn\nee\ncc\n"
+                                                   << "oo\n--\nee\nii\n";
+        QTest::newRow("typed text deleted") << 3 << 5 << ""
+                                            << "aa\nee\ncc\n"
+                                            << "oo\nee\nii\n";
+        QTest::newRow("logged text deleted") << 5 << 7 << ""
+                                             << "aa\nnn\ncc\n"
+                                             << "oo\n--\nii\n";
+        QTest::newRow("span across the meeting replaced") << 4 << 6 << "Y"
+                                                          << "aa\nnYe\ncc\n"
+                                                          << "oo\n--e\nii\n";
+        QTest::newRow("line end after it deleted") << 7 << 8 << ""
+                                                   << "aa\nnneecc\n"
+                                                   << "oo\n--eeii\n";
+    }
+    void store_keeps_tags_within_a_line_through_edits()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, text);
+        QFETCH(QString, result);
+        QFETCH(QString, letters);
+        LogStore s;
+        s.append(QStringLiteral("aa\n"), LogTag::ok);
+        s.replace(3, 3, QStringLiteral("nn"));
+        s.append(QStringLiteral("ee\n"), LogTag::error);
+        s.append(QStringLiteral("cc\n"), LogTag::info);
+        QCOMPARE(tag_letters(s), QStringLiteral("oo\nnnee\nii\n").replace('n', '-'));
+        s.replace(from, to, text);
+        QCOMPARE(s.text(), result);
+        QCOMPARE(tag_letters(s), letters);
+        QCOMPARE(run_letters(s), letters);
+        for (qsizetype l = 0; l < s.line_count(); ++l)
+            QCOMPARE(s.line_tag(l), s.line_runs(l).front().tag);
     }
 
     void store_stays_within_the_memory_budget()
@@ -178,6 +285,50 @@ private slots:
         QCOMPARE(view.log_font(LogTag(tag)).pointSize(), 9);
         QCOMPARE(view.log_font(LogTag(tag)).family(), QStringLiteral("Courier"));
         QCOMPARE(view.text_color(std::nullopt), QColor(QStringLiteral("#ecf0f1")));
+    }
+
+    // Typed text, then a logged line joining it: both are drawn, each in its
+    // own colour.
+    void a_line_is_drawn_in_the_colour_of_each_of_its_tags()
+    {
+        auto view = view_with(0);
+        view->resize(400, 60);
+        view->append_line(QStringLiteral("ok\n"), LogTag::ok);
+        QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view.get(), QStringLiteral("NNNN"));
+        view->append_line(QStringLiteral("EEEE\n"), LogTag::error);
+        view->clearFocus(); // no caret in the picture
+        const QImage img = view->viewport()->grab().toImage();
+        // Glyph pixels, blends of the text colour and the dark background,
+        // told apart by hue: red for the error tag, grey for untagged text.
+        auto reddish = [](const QColor &c) { return c.red() - c.green() > 50; };
+        auto greyish = [](const QColor &c) {
+            return c.red() > 100 && std::abs(c.red() - c.green()) < 15
+                   && std::abs(c.green() - c.blue()) < 15;
+        };
+        int plain_right = -1, err_left = img.width(), err_count = 0, plain_count = 0;
+        int plain_top = img.height(), plain_bottom = -1, err_top = img.height(), err_bottom = -1;
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (reddish(c)) {
+                    ++err_count;
+                    err_left = std::min(err_left, x);
+                    err_top = std::min(err_top, y);
+                    err_bottom = std::max(err_bottom, y);
+                } else if (greyish(c)) {
+                    ++plain_count;
+                    plain_right = std::max(plain_right, x);
+                    plain_top = std::min(plain_top, y);
+                    plain_bottom = std::max(plain_bottom, y);
+                }
+            }
+        }
+        QVERIFY2(err_count > 10, qPrintable(QString::number(err_count)));
+        QVERIFY2(plain_count > 10, qPrintable(QString::number(plain_count)));
+        QVERIFY2(plain_right < err_left,
+                 qPrintable(QStringLiteral("%1 %2").arg(plain_right).arg(err_left)));
+        QVERIFY(err_top <= plain_bottom && plain_top <= err_bottom); // on the same row
     }
 
     void appends_at_the_end_wherever_the_cursor_is()
