@@ -237,11 +237,18 @@ void SmtpClient::send_message(const QString &from, const QString &to, const QByt
     data += ".\r\n";
     write_all(data);
     expect(read_reply(), 250);
+    delivered_ = true;
 }
 
 void SmtpClient::quit()
 {
-    command("QUIT");
+    try {
+        write_all("QUIT" + CRLF);
+        read_reply(true);
+    } catch (const SmtpFailure &) {
+        if (!delivered_)
+            throw;
+    }
     sock_->abort();
     sock_.reset();
 }
@@ -258,7 +265,7 @@ SmtpClient::Reply SmtpClient::command(const QByteArray &line)
     return read_reply();
 }
 
-SmtpClient::Reply SmtpClient::read_reply()
+SmtpClient::Reply SmtpClient::read_reply(bool closing)
 {
     Reply r;
     for (;;) {
@@ -281,7 +288,7 @@ SmtpClient::Reply SmtpClient::read_reply()
                  + QString::number(MAX_REPLY_LINES) + QStringLiteral(" righe)"));
     }
     // 421: the server is closing the connection; nothing more can be done.
-    if (r.code == 421)
+    if (r.code == 421 && !closing)
         fail(r.text());
     return r;
 }

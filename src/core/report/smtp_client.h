@@ -51,7 +51,9 @@ public:
     void authenticate(const QString &user, const QString &password);
     // MAIL FROM, one RCPT TO carrying `to` whole, DATA with dot-stuffing.
     void send_message(const QString &from, const QString &to, const QByteArray &message);
-    // QUIT: any reply ends the session well; a broken connection does not.
+    // QUIT: any reply ends the session well, a 421 as well. A broken
+    // connection does too once the message was accepted (the mail is on its
+    // way), and fails otherwise.
     void quit();
 
     // The extensions of the last EHLO reply, upper-cased keywords first.
@@ -71,7 +73,8 @@ private:
     void auth_login(const QString &user, const QString &password);
     void expect(const Reply &r, int code);
     Reply command(const QByteArray &line);
-    Reply read_reply();
+    // Fails on a 421 reply unless `closing` (the answer to QUIT).
+    Reply read_reply(bool closing = false);
     QByteArray read_line();
     void write_all(const QByteArray &bytes);
     QString socket_failure(const QString &lead) const;
@@ -84,6 +87,7 @@ private:
     QByteArray rx_;
     QStringList caps_;
     QStringList secrets_;
+    bool delivered_ = false; // the server accepted the message
 };
 
 } // namespace orvalis

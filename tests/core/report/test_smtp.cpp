@@ -378,6 +378,15 @@ private slots:
         QTest::newRow("421 at MAIL FROM")
             << "mail421" << true << true << "421 4.7.0 Too many errors, closing connection";
         QTest::newRow("refused QUIT is no failure") << "quit550" << true << true << "";
+        QTest::newRow("421 to QUIT after the message is no failure")
+            << "quit421" << true << true << "";
+        QTest::newRow("421 to QUIT of the connection test is no failure")
+            << "quit421" << true << false << "";
+        QTest::newRow("connection closed after the message's 250 is no failure")
+            << "close250" << true << true << "";
+        QTest::newRow("connection closed instead of the message's 250")
+            << "dataclose" << true << true
+            << "lettura dal server non riuscita: il server ha chiuso la connessione";
         QTest::newRow("server quoting the credentials")
             << "echo535" << true << false << "535 5.7.8 rejected: AUTH PLAIN ***";
     }
