@@ -116,6 +116,8 @@ private slots:
         QTest::newRow("implicit TLS") << "ssl" << QStringList{} << "network_log.txt";
         QTest::newRow("non-ASCII report name")
             << "starttls" << QStringList{} << "esito_citt\u00e0_\u2014.txt";
+        QTest::newRow("120-character ASCII report name")
+            << "starttls" << QStringList{} << QString("esito rete ").repeated(10) + "012345.txt";
     }
     void delivers()
     {
