@@ -5,6 +5,8 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
+#include <algorithm>
+
 namespace orvalis {
 
 namespace {
@@ -58,13 +60,52 @@ void SmtpClient::fail(const QString &description)
     throw SmtpFailure(redact(description));
 }
 
-QString SmtpClient::redact(QString text) const
+namespace {
+
+// Whether the character at `at`, next to a match, ends the token the match
+// would be: the start or end of the text, white space, quotes, brackets and
+// other punctuation do; letters and digits do not, nor does a dot, hyphen,
+// underscore or at sign that joins the match to more letters or digits
+// further out (`dir`), as in host names, addresses and status codes.
+bool ends_token(const QString &text, qsizetype at, int dir)
 {
-    for (const QString &s : secrets_)
-        if (!s.isEmpty())
-            text.replace(s, QStringLiteral("***"));
+    if (at < 0 || at >= text.size())
+        return true;
+    const QChar c = text[at];
+    if (c.isLetterOrNumber() || c.isMark())
+        return false;
+    if (QStringView(u".-_@").contains(c)) {
+        const qsizetype beyond = at + dir;
+        return beyond < 0 || beyond >= text.size() || !text[beyond].isLetterOrNumber();
+    }
+    return true;
+}
+
+} // namespace
+
+QString mask_secrets(QString text, const QStringList &secrets)
+{
+    // The longest first, so that a form holding another is masked whole.
+    QStringList order = secrets;
+    std::stable_sort(order.begin(), order.end(),
+                     [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    const QString mask = QStringLiteral("***");
+    for (const QString &s : order) {
+        if (s.isEmpty())
+            continue;
+        for (qsizetype i = text.indexOf(s); i >= 0;) {
+            if (ends_token(text, i - 1, -1) && ends_token(text, i + s.size(), +1)) {
+                text.replace(i, s.size(), mask);
+                i = text.indexOf(s, i + mask.size());
+            } else {
+                i = text.indexOf(s, i + 1);
+            }
+        }
+    }
     return text;
 }
+
+QString SmtpClient::redact(QString text) const { return mask_secrets(std::move(text), secrets_); }
 
 QString SmtpClient::socket_failure(const QString &lead) const
 {

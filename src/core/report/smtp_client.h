@@ -25,6 +25,13 @@ struct SmtpFailure : std::exception {
     QString description;
 };
 
+// `text` with each of `secrets` (the password and its Base64 forms)
+// replaced by "***" wherever it stands as a whole token: bounded on each
+// side by the start or end of the text, white space, quotes, brackets or
+// punctuation. A secret inside a word, a number or a host name is left, so
+// a short password does not garble the server's words.
+QString mask_secrets(QString text, const QStringList &secrets);
+
 struct SmtpEndpoint {
     QString host;
     quint16 port = 0;
