@@ -314,12 +314,9 @@ SmtpClient::Reply SmtpClient::read_reply(bool closing)
         bool ok = false;
         const int code = line.left(3).toInt(&ok);
         const char sep = line.size() > 3 ? line.at(3) : ' ';
-        if (line.size() < 3 || !ok || code < 100 || code > 599 || (sep != ' ' && sep != '-'))
-            fail(QStringLiteral("risposta non valida dal server: ")
-                 + QString::fromUtf8(line.left(200)));
-        if (!r.lines.isEmpty() && code != r.code)
-            fail(QStringLiteral("risposta non valida dal server: ")
-                 + QString::fromUtf8(line.left(200)));
+        if (line.size() < 3 || !ok || code < 100 || code > 599 || (sep != ' ' && sep != '-')
+            || (!r.lines.isEmpty() && code != r.code))
+            fail(invalid_reply(line));
         r.code = code;
         r.lines << line;
         if (sep == ' ')
@@ -332,6 +329,17 @@ SmtpClient::Reply SmtpClient::read_reply(bool closing)
     if (r.code == 421 && !closing)
         fail(r.text());
     return r;
+}
+
+// The line quoted in the failure: masked whole, then cut to 200 characters,
+// so that a secret the cut would split is never partly shown.
+QString SmtpClient::invalid_reply(const QByteArray &line) const
+{
+    const QString masked = redact(QString::fromUtf8(line));
+    qsizetype n = std::min<qsizetype>(masked.size(), 200);
+    if (n > 0 && n < masked.size() && masked[n - 1].isHighSurrogate())
+        --n;
+    return QStringLiteral("risposta non valida dal server: ") + masked.left(n);
 }
 
 QByteArray SmtpClient::read_line()

@@ -88,6 +88,7 @@ private:
     QString tls_failure(const QString &lead) const;
     [[noreturn]] void fail(const QString &description);
     QString redact(QString text) const;
+    QString invalid_reply(const QByteArray &line) const;
 
     SmtpEndpoint ep_;
     std::unique_ptr<QSslSocket> sock_;

@@ -446,6 +446,9 @@ private slots:
             << "lettura dal server non riuscita: il server ha chiuso la connessione";
         QTest::newRow("server quoting the credentials")
             << "echo535" << true << false << "535 5.7.8 rejected: AUTH PLAIN ***";
+        QTest::newRow("password across the cut of an invalid reply line")
+            << "longreply" << true << false
+            << "risposta non valida dal server: 5x5 " + QString(190, 'A') + " ***";
     }
     void misbehaving_servers()
     {
