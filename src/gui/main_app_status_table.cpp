@@ -53,6 +53,7 @@ constexpr int ROW_PADDING = 4;
 QLabel *make_cell(QWidget *row, int column, const QString &text, const QString &color, bool bold)
 {
     auto *l = new QLabel(text, row);
+    l->setTextFormat(Qt::PlainText); // the address is as the user typed it
     l->setFont(courier(9, bold));
     constexpr int side = CELL_MARGIN_X + CELL_PAD_X;
     l->setContentsMargins(side, 0, side, 0);

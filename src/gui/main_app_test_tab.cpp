@@ -261,6 +261,7 @@ void MainApp::_sec_cards()
     auto *placeholder = new QLabel(
         QStringLiteral("Avvia il test per vedere l'anteprima in tempo reale."), cards_outer);
     placeholder->setObjectName(QStringLiteral("cards_placeholder"));
+    placeholder->setTextFormat(Qt::PlainText);
     placeholder->setFont(helvetica(9, false, true));
     set_colors(placeholder, NOTE_GREY);
     placeholder->setAlignment(Qt::AlignCenter);
@@ -272,6 +273,7 @@ void MainApp::_sec_cards()
 void MainApp::_sec_result()
 {
     result_label = new QLabel(body);
+    result_label->setTextFormat(Qt::PlainText);
     result_label->setFont(helvetica(15, true));
     result_label->setAlignment(Qt::AlignCenter);
     result_label->setContentsMargins(0, 4, 0, 4);

@@ -214,7 +214,7 @@ void MainApp::_set_test_status(const QString &text, const QString &color, const 
     _st_test_lbl->setText(text);
     set_colors(_st_test_lbl, color);
     _st_log_lbl->setText(logfile.isEmpty() ? EM_DASH : logfile);
-    _st_log_lbl->setToolTip(logfile);
+    set_plain_tooltip(_st_log_lbl, logfile);
     set_colors(_st_log_lbl, C_MUTED);
 }
 

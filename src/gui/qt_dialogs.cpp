@@ -5,15 +5,28 @@
 
 namespace orvalis {
 
+std::unique_ptr<QMessageBox> make_message_box(QWidget *parent, QMessageBox::Icon icon,
+                                              const QString &title, const QString &text,
+                                              QMessageBox::StandardButtons buttons,
+                                              QMessageBox::StandardButton default_button)
+{
+    auto box = std::make_unique<QMessageBox>(icon, title, text, buttons, parent);
+    box->setTextFormat(Qt::PlainText);
+    if (default_button != QMessageBox::NoButton)
+        box->setDefaultButton(default_button);
+    return box;
+}
+
 void QtDialogs::error_box(const QString &title, const QString &text)
 {
-    QMessageBox::critical(parent_, title, text);
+    make_message_box(parent_, QMessageBox::Critical, title, text, QMessageBox::Ok)->exec();
 }
 
 bool QtDialogs::yes_no_box(const QString &title, const QString &text)
 {
-    return QMessageBox::question(parent_, title, text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes)
+    return make_message_box(parent_, QMessageBox::Question, title, text,
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+               ->exec()
            == QMessageBox::Yes;
 }
 

@@ -1,9 +1,21 @@
 #pragma once
+#include <QMessageBox>
+
+#include <memory>
+
 #include "core/common/dialogs.h"
 
 class QWidget;
 
 namespace orvalis {
+
+// A modal message box, not yet shown, whose text is plain text: what it
+// says may come from outside the program (an address, a path, a server's
+// words) and is shown as typed.
+std::unique_ptr<QMessageBox>
+make_message_box(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                 QMessageBox::StandardButtons buttons,
+                 QMessageBox::StandardButton default_button = QMessageBox::NoButton);
 
 // The real modal boxes, parented to `parent`.
 class QtDialogs : public Dialogs {

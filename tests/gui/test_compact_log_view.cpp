@@ -11,8 +11,10 @@
 #include "core/log/log_store.h"
 #include "core/log/log_tag.h"
 #include "gui/widgets/compact_log_view.h"
+#include "tag_letters.h"
 
 using namespace orvalis;
+using namespace orvalis::testing;
 using Pos = CompactLogView::Pos;
 
 namespace {
@@ -58,6 +60,50 @@ private slots:
         QCOMPARE(view.log_font(LogTag(tag)).pointSize(), 9);
         QCOMPARE(view.log_font(LogTag(tag)).family(), QStringLiteral("Courier"));
         QCOMPARE(view.text_color(std::nullopt), QColor(QStringLiteral("#ecf0f1")));
+    }
+
+    // Typed text, then a logged line joining it: both are drawn, each in its
+    // own colour.
+    void a_line_is_drawn_in_the_colour_of_each_of_its_tags()
+    {
+        auto view = view_with(0);
+        view->resize(400, 60);
+        view->append_line(QStringLiteral("ok\n"), LogTag::ok);
+        QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view.get(), QStringLiteral("NNNN"));
+        view->append_line(QStringLiteral("EEEE\n"), LogTag::error);
+        view->clearFocus(); // no caret in the picture
+        const QImage img = view->viewport()->grab().toImage();
+        // Glyph pixels, blends of the text colour and the dark background,
+        // told apart by hue: red for the error tag, grey for untagged text.
+        auto reddish = [](const QColor &c) { return c.red() - c.green() > 50; };
+        auto greyish = [](const QColor &c) {
+            return c.red() > 100 && std::abs(c.red() - c.green()) < 15
+                   && std::abs(c.green() - c.blue()) < 15;
+        };
+        int plain_right = -1, err_left = img.width(), err_count = 0, plain_count = 0;
+        int plain_top = img.height(), plain_bottom = -1, err_top = img.height(), err_bottom = -1;
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (reddish(c)) {
+                    ++err_count;
+                    err_left = std::min(err_left, x);
+                    err_top = std::min(err_top, y);
+                    err_bottom = std::max(err_bottom, y);
+                } else if (greyish(c)) {
+                    ++plain_count;
+                    plain_right = std::max(plain_right, x);
+                    plain_top = std::min(plain_top, y);
+                    plain_bottom = std::max(plain_bottom, y);
+                }
+            }
+        }
+        QVERIFY2(err_count > 10, qPrintable(QString::number(err_count)));
+        QVERIFY2(plain_count > 10, qPrintable(QString::number(plain_count)));
+        QVERIFY2(plain_right < err_left,
+                 qPrintable(QStringLiteral("%1 %2").arg(plain_right).arg(err_left)));
+        QVERIFY(err_top <= plain_bottom && plain_top <= err_bottom); // on the same row
     }
 
     void appends_at_the_end_wherever_the_cursor_is()

@@ -289,7 +289,16 @@ private slots:
         QFile f(report);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const RunSnapshot snap{*w.app->session.start_time, end, *w.app->session.ip_data};
-        QCOMPARE(f.readAll(), report_text(snap).toUtf8());
+        const QByteArray written = f.readAll();
+        QCOMPARE(written, report_text(snap).toUtf8());
+        // Numbers have a decimal point whatever the user's locale says.
+        const QStringList report_lines = QString::fromUtf8(written).split('\n');
+        QCOMPARE(report_lines.filter(QRegularExpression(R"(^  Successo     : \d+\.\d%$)")).size(),
+                 2);
+        QCOMPARE(
+            report_lines.filter(QRegularExpression(R"(^      Durata : \d+\.\d secondi$)")).size(),
+            1);
+        QVERIFY(!written.contains(','));
 
         const QStringList lines = w.log_lines();
         QCOMPARE(lines.last(), QString("=== Test completato. Log salvato. ==="));

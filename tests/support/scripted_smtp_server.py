@@ -15,7 +15,13 @@ client sent). Scenarios:
   mail421     (TLS) accepts AUTH, answers MAIL FROM with 421
   silent      accepts the connection and never says anything
   quit550     (TLS) accepts everything, refuses QUIT with 550
+  quit421     (TLS) accepts everything, answers QUIT with 421
+  close250    (TLS) closes the connection right after the 250 to the message
+  dataclose   (TLS) closes the connection instead of answering the message
+  longreply   (TLS) answers AUTH PLAIN with an invalid reply line: "5x5 ",
+              190 "A", a blank and the password the client sent
 """
+import base64
 import argparse
 import socket
 import ssl
@@ -96,6 +102,9 @@ def serve(conn, args, ctx):
             send(b"334 VXNlcm5hbWU6\r\n")
         elif s == "echo535" and cmd.startswith(b"AUTH"):
             send(b"535 5.7.8 rejected: " + line[:400] + b"\r\n")
+        elif s == "longreply" and cmd.startswith(b"AUTH PLAIN "):
+            password = base64.b64decode(line[11:]).split(b"\0")[2]
+            send(b"5x5 " + b"A" * 190 + b" " + password + b"\r\n")
         elif cmd.startswith(b"AUTH"):
             send(b"235 2.7.0 Authentication successful\r\n")
         elif s == "mail421" and cmd.startswith(b"MAIL"):
@@ -104,10 +113,15 @@ def serve(conn, args, ctx):
             send(b"250 OK\r\n")
         elif cmd == b"DATA":
             send(b"354 go ahead\r\n")
+        elif cmd == b"." and s == "dataclose":
+            break
         elif cmd == b".":
             send(b"250 OK queued\r\n")
+            if s == "close250":
+                break
         elif cmd == b"QUIT":
-            send(b"550 5.0.0 not now\r\n" if s == "quit550" else b"221 bye\r\n")
+            send({"quit550": b"550 5.0.0 not now\r\n",
+                  "quit421": b"421 4.3.2 closing transmission channel\r\n"}.get(s, b"221 bye\r\n"))
             break
     return conn
 

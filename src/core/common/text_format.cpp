@@ -1,7 +1,8 @@
 #include "core/common/text_format.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <vector>
 
 namespace orvalis {
 
@@ -9,9 +10,17 @@ QString fmt_fixed(double value, int decimals)
 {
     if (!std::isfinite(value))
         value = 0.0;
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    return QString::fromLatin1(buf);
+    if (decimals < 0)
+        decimals = 6; // as printf takes a negative precision
+    // std::to_chars reads no locale: the separator is always a point. It
+    // writes the exact binary value rounded to `decimals`, halves to even.
+    // Room for the 309 digits of the largest double, sign, point, decimals.
+    std::vector<char> buf(size_t(decimals) + 320);
+    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value,
+                                 std::chars_format::fixed, decimals);
+    if (r.ec != std::errc())
+        return QStringLiteral("0");
+    return QString::fromLatin1(buf.data(), qsizetype(r.ptr - buf.data()));
 }
 
 QString clock_time(const QDateTime &t) { return t.toString(QStringLiteral("HH:mm:ss")); }

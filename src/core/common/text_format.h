@@ -6,7 +6,9 @@
 namespace orvalis {
 
 // Fixed-point with `decimals` digits, exact halves to the even neighbour
-// (as printf does with a double). Non-finite values are written as "0".
+// (as printf does with a double), always with a point as the separator and
+// no digit grouping, whatever the locale. Non-finite values are written as
+// "0".
 QString fmt_fixed(double value, int decimals);
 
 QString clock_time(const QDateTime &t); // "%H:%M:%S"

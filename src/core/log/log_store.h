@@ -1,8 +1,12 @@
 #pragma once
 // The activity log's text in compact form: one UTF-8 buffer holding the whole
-// text, the byte offset where each line starts and one tag byte per line.
-// A typical log line costs its own bytes plus 9, so days of lines fit in
-// little memory, and appending stays constant-time however long the log is.
+// text, the byte offset where each line starts and one tag byte per line,
+// the tag of the line's first character. A line whose text has more than one
+// tag (a logged line that joined text the user typed, or lines the user
+// joined) also has a mark where each further tag starts; marks come only
+// from such edits, so a typical log line costs its own bytes plus 9, days of
+// lines fit in little memory, and appending stays constant-time however long
+// the log is.
 #include <QByteArray>
 #include <QString>
 
@@ -13,6 +17,7 @@
 #include <new>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 #include "core/log/log_tag.h"
 
@@ -105,20 +110,35 @@ public:
         return i + 1 < starts_.size() ? starts_[i + 1] - 1 : text_.size();
     }
     QString line(qsizetype i) const { return range(line_start(i), line_end(i)); }
+    // The tag of the first character of line i (of an empty line: of what
+    // is typed there).
     std::optional<LogTag> line_tag(qsizetype i) const;
+    // The tag of the character at byte offset `pos`.
+    std::optional<LogTag> tag_at(qsizetype pos) const { return to_tag(raw_tag_at(pos)); }
     // The line holding byte offset `pos`.
     qsizetype line_of(qsizetype pos) const;
+
+    // A stretch of one line's text with one tag, in byte offsets.
+    struct TagRun {
+        qsizetype from;
+        qsizetype to;
+        std::optional<LogTag> tag;
+    };
+    // The runs of line i's text, in order; one run for a line with one tag
+    // (also when the line is empty).
+    std::vector<TagRun> line_runs(qsizetype i) const;
 
     QString range(qsizetype from, qsizetype to) const;
     QString text() const { return range(0, text_.size()); }
 
-    // Adds `text` at the very end. Every line the text reaches takes `tag`,
-    // except the empty line a final "\n" opens and a last line that already
-    // holds text (typed by the user), which keeps its own.
+    // Adds `text` at the very end, tagged over exactly its own characters:
+    // when the last line already holds text (typed by the user, or a line
+    // whose line end was deleted) the text joins that line and keeps its
+    // tag. The empty line a final "\n" opens is untagged.
     void append(const QString &text, LogTag tag);
-    // Replaces the bytes [from, to) with `text` (a user's edit). The lines the
-    // edit touches become the lines of the result, all tagged as the text
-    // kept before the edit (or, when none is kept before it, after it).
+    // Replaces the bytes [from, to) with `text` (a user's edit). The text
+    // kept keeps its tags; the inserted text takes the tag of the character
+    // before it on its line, or, at a line start, of the one after it.
     void replace(qsizetype from, qsizetype to, const QString &text);
     // Empties the log and gives its memory back.
     void clear();
@@ -127,15 +147,31 @@ public:
     qsizetype memory_bytes() const
     {
         return text_.capacity() + starts_.capacity() * qsizetype(sizeof(qsizetype))
-               + tags_.capacity();
+               + tags_.capacity() + marks_.capacity() * qsizetype(sizeof(Mark));
     }
 
 private:
     static constexpr std::uint8_t NO_TAG = 0xff;
 
+    // Where a tag starts inside a line: after the line's first character and
+    // before its line end, with another tag than the text just before it.
+    struct Mark {
+        qsizetype at;
+        std::uint8_t tag;
+    };
+
+    static std::optional<LogTag> to_tag(std::uint8_t t)
+    {
+        return t == NO_TAG ? std::nullopt : std::optional<LogTag>(LogTag(t));
+    }
+    std::uint8_t raw_tag_at(qsizetype pos) const;
+    // The first mark at or after byte offset `pos`.
+    qsizetype first_mark_from(qsizetype pos) const;
+
     PodBuffer<char> text_;
     PodBuffer<qsizetype> starts_;
     PodBuffer<std::uint8_t> tags_;
+    PodBuffer<Mark> marks_; // by offset
 };
 
 } // namespace orvalis

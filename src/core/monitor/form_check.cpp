@@ -1,5 +1,7 @@
 #include "core/monitor/form_check.h"
 
+#include "core/monitor/probe.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -25,6 +27,12 @@ std::optional<double> parse_duration_minutes(const QString &text)
 FormCheck check_run_form(const QStringList &ip_texts, const QString &logfile,
                          const QString &duration)
 {
+    return check_run_form(ip_texts, logfile, duration, probe_system_name());
+}
+
+FormCheck check_run_form(const QStringList &ip_texts, const QString &logfile,
+                         const QString &duration, const QString &os_name)
+{
     const QString title = QStringLiteral("Errore");
     FormCheck out;
     for (const QString &raw : ip_texts) {
@@ -43,6 +51,12 @@ FormCheck check_run_form(const QStringList &ip_texts, const QString &logfile,
             return out;
         }
         seen.insert(a);
+    }
+    for (const QString &a : out.addresses) {
+        if (!address_reaches_ping(os_name, a)) {
+            out.error = FormError{title, QStringLiteral("Indirizzo IP non valido: %1.").arg(a)};
+            return out;
+        }
     }
     if (logfile.trimmed().isEmpty()) {
         out.error = FormError{title, QStringLiteral("Inserire il nome del file di log.")};

@@ -24,7 +24,12 @@ struct FormCheck {
 std::optional<double> parse_duration_minutes(const QString &text);
 
 // Checks the form in this order: addresses (at least one non-blank), no
-// address twice, report name, duration. The e-mail checks follow separately.
+// address twice, no address the ping of the system named `os_name` would
+// take for an option (see address_reaches_ping), report name, duration. The
+// e-mail checks follow separately.
+FormCheck check_run_form(const QStringList &ip_texts, const QString &logfile,
+                         const QString &duration, const QString &os_name);
+// The same for the system this program runs on.
 FormCheck check_run_form(const QStringList &ip_texts, const QString &logfile,
                          const QString &duration);
 

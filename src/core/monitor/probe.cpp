@@ -13,7 +13,28 @@ namespace {
 
 constexpr int probe_timeout_ms = 3000;
 
-QString system_name()
+bool is_windows(const QString &os_name)
+{
+    return os_name.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
+}
+
+// The folder of the system's own programs; empty where there is none.
+QString system_directory()
+{
+#ifdef Q_OS_WIN
+    wchar_t buf[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(buf, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return {};
+    return QString::fromWCharArray(buf, int(n));
+#else
+    return {};
+#endif
+}
+
+} // namespace
+
+QString probe_system_name()
 {
 #ifdef Q_OS_WIN
     return QStringLiteral("Windows");
@@ -22,23 +43,44 @@ QString system_name()
 #endif
 }
 
-} // namespace
-
-QStringList ping_argv(const QString &os_name, const QString &address)
+bool address_reaches_ping(const QString &os_name, const QString &address)
 {
-    if (os_name.toLower() == QLatin1String("windows")) {
-        // Windows' ping has no end-of-options marker: a target that looks
-        // like an option never reaches it.
-        if (address.startsWith(QLatin1Char('-')) || address.startsWith(QLatin1Char('/')))
-            return {};
-        return {QStringLiteral("ping"), QStringLiteral("-n"),   QStringLiteral("1"),
-                QStringLiteral("-w"),   QStringLiteral("1000"), address};
-    }
-    return {QStringLiteral("ping"),
+    return !(is_windows(os_name)
+             && (address.startsWith(QLatin1Char('-')) || address.startsWith(QLatin1Char('/'))));
+}
+
+QString ping_program(const QString &os_name, const QString &system_dir)
+{
+    if (!is_windows(os_name))
+        return QStringLiteral("ping");
+    if (system_dir.isEmpty())
+        return {};
+    const bool ends_in_separator = system_dir.endsWith(QLatin1Char('\\'))
+                                   || system_dir.endsWith(QLatin1Char('/'));
+    return system_dir + (ends_in_separator ? QString() : QStringLiteral("\\"))
+           + QStringLiteral("ping.exe");
+}
+
+QStringList ping_argv(const QString &os_name, const QString &address, const QString &system_dir)
+{
+    const QString program = ping_program(os_name, system_dir);
+    if (program.isEmpty() || !address_reaches_ping(os_name, address))
+        return {};
+    if (is_windows(os_name)) // -w: the reply wait in milliseconds
+        return {program,
+                QStringLiteral("-n"),
+                QStringLiteral("1"),
+                QStringLiteral("-w"),
+                QStringLiteral("1000"),
+                address};
+    // -W is the reply wait: seconds on Linux, milliseconds on macOS and FreeBSD.
+    const bool wait_in_ms = os_name.compare(QLatin1String("darwin"), Qt::CaseInsensitive) == 0
+                            || os_name.compare(QLatin1String("freebsd"), Qt::CaseInsensitive) == 0;
+    return {program,
             QStringLiteral("-c"),
             QStringLiteral("1"),
             QStringLiteral("-W"),
-            QStringLiteral("1"),
+            wait_in_ms ? QStringLiteral("1000") : QStringLiteral("1"),
             QStringLiteral("--"),
             address};
 }
@@ -46,7 +88,7 @@ QStringList ping_argv(const QString &os_name, const QString &address)
 bool ping_host(const QString &address)
 {
     try {
-        const QStringList argv = ping_argv(system_name(), address);
+        const QStringList argv = ping_argv(probe_system_name(), address, system_directory());
         if (argv.isEmpty())
             return false;
 

@@ -147,12 +147,17 @@ QByteArray mime_disposition_field(const QString &file_name)
 {
     const QByteArray head = QByteArrayLiteral("Content-Disposition: attachment;");
     if (is_plain_ascii(file_name)) {
+        // A quoted string, which every mail client reads; one that does not
+        // fit beside the field name goes whole on a folded line of its own
+        // (a header line may hold 998 characters, a file name at most 255).
         const QByteArray param = "filename=" + quoted(file_name);
         if (head.size() + 1 + param.size() <= MAX_LINE)
             return head + ' ' + param;
+        return head + CRLF + ' ' + param;
     }
-    // RFC 2231: filename*0*=utf-8''...; filename*1*=...; each section on a
-    // line of its own. Sections never split a percent escape.
+    // RFC 2231 for any other name: filename*0*=utf-8''...; filename*1*=...;
+    // each section on a line of its own. Sections never split a percent
+    // escape.
     const QByteArray enc = percent_encode(file_name.toUtf8());
     QList<QByteArray> sections;
     QByteArray cur;

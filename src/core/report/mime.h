@@ -30,8 +30,9 @@ QByteArray build_mime_message(const MailMessage &m, const QString &boundary_tag 
 QByteArray mime_header_field(const QByteArray &name, const QString &value);
 
 // The Content-Disposition field of an attachment named `file_name`: a quoted
-// string for short printable ASCII names, otherwise RFC 2231 (UTF-8,
-// percent-encoded, split into numbered sections when long).
+// string for printable ASCII names, on a folded line of its own when it does
+// not fit on the first; otherwise RFC 2231 (UTF-8, percent-encoded, split
+// into numbered sections when long).
 QByteArray mime_disposition_field(const QString &file_name);
 
 // `data` in base64, in lines of 76 characters, each ended by CRLF.

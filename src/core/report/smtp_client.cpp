@@ -5,6 +5,8 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
+#include <algorithm>
+
 namespace orvalis {
 
 namespace {
@@ -45,13 +47,52 @@ void SmtpClient::fail(const QString &description)
     throw SmtpFailure(redact(description));
 }
 
-QString SmtpClient::redact(QString text) const
+namespace {
+
+// Whether the character at `at`, next to a match, ends the token the match
+// would be: the start or end of the text, white space, quotes, brackets and
+// other punctuation do; letters and digits do not, nor does a dot, hyphen,
+// underscore or at sign that joins the match to more letters or digits
+// further out (`dir`), as in host names, addresses and status codes.
+bool ends_token(const QString &text, qsizetype at, int dir)
 {
-    for (const QString &s : secrets_)
-        if (!s.isEmpty())
-            text.replace(s, QStringLiteral("***"));
+    if (at < 0 || at >= text.size())
+        return true;
+    const QChar c = text[at];
+    if (c.isLetterOrNumber() || c.isMark())
+        return false;
+    if (QStringView(u".-_@").contains(c)) {
+        const qsizetype beyond = at + dir;
+        return beyond < 0 || beyond >= text.size() || !text[beyond].isLetterOrNumber();
+    }
+    return true;
+}
+
+} // namespace
+
+QString mask_secrets(QString text, const QStringList &secrets)
+{
+    // The longest first, so that a form holding another is masked whole.
+    QStringList order = secrets;
+    std::stable_sort(order.begin(), order.end(),
+                     [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    const QString mask = QStringLiteral("***");
+    for (const QString &s : order) {
+        if (s.isEmpty())
+            continue;
+        for (qsizetype i = text.indexOf(s); i >= 0;) {
+            if (ends_token(text, i - 1, -1) && ends_token(text, i + s.size(), +1)) {
+                text.replace(i, s.size(), mask);
+                i = text.indexOf(s, i + mask.size());
+            } else {
+                i = text.indexOf(s, i + 1);
+            }
+        }
+    }
     return text;
 }
+
+QString SmtpClient::redact(QString text) const { return mask_secrets(std::move(text), secrets_); }
 
 QString SmtpClient::socket_failure(const QString &lead) const
 {
@@ -159,8 +200,8 @@ void SmtpClient::starttls()
 
 void SmtpClient::authenticate(const QString &user, const QString &password)
 {
-    const QByteArray plain_blob =
-        QByteArray(1, '\0') + user.toUtf8() + QByteArray(1, '\0') + password.toUtf8();
+    const QByteArray plain_blob = QByteArray(1, '\0') + user.toUtf8() + QByteArray(1, '\0')
+                                  + password.toUtf8();
     secrets_ = {password, QString::fromLatin1(password.toUtf8().toBase64()),
                 QString::fromLatin1(plain_blob.toBase64())};
     QStringList mechs;
@@ -225,11 +266,18 @@ void SmtpClient::send_message(const QString &from, const QString &to, const QByt
     data += ".\r\n";
     write_all(data);
     expect(read_reply(), 250);
+    delivered_ = true;
 }
 
 void SmtpClient::quit()
 {
-    command("QUIT");
+    try {
+        write_all("QUIT" + CRLF);
+        read_reply(true);
+    } catch (const SmtpFailure &) {
+        if (!delivered_)
+            throw;
+    }
     sock_->abort();
     sock_.reset();
 }
@@ -246,7 +294,7 @@ SmtpClient::Reply SmtpClient::command(const QByteArray &line)
     return read_reply();
 }
 
-SmtpClient::Reply SmtpClient::read_reply()
+SmtpClient::Reply SmtpClient::read_reply(bool closing)
 {
     // Each line of the reply must come within the time-out.
     QDeadlineTimer deadline(ep_.timeout_ms);
@@ -254,11 +302,11 @@ SmtpClient::Reply SmtpClient::read_reply()
     for (;;) {
         SmtpReplyScan scan = scan_smtp_reply(rx_);
         if (scan.state == SmtpReplyScan::State::Invalid)
-            fail(scan.error);
+            fail(scan.bad_line.isNull() ? scan.error : invalid_reply(scan.bad_line));
         if (scan.state == SmtpReplyScan::State::Complete) {
             rx_.remove(0, scan.consumed);
             // 421: the server is closing the connection; nothing more can be done.
-            if (scan.reply.code == 421)
+            if (scan.reply.code == 421 && !closing)
                 fail(scan.reply.text());
             return std::move(scan.reply);
         }
@@ -268,6 +316,17 @@ SmtpClient::Reply SmtpClient::read_reply()
         }
         read_more(deadline);
     }
+}
+
+// The line quoted in the failure: masked whole, then cut to 200 characters,
+// so that a secret the cut would split is never partly shown.
+QString SmtpClient::invalid_reply(const QByteArray &line) const
+{
+    const QString masked = redact(QString::fromUtf8(line));
+    qsizetype n = std::min<qsizetype>(masked.size(), 200);
+    if (n > 0 && n < masked.size() && masked[n - 1].isHighSurrogate())
+        --n;
+    return QStringLiteral("risposta non valida dal server: ") + masked.left(n);
 }
 
 void SmtpClient::read_more(const QDeadlineTimer &deadline)

@@ -28,6 +28,13 @@ struct SmtpFailure : std::exception {
     QString description;
 };
 
+// `text` with each of `secrets` (the password and its Base64 forms)
+// replaced by "***" wherever it stands as a whole token: bounded on each
+// side by the start or end of the text, white space, quotes, brackets or
+// punctuation. A secret inside a word, a number or a host name is left, so
+// a short password does not garble the server's words.
+QString mask_secrets(QString text, const QStringList &secrets);
+
 struct SmtpEndpoint {
     QString host;
     quint16 port = 0;
@@ -50,7 +57,9 @@ public:
     void authenticate(const QString &user, const QString &password);
     // MAIL FROM, one RCPT TO carrying `to` whole, DATA with dot-stuffing.
     void send_message(const QString &from, const QString &to, const QByteArray &message);
-    // QUIT: any reply ends the session well; a broken connection does not.
+    // QUIT: any reply ends the session well, a 421 as well. A broken
+    // connection does too once the message was accepted (the mail is on its
+    // way), and fails otherwise.
     void quit();
 
     // The extensions of the last EHLO reply, upper-cased keywords first.
@@ -66,19 +75,22 @@ private:
     void auth_login(const QString &user, const QString &password);
     void expect(const Reply &r, int code);
     Reply command(const QByteArray &line);
-    Reply read_reply();
+    // Fails on a 421 reply unless `closing` (the answer to QUIT).
+    Reply read_reply(bool closing = false);
     void read_more(const QDeadlineTimer &deadline);
     void write_all(const QByteArray &bytes);
     QString socket_failure(const QString &lead) const;
     QString tls_failure(const QString &lead) const;
     [[noreturn]] void fail(const QString &description);
     QString redact(QString text) const;
+    QString invalid_reply(const QByteArray &line) const;
 
     SmtpEndpoint ep_;
     std::unique_ptr<QSslSocket> sock_;
     QByteArray rx_;
     QStringList caps_;
     QStringList secrets_;
+    bool delivered_ = false; // the server accepted the message
 };
 
 } // namespace orvalis

@@ -19,8 +19,10 @@ SmtpReplyScan line_too_long()
 
 SmtpReplyScan not_a_reply(const QByteArray &line)
 {
-    return invalid(QStringLiteral("risposta non valida dal server: ")
-                   + QString::fromUtf8(line.left(200)));
+    SmtpReplyScan out = invalid(QStringLiteral("risposta non valida dal server: ")
+                                + QString::fromUtf8(line.left(200)));
+    out.bad_line = line;
+    return out;
 }
 
 } // namespace

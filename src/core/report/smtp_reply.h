@@ -29,6 +29,9 @@ struct SmtpReplyScan {
     qsizetype consumed = 0;
     // Invalid: what is wrong, for the user.
     QString error;
+    // Invalid because a line is not a reply line: that line, whole, so that a
+    // caller can mask what must not be shown before quoting it.
+    QByteArray bad_line;
 };
 
 // Reads lines ended by LF (a CR before the LF is dropped), each at most

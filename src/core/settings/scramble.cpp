@@ -102,7 +102,9 @@ std::optional<QString> _decrypt(const QString &text, const QByteArray &key)
         return std::nullopt;
     const auto decoded = QByteArray::fromBase64Encoding(
         text.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
+    // Qt ignores the spare bits of the last group ("YW==" reads as "YQ==");
+    // only the one text _encrypt writes for these bytes is accepted.
+    if (!decoded || (*decoded).toBase64(QByteArray::Base64UrlEncoding) != text.toLatin1())
         return std::nullopt;
     return decode_utf8_strict(xor_with_key(*decoded, key));
 }

@@ -30,7 +30,8 @@ QString _encrypt(const QString &text);
 
 // Empty when `text` is not strict URL-safe Base64 with padding (length a
 // multiple of 4, alphabet A-Z a-z 0-9 - _, at most two "=" and only at the
-// end) or the unscrambled bytes are not valid UTF-8.
+// end, spare bits of the last group zero) or the unscrambled bytes are not
+// valid UTF-8.
 std::optional<QString> _decrypt(const QString &text, const QByteArray &key);
 std::optional<QString> _decrypt(const QString &text);
 

@@ -3,7 +3,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cmath>
 
 namespace orvalis {
 
@@ -22,29 +21,47 @@ QString default_ip(int i)
     return QStringLiteral("192.168.1.%1").arg(i + 1);
 }
 
+namespace {
+
+// A decimal exponent's digits as a number, saturated at a billion either
+// way: beyond that only its sign matters.
+qint64 exponent_value(const QString &sign, const QString &digits)
+{
+    qsizetype first = 0;
+    while (first < digits.size() && digits[first] == QLatin1Char('0'))
+        ++first;
+    const qint64 e = digits.size() - first > 9 ? 1'000'000'000 : digits.mid(first).toLongLong();
+    return sign == QLatin1String("-") ? -e : e;
+}
+
+} // namespace
+
 int parse_ip_count(const QString &text)
 {
-    const QString t0 = text.trimmed();
-    // A whole number of any length: its sign and size are all that matter.
-    static const QRegularExpression whole(QStringLiteral("^([+-]?)0*([0-9]+)$"));
-    if (const auto m = whole.match(t0); m.hasMatch()) {
-        const QString digits = m.captured(2);
-        if (m.captured(1) == QLatin1String("-") || digits == QLatin1String("0"))
-            return MIN_IPS;
-        if (digits.size() > 2)
-            return MAX_IPS;
-        return std::clamp(digits.toInt(), MIN_IPS, MAX_IPS);
-    }
-    bool ok = false;
-    const double v = t0.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    // Sign, digits with an optional point, an optional exponent. The number
+    // is read as decimal text, so neither a double's range nor its precision
+    // changes the whole part.
+    static const QRegularExpression number(
+        QStringLiteral(R"(^([+-]?)([0-9]*)(?:\.([0-9]*))?(?:[eE]([+-]?)([0-9]+))?$)"));
+    const auto m = number.match(text.trimmed());
+    const QString whole = m.captured(2);
+    const QString digits = whole + m.captured(3);
+    if (!m.hasMatch() || digits.isEmpty())
         return MIN_IPS;
-    const double t = std::trunc(v);
-    if (t < MIN_IPS)
-        return MIN_IPS;
-    if (t > MAX_IPS)
-        return MAX_IPS;
-    return int(t);
+    qsizetype first = 0;
+    while (first < digits.size() && digits[first] == QLatin1Char('0'))
+        ++first;
+    if (first == digits.size() || m.captured(1) == QLatin1String("-"))
+        return MIN_IPS; // zero or negative
+    // How many digits, from the first non-zero one, are before the point.
+    const qint64 whole_digits = whole.size() - first + exponent_value(m.captured(4), m.captured(5));
+    if (whole_digits <= 0)
+        return MIN_IPS; // below 1
+    if (whole_digits > 2)
+        return MAX_IPS; // 100 or more
+    const int n =
+        digits.mid(first, whole_digits).leftJustified(whole_digits, QLatin1Char('0')).toInt();
+    return std::clamp(n, MIN_IPS, MAX_IPS);
 }
 
 int grid_columns(int count) { return count <= 6 ? 2 : 3; }

@@ -15,8 +15,10 @@ extern const QStringList DEFAULTS_IP;
 // "192.168.1.{i + 1}".
 QString default_ip(int i);
 
-// The number of fields for the spin box's text: a decimal number truncated
-// toward zero, anything else 1, clamped to 1..20.
+// The number of fields for the spin box's text: a decimal number (sign,
+// digits with an optional point, optional exponent) truncated toward zero,
+// anything else 1, clamped to 1..20. The number is read as decimal text, of
+// any size and precision.
 int parse_ip_count(const QString &text);
 
 // 2 columns up to 6 fields, 3 beyond.

@@ -21,10 +21,13 @@ public:
     // The whole text, user edits included.
     virtual QString text() const = 0;
     virtual void clear() = 0;
-    // For tests: the number of lines and the tag of the text at line i
-    // (empty for untagged text).
+    // For tests: the number of lines and the tag of the text at the start of
+    // line i (empty for untagged text).
     virtual int line_count() const = 0;
     virtual std::optional<LogTag> line_tag(int i) const = 0;
+    // For tests: the tag of the character at UTF-16 index `pos` of text()
+    // (empty for untagged text and outside the text).
+    virtual std::optional<LogTag> tag_at(int pos) const = 0;
 };
 
 } // namespace orvalis

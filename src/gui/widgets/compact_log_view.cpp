@@ -145,6 +145,8 @@ qreal CompactLogView::text_width() const
 std::unique_ptr<QTextLayout> CompactLogView::lay_out(qsizetype line) const
 {
     auto layout = std::make_unique<QTextLayout>(store_.line(line), log_font(store_.line_tag(line)));
+    if (QList<QTextLayout::FormatRange> formats = tag_formats(line); !formats.isEmpty())
+        layout->setFormats(formats);
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout->setTextOption(option);
@@ -159,6 +161,27 @@ std::unique_ptr<QTextLayout> CompactLogView::lay_out(qsizetype line) const
     }
     layout->endLayout();
     return layout;
+}
+
+// A line with one tag is drawn in the line's font and pen; a line whose text
+// has several gets a colour and weight for each run.
+QList<QTextLayout::FormatRange> CompactLogView::tag_formats(qsizetype line) const
+{
+    const std::vector<LogStore::TagRun> runs = store_.line_runs(line);
+    QList<QTextLayout::FormatRange> out;
+    if (runs.size() < 2)
+        return out;
+    int at = 0; // UTF-16 index of the run's start
+    for (const LogStore::TagRun &run : runs) {
+        QTextLayout::FormatRange r;
+        r.start = at;
+        r.length = int(store_.range(run.from, run.to).size());
+        r.format.setForeground(text_color(run.tag));
+        r.format.setFontWeight(log_font(run.tag).weight());
+        out.append(r);
+        at += r.length;
+    }
+    return out;
 }
 
 void CompactLogView::invalidate()
@@ -501,6 +524,17 @@ std::optional<LogTag> CompactActivityLog::line_tag(int i) const
     if (s.line_start(i) == s.line_end(i))
         return std::nullopt;
     return s.line_tag(i);
+}
+
+std::optional<LogTag> CompactActivityLog::tag_at(int pos) const
+{
+    if (!view_ || pos < 0)
+        return std::nullopt;
+    const LogStore &s = view_->store();
+    const QString text = s.text();
+    if (pos >= text.size())
+        return std::nullopt;
+    return s.tag_at(text.left(pos).toUtf8().size());
 }
 
 } // namespace orvalis

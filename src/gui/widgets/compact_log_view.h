@@ -72,6 +72,7 @@ private:
     };
 
     std::unique_ptr<QTextLayout> lay_out(qsizetype line) const;
+    QList<QTextLayout::FormatRange> tag_formats(qsizetype line) const;
     qreal height_of(const QTextLayout &layout) const { return layout.lineCount() * row_height_; }
     qreal text_width() const;
     const std::vector<Shown> &shown();
@@ -119,6 +120,7 @@ public:
     void clear() override;
     int line_count() const override;
     std::optional<LogTag> line_tag(int i) const override;
+    std::optional<LogTag> tag_at(int pos) const override;
 
 private:
     QPointer<CompactLogView> view_;

@@ -17,6 +17,19 @@ namespace {
 constexpr LogTag ALL_TAGS[] = {LogTag::ok, LogTag::error, LogTag::info, LogTag::warning,
                                LogTag::header};
 
+// The tag whose colour and weight the format has; none for plain text.
+std::optional<LogTag> tag_of(const QTextCharFormat &f)
+{
+    const QString color = f.foreground().color().name();
+    const bool bold = f.fontWeight() >= QFont::Bold;
+    for (LogTag tag : ALL_TAGS) {
+        const TagStyle style = tag_style(tag);
+        if (style.color == color && style.bold == bold)
+            return tag;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 PlainEditActivityLog::PlainEditActivityLog(QWidget *parent) : edit_(new QPlainTextEdit(parent))
@@ -115,14 +128,15 @@ std::optional<LogTag> PlainEditActivityLog::line_tag(int i) const
     const QTextBlock block = edit_->document()->findBlockByNumber(i);
     if (!block.isValid() || block.length() <= 1)
         return std::nullopt;
-    const QTextCharFormat f = block.begin().fragment().charFormat();
-    const QString color = f.foreground().color().name();
-    const bool bold = f.fontWeight() >= QFont::Bold;
-    for (LogTag tag : ALL_TAGS) {
-        const TagStyle style = tag_style(tag);
-        if (style.color == color && style.bold == bold)
-            return tag;
-    }
+    return tag_of(block.begin().fragment().charFormat());
+}
+
+std::optional<LogTag> PlainEditActivityLog::tag_at(int pos) const
+{
+    const QTextBlock block = edit_->document()->findBlock(pos);
+    for (auto it = block.begin(); block.isValid() && !it.atEnd(); ++it)
+        if (it.fragment().contains(pos))
+            return tag_of(it.fragment().charFormat());
     return std::nullopt;
 }
 

@@ -23,6 +23,7 @@ public:
     void clear() override;
     int line_count() const override;
     std::optional<LogTag> line_tag(int i) const override;
+    std::optional<LogTag> tag_at(int pos) const override;
 
     QPlainTextEdit *edit() const { return edit_; }
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace orvalis {
 
@@ -66,9 +67,15 @@ QLabel *make_label(const QString &text, const QFont &font, const QString &fg, co
                    QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText); // what it shows may come from outside
     l->setFont(font);
     set_colors(l, fg, bg);
     return l;
+}
+
+void set_plain_tooltip(QWidget *w, const QString &text)
+{
+    w->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text);
 }
 
 void style_button(QPushButton *b, const QString &bg, int points, int pad_x, int pad_y,

@@ -31,9 +31,14 @@ QString text_color(const QWidget *w);
 // The colour a widget's background is filled with, as "#rrggbb".
 QString background_color(const QWidget *w);
 
-// A label with the given font and colours.
+// A label with the given font and colours. It shows its text as plain text,
+// never as markup.
 QLabel *make_label(const QString &text, const QFont &font, const QString &fg, const QString &bg,
                    QWidget *parent);
+
+// Sets `text` as the widget's tooltip, shown as typed: text that Qt would
+// take for markup goes as a paragraph holding it escaped.
+void set_plain_tooltip(QWidget *w, const QString &text);
 
 // The common button look: white bold Helvetica text on `bg`, a raised border
 // 2 wide, a darker pressed colour, inner padding `pad_x` left and right and

@@ -25,6 +25,9 @@ private slots:
         QTest::newRow("12.96 -> 13.0") << 12.96 << 1 << "13.0";
         QTest::newRow("299.6 -> 300") << 299.6 << 0 << "300";
         QTest::newRow("2/3") << 200.0 / 3.0 << 1 << "66.7";
+        QTest::newRow("no grouping, exact half") << 1234567.25 << 1 << "1234567.2";
+        QTest::newRow("0.35 is below the half") << 0.35 << 1 << "0.3";
+        QTest::newRow("negative half") << -2.5 << 0 << "-2";
     }
     void fixed_rounds_half_to_even()
     {

@@ -32,32 +32,100 @@ private slots:
     {
         QTest::addColumn<QString>("os");
         QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("system_dir");
         QTest::addColumn<QStringList>("argv");
-        const QStringList unix_form{"ping", "-c", "1", "-W", "1", "--"};
-        const QStringList win_form{"ping", "-n", "1", "-w", "1000"};
-        QTest::newRow("Windows") << "Windows"
-                                 << "10.0.0.1" << (win_form + QStringList{"10.0.0.1"});
-        QTest::newRow("WINDOWS") << "WINDOWS"
-                                 << "10.0.0.1" << (win_form + QStringList{"10.0.0.1"});
+        // The reply wait is one second everywhere: -W counts seconds on
+        // Linux, milliseconds on macOS and FreeBSD; -w milliseconds on Windows.
+        const QStringList linux_form{"ping", "-c", "1", "-W", "1", "--"};
+        const QStringList bsd_form{"ping", "-c", "1", "-W", "1000", "--"};
+        const QString sys32 = "C:\\Windows\\system32";
+        const QStringList win_form{sys32 + "\\ping.exe", "-n", "1", "-w", "1000"};
         QTest::newRow("Linux") << "Linux"
-                               << "10.0.0.1" << (unix_form + QStringList{"10.0.0.1"});
+                               << "10.0.0.1" << QString() << (linux_form + QStringList{"10.0.0.1"});
+        QTest::newRow("linux") << "linux"
+                               << "10.0.0.1" << QString() << (linux_form + QStringList{"10.0.0.1"});
         QTest::newRow("Darwin") << "Darwin"
-                                << "10.0.0.1" << (unix_form + QStringList{"10.0.0.1"});
-        QTest::newRow("unix, hyphen") << "Linux"
-                                      << "-f" << (unix_form + QStringList{"-f"});
+                                << "10.0.0.1" << QString() << (bsd_form + QStringList{"10.0.0.1"});
+        QTest::newRow("darwin") << "darwin"
+                                << "10.0.0.1" << QString() << (bsd_form + QStringList{"10.0.0.1"});
+        QTest::newRow("FreeBSD") << "FreeBSD"
+                                 << "10.0.0.1" << QString() << (bsd_form + QStringList{"10.0.0.1"});
+        QTest::newRow("freebsd") << "freebsd"
+                                 << "10.0.0.1" << QString() << (bsd_form + QStringList{"10.0.0.1"});
+        QTest::newRow("Windows") << "Windows"
+                                 << "10.0.0.1" << sys32 << (win_form + QStringList{"10.0.0.1"});
+        QTest::newRow("WINDOWS") << "WINDOWS"
+                                 << "10.0.0.1" << sys32 << (win_form + QStringList{"10.0.0.1"});
+        QTest::newRow("windows, folder with a final separator")
+            << "Windows"
+            << "10.0.0.1" << sys32 + "\\" << (win_form + QStringList{"10.0.0.1"});
+        QTest::newRow("windows, no system folder") << "Windows"
+                                                   << "10.0.0.1" << QString() << QStringList{};
+        QTest::newRow("linux, system folder unused")
+            << "Linux"
+            << "10.0.0.1" << sys32 << (linux_form + QStringList{"10.0.0.1"});
+        QTest::newRow("linux, hyphen") << "Linux"
+                                       << "-f" << QString() << (linux_form + QStringList{"-f"});
+        QTest::newRow("darwin, hyphen") << "Darwin"
+                                        << "-f" << QString() << (bsd_form + QStringList{"-f"});
+        QTest::newRow("linux, slash") << "Linux"
+                                      << "/t" << QString() << (linux_form + QStringList{"/t"});
         QTest::newRow("windows, hyphen") << "Windows"
-                                         << "-t" << QStringList{};
+                                         << "-t" << sys32 << QStringList{};
         QTest::newRow("windows, slash") << "Windows"
-                                        << "/t" << QStringList{};
+                                        << "/t" << sys32 << QStringList{};
         QTest::newRow("windows, blanks") << "windows"
-                                         << "a b" << (win_form + QStringList{"a b"});
+                                         << "a b" << sys32 << (win_form + QStringList{"a b"});
+        QTest::newRow("windows, hyphen inside")
+            << "Windows"
+            << "a-b" << sys32 << (win_form + QStringList{"a-b"});
     }
     void argv_by_system()
     {
         QFETCH(QString, os);
         QFETCH(QString, address);
+        QFETCH(QString, system_dir);
         QFETCH(QStringList, argv);
-        QCOMPARE(ping_argv(os, address), argv);
+        QCOMPARE(ping_argv(os, address, system_dir), argv);
+        QCOMPARE(address_reaches_ping(os, address), !argv.isEmpty() || system_dir.isEmpty());
+    }
+
+    void program_by_system_data()
+    {
+        QTest::addColumn<QString>("os");
+        QTest::addColumn<QString>("system_dir");
+        QTest::addColumn<QString>("program");
+        QTest::newRow("Linux: on PATH") << "Linux"
+                                        << ""
+                                        << "ping";
+        QTest::newRow("Darwin: on PATH") << "Darwin"
+                                         << ""
+                                         << "ping";
+        QTest::newRow("Windows: system folder") << "Windows"
+                                                << "C:\\WINDOWS\\system32"
+                                                << "C:\\WINDOWS\\system32\\ping.exe";
+        QTest::newRow("Windows: folder ending in a separator") << "Windows"
+                                                               << "D:\\Win\\System32\\"
+                                                               << "D:\\Win\\System32\\ping.exe";
+        QTest::newRow("Windows: folder unknown") << "Windows"
+                                                 << ""
+                                                 << "";
+    }
+    void program_by_system()
+    {
+        QFETCH(QString, os);
+        QFETCH(QString, system_dir);
+        QFETCH(QString, program);
+        QCOMPARE(ping_program(os, system_dir), program);
+    }
+
+    void this_system_is_named()
+    {
+#ifdef Q_OS_LINUX
+        QCOMPARE(probe_system_name(), QString("linux"));
+#else
+        QVERIFY(!probe_system_name().isEmpty());
+#endif
     }
 
     void real_ping_of_ipv4_loopback() { QVERIFY(ping_host("127.0.0.1")); }

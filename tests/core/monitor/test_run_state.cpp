@@ -179,6 +179,43 @@ private slots:
         }
     }
 
+    // An address the system's ping would take for an option is refused, on
+    // the systems where nothing can keep it an address.
+    void form_check_by_system_data()
+    {
+        QTest::addColumn<QString>("os");
+        QTest::addColumn<QStringList>("ips");
+        QTest::addColumn<QString>("logfile");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        QTest::newRow("windows, hyphen") << "Windows" << QStringList{"8.8.8.8", " -t "} << "r"
+                                         << "Indirizzo IP non valido: -t.";
+        QTest::newRow("windows, slash") << "windows" << QStringList{"/n", "8.8.8.8"} << "r"
+                                        << "Indirizzo IP non valido: /n.";
+        QTest::newRow("windows, before the name") << "Windows" << QStringList{"-a"} << " "
+                                                  << "Indirizzo IP non valido: -a.";
+        QTest::newRow("windows, after a repeat") << "Windows" << QStringList{"-a", "-a"} << "r"
+                                                 << "Indirizzo IP ripetuto: -a.";
+        QTest::newRow("windows, hyphen inside") << "Windows" << QStringList{"a-b", "c/d"} << "r"
+                                                << "";
+        QTest::newRow("linux, hyphen") << "linux" << QStringList{"-t", "/n"} << "r"
+                                       << "";
+        QTest::newRow("darwin, hyphen") << "Darwin" << QStringList{"-t"} << "r"
+                                        << "";
+    }
+    void form_check_by_system()
+    {
+        QFETCH(QString, os);
+        QFETCH(QStringList, ips);
+        QFETCH(QString, logfile);
+        QFETCH(QString, message);
+        const FormCheck c = check_run_form(ips, logfile, QStringLiteral("5"), os);
+        QCOMPARE(c.error.value_or(FormError{}).message, message);
+        if (c.error)
+            QCOMPARE(c.error->title, QString("Errore"));
+        if (os.compare("windows", Qt::CaseInsensitive) != 0)
+            QCOMPARE(check_run_form(ips, logfile, QStringLiteral("5")).addresses, c.addresses);
+    }
+
     // ---- state changes ----
 
     void begin_run_resets_everything_but_the_end_time()

@@ -130,5 +130,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestHtmlSummary)
+QTEST_GUILESS_MAIN(TestHtmlSummary)
 #include "test_html_summary.moc"

@@ -45,24 +45,32 @@ private slots:
     {
         QTest::addColumn<QString>("file_name");
         QTest::addColumn<QString>("subject"); // empty: the sample's
-        QTest::newRow("ascii") << "network_log.txt" << QString();
-        QTest::newRow("quotes in ascii") << "rep \"1\".txt" << QString();
-        QTest::newRow("non-ascii") << "rapporto_citt\u00e0_\u2014_f\u00fcr.txt" << QString();
+        QTest::addColumn<int>("longest"); // longest line allowed
+        QTest::newRow("ascii") << "network_log.txt" << QString() << 78;
+        QTest::newRow("quotes in ascii") << "rep \"1\".txt" << QString() << 78;
+        QTest::newRow("non-ascii") << "rapporto_citt\u00e0_\u2014_f\u00fcr.txt" << QString() << 78;
         QTest::newRow("long non-ascii")
-            << QString("esito_\u00e8_").repeated(12) + ".txt" << QString();
-        QTest::newRow("long ascii") << QString("report_").repeated(15) + ".log" << QString();
+            << QString("esito_\u00e8_").repeated(12) + ".txt" << QString() << 78;
+        // A quoted string cannot be folded: its line is as long as it is.
+        const QString ascii_109 = QString("report_").repeated(15) + ".log";
+        QTest::newRow("long ascii") << ascii_109 << QString() << 1 + 9 + 2 + 109;
+        const QString ascii_120 = QString("esito rete ").repeated(10) + "012345.txt";
+        QTest::newRow("120-character ascii") << ascii_120 << QString() << 1 + 9 + 2 + 120;
+        QTest::newRow("long ascii with quotes and backslashes")
+            << QString("a\"b\\c ").repeated(14) + ".txt" << QString() << 1 + 9 + 2 + 88 + 28;
         // Nowhere to fold within the 998 characters every line must keep.
         QTest::newRow("subject: ascii word past 998 characters")
             << "a.txt"
-            << "report-" + QString(1000, QLatin1Char('x'));
+            << "report-" + QString(1000, QLatin1Char('x')) << 78;
         QTest::newRow("subject: ascii blanks past 998 characters")
             << "a.txt"
-            << "a" + QString(1000, QLatin1Char(' ')) + "b";
+            << "a" + QString(1000, QLatin1Char(' ')) + "b" << 78;
     }
     void independent_parser_reads_it_back()
     {
         QFETCH(QString, file_name);
         QFETCH(QString, subject);
+        QFETCH(int, longest);
         MailMessage m = sample(file_name);
         if (!subject.isEmpty())
             m.subject = subject;
@@ -86,7 +94,7 @@ private slots:
         QCOMPARE(f["attachment_filename"].toString(), file_name);
         QCOMPARE(QByteArray::fromBase64(f["attachment_b64"].toString().toLatin1()), m.attachment);
         QVERIFY(f["crlf_only"].toBool());
-        QVERIFY2(f["longest_line"].toInt() <= 78,
+        QVERIFY2(f["longest_line"].toInt() <= longest,
                  qPrintable(QString::number(f["longest_line"].toInt())));
     }
 
@@ -134,6 +142,17 @@ private slots:
     {
         QCOMPARE(mime_disposition_field("network_log.txt"),
                  QByteArray("Content-Disposition: attachment; filename=\"network_log.txt\""));
+        // A long ASCII name stays a quoted string, on a line of its own.
+        const QString ascii_120 = QString("esito rete ").repeated(10) + "012345.txt";
+        QCOMPARE(ascii_120.size(), 120);
+        QCOMPARE(mime_disposition_field(ascii_120),
+                 "Content-Disposition: attachment;\r\n filename=\"" + ascii_120.toLatin1() + "\"");
+        const QString ascii_34 = QString(34, 'x'); // the longest that fits on the first line
+        QCOMPARE(mime_disposition_field(ascii_34),
+                 "Content-Disposition: attachment; filename=\"" + ascii_34.toLatin1() + "\"");
+        const QString ascii_35 = QString(35, 'x');
+        QCOMPARE(mime_disposition_field(ascii_35),
+                 "Content-Disposition: attachment;\r\n filename=\"" + ascii_35.toLatin1() + "\"");
         QCOMPARE(
             mime_disposition_field("caf\u00e9 1.txt"),
             QByteArray("Content-Disposition: attachment;\r\n filename*=utf-8''caf%C3%A9%201.txt"));

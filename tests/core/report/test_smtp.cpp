@@ -117,6 +117,8 @@ private slots:
         QTest::newRow("implicit TLS") << "ssl" << QStringList{} << "network_log.txt";
         QTest::newRow("non-ASCII report name")
             << "starttls" << QStringList{} << "esito_citt\u00e0_\u2014.txt";
+        QTest::newRow("120-character ASCII report name")
+            << "starttls" << QStringList{} << QString("esito rete ").repeated(10) + "012345.txt";
     }
     void delivers()
     {
@@ -200,6 +202,12 @@ private slots:
                                         << "password"
                                         << "sbagliata"
                                         << "535 5.7.8 Authentication credentials invalid";
+        QTest::newRow("short password, also in the server's words")
+            << "starttls"
+            << "srv" << QStringList{} << "STARTTLS"
+            << "password"
+            << "5"
+            << "535 5.7.8 Authentication credentials invalid";
         QTest::newRow("empty password still authenticates")
             << "starttls"
             << "srv" << QStringList{} << "STARTTLS"
@@ -341,6 +349,55 @@ private slots:
         QVERIFY(dumped(dump.path()).isEmpty()); // nothing was delivered
     }
 
+    // The password and its Base64 forms are masked where they stand as whole
+    // tokens, never inside the server's own words.
+    void secrets_are_masked_as_whole_tokens_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("secrets");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("short password inside the server's words")
+            << "535 5.7.8 Authentication credentials invalid" << QStringList{"5"}
+            << "535 5.7.8 Authentication credentials invalid";
+        QTest::newRow("password inside host names and words")
+            << "535 5.7.8 smtp.example.test: esmtp auth refused, smtp_user" << QStringList{"smtp"}
+            << "535 5.7.8 smtp.example.test: esmtp auth refused, smtp_user";
+        QTest::newRow("password as the last word")
+            << "535 no such password: smtp" << QStringList{"smtp"} << "535 no such password: ***";
+        QTest::newRow("password ending a sentence")
+            << "535 bad password smtp. Try again" << QStringList{"smtp"}
+            << "535 bad password ***. Try again";
+        QTest::newRow("quoted") << "535 password \"s3cret\" or 's3cret' rejected"
+                                << QStringList{"s3cret"}
+                                << "535 password \"***\" or '***' rejected";
+        QTest::newRow("brackets") << "(s3cret) [s3cret] {s3cret} <s3cret>" << QStringList{"s3cret"}
+                                  << "(***) [***] {***} <***>";
+        QTest::newRow("after an equals sign or a colon")
+            << "pass=s3cret, pass:s3cret;" << QStringList{"s3cret"} << "pass=***, pass:***;";
+        QTest::newRow("whole text") << "s3cret" << QStringList{"s3cret"} << "***";
+        QTest::newRow("glued to other letters")
+            << "xs3cret s3cretx 1s3cret" << QStringList{"s3cret"} << "xs3cret s3cretx 1s3cret";
+        QTest::newRow("several times")
+            << "s3cret s3cret\ts3cret" << QStringList{"s3cret"} << "*** ***\t***";
+        QTest::newRow("with a blank and a non-ASCII letter")
+            << "535 rejected: 's3gr3to \u00e8'" << QStringList{"s3gr3to \u00e8"}
+            << "535 rejected: '***'";
+        QTest::newRow("non-ASCII letter next to it")
+            << "\u00e8s3cret s3cret\u00e8" << QStringList{"s3cret"} << "\u00e8s3cret s3cret\u00e8";
+        QTest::newRow("base64 forms, longest first")
+            << "535 rejected: AUTH PLAIN AHVAeABzM2NyZXQ= then czNjcmV0"
+            << QStringList{"s3cret", "czNjcmV0", "AHVAeABzM2NyZXQ="}
+            << "535 rejected: AUTH PLAIN *** then ***";
+        QTest::newRow("empty secret") << "535 nothing" << QStringList{""} << "535 nothing";
+    }
+    void secrets_are_masked_as_whole_tokens()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, secrets);
+        QFETCH(QString, masked);
+        QCOMPARE(mask_secrets(text, secrets), masked);
+    }
+
     void connection_test_failures_are_described()
     {
         QTemporaryDir dump;
@@ -445,8 +502,20 @@ private slots:
         QTest::newRow("421 at MAIL FROM")
             << "mail421" << true << true << "421 4.7.0 Too many errors, closing connection";
         QTest::newRow("refused QUIT is no failure") << "quit550" << true << true << "";
+        QTest::newRow("421 to QUIT after the message is no failure")
+            << "quit421" << true << true << "";
+        QTest::newRow("421 to QUIT of the connection test is no failure")
+            << "quit421" << true << false << "";
+        QTest::newRow("connection closed after the message's 250 is no failure")
+            << "close250" << true << true << "";
+        QTest::newRow("connection closed instead of the message's 250")
+            << "dataclose" << true << true
+            << "lettura dal server non riuscita: il server ha chiuso la connessione";
         QTest::newRow("server quoting the credentials")
             << "echo535" << true << false << "535 5.7.8 rejected: AUTH PLAIN ***";
+        QTest::newRow("password across the cut of an invalid reply line")
+            << "longreply" << true << false
+            << "risposta non valida dal server: 5x5 " + QString(190, 'A') + " ***";
     }
     void misbehaving_servers()
     {

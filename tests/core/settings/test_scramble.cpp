@@ -158,6 +158,36 @@ private slots:
         QCOMPARE(_decrypt(text), std::nullopt);
     }
 
+    // Spare bits of the last group set: the text decodes like its canonical
+    // form but is not what _encrypt writes.
+    void rejects_non_canonical_base64_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("canonical");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("one byte, low bits") << "YW=="
+                                            << "YQ=="
+                                            << "a";
+        QTest::newRow("one byte, high spare bit") << "YY=="
+                                                  << "YQ=="
+                                                  << "a";
+        QTest::newRow("two bytes") << "QUJ="
+                                   << "QUI="
+                                   << "AB";
+        QTest::newRow("two bytes after a group") << "QUJDQUL="
+                                                 << "QUJDQUI="
+                                                 << "ABCAB";
+    }
+    void rejects_non_canonical_base64()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, canonical);
+        QFETCH(QString, password);
+        const QByteArray zero_key(32, '\0');
+        QCOMPARE(_decrypt(canonical, zero_key), std::optional<QString>(password));
+        QCOMPARE(_decrypt(text, zero_key), std::nullopt);
+    }
+
     void rejects_invalid_utf8_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -26,6 +26,19 @@ private slots:
         QTest::newRow("infinity") << "inf" << 1;
         QTest::newRow("not a number") << "nan" << 1;
         QTest::newRow("trailing junk") << "5x" << 1;
+        // Read as decimal text: no rounding to a double, no range limit.
+        QTest::newRow("beyond a double") << "1e309" << 20;
+        QTest::newRow("beyond a double, long mantissa") << "300001e303" << 20;
+        QTest::newRow("just below 20") << "19.99999999999999999" << 19;
+        QTest::newRow("just below 20, exponent") << "1999999999999999999e-17" << 19;
+        QTest::newRow("huge exponent") << "1e99999999999999999999" << 20;
+        QTest::newRow("tiny") << "5e-99999999999999999999" << 1;
+        QTest::newRow("negative beyond a double") << "-1e309" << 1;
+        QTest::newRow("fraction with exponent") << "0.0125e3" << 12;
+        QTest::newRow("leading point") << ".5e1" << 5;
+        QTest::newRow("trailing point") << "+7." << 7;
+        QTest::newRow("point alone") << "." << 1;
+        QTest::newRow("exponent alone") << "e5" << 1;
     }
     void count_from_text()
     {

@@ -1,0 +1,174 @@
+// Text from outside the program (addresses, paths, the recipient, server
+// and system error descriptions, the settings file) is shown as typed:
+// every label and box that can show it takes plain text, so markup in it is
+// never rendered and an image it names is never loaded.
+#include <QtTest>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSpinBox>
+#include <QTextDocument>
+
+#include <functional>
+
+#include "app_fixture.h"
+#include "core/common/palette.h"
+#include "gui/qt_dialogs.h"
+#include "in_dir.h"
+
+using namespace orvalis;
+
+namespace {
+
+const QString MARKUP = QStringLiteral("<b>x</b><img src=\"x.png\">");
+
+// Puts MARKUP somewhere through the program's own path; returns the label
+// that shows it.
+using Place = std::function<QLabel *(AppFixture &)>;
+
+void write_file(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+// Settings whose port cannot pass: the mail and the connection test fail
+// before any connection, with the port quoted in the description.
+void bad_port_settings(MainApp &app)
+{
+    app.smtp_server_entry->setText(QStringLiteral("127.0.0.1"));
+    app.smtp_port_entry->setText(MARKUP);
+    app.smtp_user_entry->setText(QStringLiteral("a@example.test"));
+    app.smtp_to_entry->setText(QStringLiteral("b@example.test"));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Place)
+
+class TestPlainText : public QObject {
+    Q_OBJECT
+private slots:
+    void outside_text_is_shown_as_typed_data()
+    {
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("address in the table row") << Place([](AppFixture &f) {
+            f.app->_build_cards({MARKUP});
+            return f.app->card_widgets.value(MARKUP).ip;
+        }) << MARKUP;
+        QTest::newRow("report path") << Place([](AppFixture &f) {
+            f.app->_set_test_status(QStringLiteral("Test completato"), C_OK, "/tmp/" + MARKUP);
+            return f.app->_st_log_lbl;
+        }) << "/tmp/" + MARKUP;
+        QTest::newRow("recipient") << Place([](AppFixture &f) {
+            f.app->_set_email_status(QStringLiteral("Invio in corso"), C_WARN, MARKUP);
+            return f.app->_st_dest_lbl;
+        }) << MARKUP;
+        QTest::newRow("e-mail status with the failure's description") << Place([](AppFixture &f) {
+            bad_port_settings(*f.app);
+            const QString report = f.path(QStringLiteral("r.txt"));
+            write_file(report, "report\n");
+            f.app->_send_email(report, RunSnapshot{}, f.app->smtp_settings());
+            QCoreApplication::processEvents();
+            return f.app->_st_email_lbl;
+        }) << "\u2716  Errore invio: porta non valida: \"" + MARKUP + "\"";
+        QTest::newRow("SMTP test status") << Place([](AppFixture &f) {
+            bad_port_settings(*f.app);
+            f.app->_do_test_smtp(f.app->smtp_settings());
+            QCoreApplication::processEvents();
+            return f.app->_smtp_status_lbl;
+        }) << "\u2716  porta non valida: \"" + MARKUP + "\"";
+        QTest::newRow("saved_at from the settings file") << Place([](AppFixture &f) {
+            write_file(f.path(QStringLiteral("orvalis_config.json")),
+                       "{\"smtp_server\": \"s\", \"smtp_port\": \"587\", \"smtp_proto\": "
+                       "\"STARTTLS\", \"smtp_user\": \"\", \"smtp_pass_enc\": \"\", "
+                       "\"smtp_to\": \"\", \"email_enabled\": false, \"saved_at\": \""
+                           + QString(MARKUP).replace("\"", "\\\"").toUtf8() + "\"}");
+            f.app->_load_config();
+            return f.app->_cfg_status_lbl;
+        }) << "\u2714  Configurazione caricata (salvata il " + MARKUP + ")";
+        QTest::newRow("exported file name") << Place([](AppFixture &f) {
+            f.app->log(QStringLiteral("riga"));
+            f.dialogs->save_path = f.path(QStringLiteral("<b>x<b><img src=x.png>.txt"));
+            f.app->_save_activity_log();
+            return f.app->_act_save_lbl;
+        }) << "\u2714  Salvato: <b>x<b><img src=x.png>.txt";
+    }
+    void outside_text_is_shown_as_typed()
+    {
+        QFETCH(Place, place);
+        QFETCH(QString, shown);
+        AppFixture f;
+        QLabel *label = place(f);
+        QVERIFY(label);
+        QCOMPARE(label->text(), shown);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        // A tooltip shows the same text as typed, whatever form it takes.
+        const QString tip = label->toolTip();
+        if (Qt::mightBeRichText(tip)) {
+            QTextDocument doc;
+            doc.setHtml(tip);
+            QCOMPARE(doc.toPlainText(), shown);
+        } else if (!tip.isEmpty()) {
+            QCOMPARE(tip, shown);
+        }
+    }
+
+    // Every label of the window takes plain text, whatever it shows now.
+    void every_label_is_plain_text()
+    {
+        AppFixture f;
+        f.app->_build_cards({QStringLiteral("127.0.0.1")});
+        const QList<QLabel *> labels = f.window.findChildren<QLabel *>();
+        QVERIFY(labels.size() > 20);
+        for (QLabel *l : labels)
+            QVERIFY2(l->textFormat() == Qt::PlainText, qPrintable(l->objectName() + l->text()));
+    }
+
+    // The repeated address reaches the box as typed.
+    void repeated_address_box_names_it_as_typed()
+    {
+        AppFixture f;
+        InDir in(f.dir.path());
+        f.app->_spin->setValue(2);
+        f.app->_refresh_ip_fields();
+        f.app->ip_entries_w[0]->setText(MARKUP);
+        f.app->ip_entries_w[1]->setText(MARKUP);
+        f.app->start_test();
+        QCOMPARE(f.dialogs->errors.size(), 1);
+        QCOMPARE(f.dialogs->errors[0].first, QStringLiteral("Errore"));
+        QCOMPARE(f.dialogs->errors[0].second, "Indirizzo IP ripetuto: " + MARKUP + ".");
+        QVERIFY(!f.app->session.testing.load());
+    }
+
+    // The real boxes take their text as plain text.
+    void message_boxes_take_plain_text_data()
+    {
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("buttons");
+        QTest::newRow("error") << int(QMessageBox::Critical) << int(QMessageBox::Ok);
+        QTest::newRow("question") << int(QMessageBox::Question)
+                                  << int(QMessageBox::Yes | QMessageBox::No);
+    }
+    void message_boxes_take_plain_text()
+    {
+        QFETCH(int, icon);
+        QFETCH(int, buttons);
+        QWidget parent;
+        const auto box = make_message_box(
+            &parent, QMessageBox::Icon(icon), QStringLiteral("Errore"),
+            "Indirizzo IP ripetuto: " + MARKUP + ".", QMessageBox::StandardButtons(buttons));
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(box->text(), "Indirizzo IP ripetuto: " + MARKUP + ".");
+        QCOMPARE(box->windowTitle(), QStringLiteral("Errore"));
+        QCOMPARE(box->icon(), QMessageBox::Icon(icon));
+        QCOMPARE(int(box->standardButtons()), buttons);
+        QCOMPARE(box->parentWidget(), &parent);
+    }
+};
+
+QTEST_MAIN(TestPlainText)
+#include "test_plain_text.moc"
