@@ -71,13 +71,13 @@ private slots:
             bad_port_settings(*f.app);
             const QString report = f.path(QStringLiteral("r.txt"));
             write_file(report, "report\n");
-            f.app->_send_email(report, RunSnapshot{}, f.app->smtp_settings());
+            f.app->_send_email(report, RunSnapshot{}, f.app->smtp_settings(), f.app->channel());
             QCoreApplication::processEvents();
             return f.app->_st_email_lbl;
         }) << "\u2716  Errore invio: porta non valida: \"" + MARKUP + "\"";
         QTest::newRow("SMTP test status") << Place([](AppFixture &f) {
             bad_port_settings(*f.app);
-            f.app->_do_test_smtp(f.app->smtp_settings());
+            f.app->_do_test_smtp(f.app->smtp_settings(), f.app->channel());
             QCoreApplication::processEvents();
             return f.app->_smtp_status_lbl;
         }) << "\u2716  porta non valida: \"" + MARKUP + "\"";
