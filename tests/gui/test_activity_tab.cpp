@@ -10,6 +10,7 @@
 #include "core/common/text_format.h"
 #include "gui/widgets/compact_log_view.h"
 #include "gui/widgets/ui_kit.h"
+#include "permissions.h"
 
 using namespace orvalis;
 
@@ -323,6 +324,38 @@ private slots:
         f.app->_save_activity_log();
         QCOMPARE(f.app->_act_save_lbl->text(), QStringLiteral("\u2714  Salvato: buono.txt"));
         QCOMPARE(read_file(f.dialogs->save_path), native("[14:07:09] uno\n[14:07:09] due"));
+    }
+
+    // A folder the user may not write to: neither a new file nor one already
+    // there (the export writes beside it and moves the result over it).
+    void export_into_a_read_only_folder_changes_nothing()
+    {
+        ORVALIS_SKIP_AS_ROOT();
+        AppFixture f;
+        QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("ro")));
+        {
+            QFile old(f.path(QStringLiteral("ro/old.txt")));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old export");
+        }
+        f.app->log(QStringLiteral("uno"), LogTag::ok);
+        const QString before = f.app->log_text->text();
+        TemporaryMode read_only(f.path(QStringLiteral("ro")), 0555);
+        QVERIFY(read_only.ok());
+        for (const QString &name : {QStringLiteral("ro/new.txt"), QStringLiteral("ro/old.txt")}) {
+            f.dialogs->save_path = f.path(name);
+            f.app->_save_activity_log();
+            const QString shown = f.app->_act_save_lbl->text();
+            QVERIFY2(shown.startsWith(QStringLiteral("\u2716  Errore: ")), qPrintable(shown));
+            QVERIFY2(shown.size() > QStringLiteral("\u2716  Errore: ").size() + 3,
+                     qPrintable(shown));
+            QCOMPARE(text_color(f.app->_act_save_lbl), C_ERR);
+            QCOMPARE(f.app->log_text->text(), before);
+        }
+        read_only.restore();
+        QCOMPARE(QDir(f.path(QStringLiteral("ro"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("old.txt")});
+        QCOMPARE(read_file(f.path(QStringLiteral("ro/old.txt"))), QByteArray("old export"));
     }
 
     void clear_twice_says_log_cleaned_and_logging_goes_on()

@@ -11,6 +11,7 @@
 #include "core/common/text_format.h"
 #include "core/settings/scramble.h"
 #include "core/settings/settings_codec.h"
+#include "permissions.h"
 #include "settings_fixture.h"
 
 #ifdef Q_OS_UNIX
@@ -374,6 +375,60 @@ private slots:
         }
     }
 #endif
+
+    // A settings file the user may not read: the load fails and changes no
+    // field; the file stays as it was.
+    void an_unreadable_file_changes_no_field()
+    {
+        ORVALIS_SKIP_AS_ROOT();
+        SettingsApp t;
+        MainApp &app = *t.app;
+        tick_ssl_and_fill(app, "mine", "465", "me@x", "pw", "you@y");
+        const Fields before = fields_of(app);
+        EmailSettings other;
+        other.smtp_server = "other.server";
+        const QByteArray bytes = write_settings_json(other);
+        t.write(bytes);
+        TemporaryMode write_only(t.path(), 0200);
+        QVERIFY(write_only.ok());
+        app._cfg_load_btn->click();
+        QVERIFY2(status(app).startsWith("✖  Errore caricamento: "), qPrintable(status(app)));
+        QVERIFY(status(app).size() > QString("✖  Errore caricamento: ").size() + 3);
+        QCOMPARE(status_color(app), QColor(C_ERR));
+        QCOMPARE(fields_of(app), before);
+        QVERIFY(t.dialogs->errors.isEmpty());
+        write_only.restore();
+        QCOMPARE(t.read(), bytes);
+    }
+
+    // A settings folder the user may not write to: save and delete fail,
+    // the old file and the fields stay.
+    void a_folder_without_write_permission_keeps_the_old_file()
+    {
+        ORVALIS_SKIP_AS_ROOT();
+        SettingsApp t;
+        MainApp &app = *t.app;
+        t.write("old content");
+        fill(app, "s", "1", "u", "p", "t");
+        const Fields before = fields_of(app);
+        TemporaryMode read_only(t.dir.path(), 0555);
+        QVERIFY(read_only.ok());
+        app._cfg_save_btn->click();
+        QVERIFY2(status(app).startsWith("✖  Errore salvataggio: "), qPrintable(status(app)));
+        QVERIFY(status(app).size() > QString("✖  Errore salvataggio: ").size() + 3);
+        QCOMPARE(status_color(app), QColor(C_ERR));
+        t.dialogs->answer_yes = true;
+        app._cfg_delete_btn->click();
+        QCOMPARE(t.dialogs->questions.size(), 1);
+        QVERIFY2(status(app).startsWith("✖  Errore: "), qPrintable(status(app)));
+        QVERIFY(status(app).size() > QString("✖  Errore: ").size() + 3);
+        QCOMPARE(status_color(app), QColor(C_ERR));
+        read_only.restore();
+        QCOMPARE(t.read(), QByteArray("old content"));
+        QCOMPARE(QDir(t.dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"orvalis_config.json"});
+        QCOMPARE(fields_of(app), before);
+    }
 
     void a_save_to_an_impossible_place_fails_data()
     {

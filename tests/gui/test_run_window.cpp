@@ -21,6 +21,7 @@
 #include "core/report/report_text.h"
 #include "gui/widgets/ui_kit.h"
 #include "in_dir.h"
+#include "permissions.h"
 
 using namespace orvalis;
 
@@ -129,6 +130,22 @@ struct RunWindow {
     QString status_of(const QString &ip) const
     {
         return app->card_widgets.value(ip).status->text();
+    }
+    // The end of a clean run whose report could not be written: the log
+    // says so in red, the status panel has no path, the verdict is shown and
+    // the window is ready for the next run.
+    void check_report_not_saved() const
+    {
+        QCOMPARE(app->_st_log_lbl->text(), QString("—"));
+        const QStringList lines = log_lines();
+        QCOMPARE(lines.last(), QString("=== Test completato. Log NON salvato. ==="));
+        QVERIFY(lines[lines.size() - 2].startsWith("Errore salvataggio report: "));
+        QVERIFY(lines[lines.size() - 2].size() > QString("Errore salvataggio report: ").size() + 3);
+        const int n = app->log_text->line_count();
+        QCOMPARE(app->log_text->line_tag(n - 1), LogTag::error);
+        QCOMPARE(app->log_text->line_tag(n - 2), LogTag::error);
+        QCOMPARE(app->result_label->text(), QString("Connessione OK"));
+        QVERIFY(app->start_btn->isEnabled());
     }
 };
 
@@ -399,23 +416,40 @@ private slots:
         w.form({"127.0.0.1"}, "no_such_folder/r", "0.02");
         w.app->start_test();
         QVERIFY(w.wait_for_end());
-        QCOMPARE(w.app->_st_log_lbl->text(), QString("—"));
-        const QStringList lines = w.log_lines();
-        QCOMPARE(lines.last(), QString("=== Test completato. Log NON salvato. ==="));
-        QVERIFY(lines[lines.size() - 2].startsWith("Errore salvataggio report: "));
-        QVERIFY(lines[lines.size() - 2].size() > QString("Errore salvataggio report: ").size());
-        const int n = w.app->log_text->line_count();
-        QCOMPARE(w.app->log_text->line_tag(n - 1), LogTag::error);
-        QCOMPARE(w.app->log_text->line_tag(n - 2), LogTag::error);
+        w.check_report_not_saved();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!QFileInfo::exists(w.f->path("no_such_folder")));
-        // The verdict is shown and the window is ready for the next run.
-        QCOMPARE(w.app->result_label->text(), QString("Connessione OK"));
-        QVERIFY(w.app->start_btn->isEnabled());
         w.app->logfile_entry->setText("r");
         w.app->start_test();
         QVERIFY(w.wait_for_end());
         QCOMPARE(w.log_lines().last(), QString("=== Test completato. Log salvato. ==="));
         QVERIFY(QFileInfo::exists(w.f->path("r.txt")));
+    }
+
+    // The report's folder exists but the user may not write to it: the run
+    // ends as usual, says the report was not saved and keeps the old one.
+    void report_into_a_folder_without_write_permission()
+    {
+        ORVALIS_SKIP_AS_ROOT();
+        RunWindow w;
+        QVERIFY(QDir(w.f->dir.path()).mkdir("ro"));
+        {
+            QFile old(w.f->path("ro/r.txt"));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old report");
+        }
+        TemporaryMode read_only(w.f->path("ro"), 0555);
+        QVERIFY(read_only.ok());
+        w.form({"127.0.0.1"}, "ro/r", "0.02");
+        w.app->start_test();
+        QVERIFY(w.wait_for_end());
+        w.check_report_not_saved();
+        read_only.restore();
+        QFile old(w.f->path("ro/r.txt"));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old report"));
+        QCOMPARE(QDir(w.f->path("ro")).entryList(QDir::Files | QDir::Hidden), QStringList{"r.txt"});
     }
 
     void short_run_with_the_real_ping_of_the_loopback()

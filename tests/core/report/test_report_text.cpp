@@ -9,6 +9,7 @@
 #include "core/common/text_format.h"
 #include "core/report/report_text.h"
 #include "in_dir.h"
+#include "permissions.h"
 
 using namespace orvalis;
 
@@ -220,14 +221,13 @@ private slots:
         QVERIFY(!QFileInfo::exists("missing"));
 
         // A folder without write permission, holding an older report.
-        if (::geteuid() == 0)
-            QSKIP("permissions do not bind root");
+        ORVALIS_SKIP_AS_ROOT();
         QDir().mkdir("ro");
         put("ro/r.txt", "old report");
-        QFile::setPermissions("ro", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        TemporaryMode read_only("ro", 0555);
+        QVERIFY(read_only.ok());
         w = write_report(two_addresses(), "ro/r.txt");
-        QFile::setPermissions("ro", QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                        | QFileDevice::ExeOwner);
+        read_only.restore();
         QVERIFY(w.path.isEmpty());
         QVERIFY(!w.error.isEmpty());
         QCOMPARE(read_all("ro/r.txt"), QByteArray("old report"));
