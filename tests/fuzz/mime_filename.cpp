@@ -1,5 +1,6 @@
 // The attachment's Content-Disposition on any file name: printable ASCII,
-// folded only as CRLF followed by a blank, lines within 78 characters, and
+// folded only as CRLF followed by a blank, lines within 998 characters (78
+// but for a quoted name, which cannot be folded), and
 // the file name read back from it (quoted string or RFC 2231 sections) is
 // the one given.
 #include <QList>
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QString file_name = text_of(data, size);
     const QByteArray field = mime_disposition_field(file_name);
-    header_lines(field, 78);
+    header_lines(field, 998);
     const QByteArray head = "Content-Disposition: attachment;";
     FUZZ_CHECK(field.startsWith(head), "the field starts with its name and type");
 
@@ -65,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                    "the quoted name is the file name");
         return 0;
     }
+    header_lines(field, 78);
     QByteArray value;
     if (params.startsWith("filename*=utf-8''")) {
         value = params.mid(17);

@@ -148,12 +148,14 @@ QByteArray mime_disposition_field(const QString &file_name)
     const QByteArray head = QByteArrayLiteral("Content-Disposition: attachment;");
     if (is_plain_ascii(file_name)) {
         // A quoted string, which every mail client reads; one that does not
-        // fit beside the field name goes whole on a folded line of its own
-        // (a header line may hold 998 characters, a file name at most 255).
+        // fit beside the field name goes whole on a folded line of its own.
+        // A header line may hold 998 characters; a file name has at most 255,
+        // and a longer text than a line can hold takes the form below.
         const QByteArray param = "filename=" + quoted(file_name);
         if (head.size() + 1 + param.size() <= MAX_LINE)
             return head + ' ' + param;
-        return head + CRLF + ' ' + param;
+        if (1 + param.size() <= HARD_MAX_LINE)
+            return head + CRLF + ' ' + param;
     }
     // RFC 2231 for any other name: filename*0*=utf-8''...; filename*1*=...;
     // each section on a line of its own. Sections never split a percent

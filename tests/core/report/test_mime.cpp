@@ -58,6 +58,9 @@ private slots:
         QTest::newRow("120-character ascii") << ascii_120 << QString() << 1 + 9 + 2 + 120;
         QTest::newRow("long ascii with quotes and backslashes")
             << QString("a\"b\\c ").repeated(14) + ".txt" << QString() << 1 + 9 + 2 + 88 + 28;
+        // Longer than a header line can hold as a quoted string.
+        QTest::newRow("ascii name past 998 characters")
+            << QString(1000, QLatin1Char('n')) + ".txt" << QString() << 78;
         // Nowhere to fold within the 998 characters every line must keep.
         QTest::newRow("subject: ascii word past 998 characters")
             << "a.txt"
