@@ -38,14 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(count == MIN_IPS, "anything but a decimal number counts as 1");
         return 0;
     }
-    // Known and left for now: values taken through a double are off when the
-    // double is (more than 15 significant digits, as in
-    // "19.99999999999999999", or beyond its range, as in "1e309"). Those are
-    // only checked for the range above.
-    const bool whole_number = !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))
-                              && !text.contains(QLatin1Char('E'));
-    const bool exact_in_double = d->digits.size() <= 15 && d->point <= 300;
-    if (whole_number || exact_in_double)
-        FUZZ_CHECK(count == expected_count(*d), "the count is the number truncated toward zero");
+    FUZZ_CHECK(count == expected_count(*d), "the count is the number truncated toward zero");
     return 0;
 }

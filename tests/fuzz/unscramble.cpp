@@ -47,12 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString text = text_of(data, size);
     for (const QByteArray &key : keys) {
         const std::optional<QString> plain = _decrypt(text, key);
-        const bool shape = strict_shape(text);
+        const QByteArray raw = QByteArray::fromBase64(text.toLatin1(),
+                                                      QByteArray::Base64UrlEncoding);
+        // Canonical: the spare bits of the last group are zero, so the bytes
+        // encode back to the very same text.
+        const bool shape = strict_shape(text)
+                           && raw.toBase64(QByteArray::Base64UrlEncoding) == text.toLatin1();
         if (!shape) {
-            FUZZ_CHECK(!plain, "only strict padded URL-safe Base64 is accepted");
+            FUZZ_CHECK(!plain, "only strict, canonical padded URL-safe Base64 is accepted");
         } else {
-            const QByteArray raw = QByteArray::fromBase64(text.toLatin1(),
-                                                          QByteArray::Base64UrlEncoding);
             FUZZ_CHECK(plain.has_value() == is_strict_utf8(xored(raw, key)),
                        "well-formed text is accepted exactly when it unscrambles to UTF-8");
         }
@@ -60,13 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const QString again = _encrypt(*plain, key);
             FUZZ_CHECK(again.size() == text.size(),
                        "the password scrambles back to as long a text");
-            // Known and left for now: the unused low bits of the last group
-            // are not checked, so "YW==" is taken like "YQ==". Everything
-            // before the last group must match.
-            FUZZ_CHECK(again == text
-                           || (text.endsWith(QLatin1Char('='))
-                               && QStringView(again).chopped(4) == QStringView(text).chopped(4)),
-                       "the password scrambles back to the stored text");
+            FUZZ_CHECK(again == text, "the password scrambles back to the stored text");
         }
         // And any password makes the trip.
         FUZZ_CHECK(_decrypt(_encrypt(text, key), key) == std::optional<QString>(text),
