@@ -23,6 +23,13 @@ QString fmt_fixed(double value, int decimals)
     return QString::fromLatin1(buf.data(), qsizetype(r.ptr - buf.data()));
 }
 
+QString fmt_count(qint64 value)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return QString::fromLatin1(buf, qsizetype(r.ptr - buf));
+}
+
 QString clock_time(const QDateTime &t) { return t.toString(QStringLiteral("HH:mm:ss")); }
 QString full_stamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 QString file_stamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyyMMdd_HHmmss")); }

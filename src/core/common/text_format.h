@@ -11,6 +11,9 @@ namespace orvalis {
 // "0".
 QString fmt_fixed(double value, int decimals);
 
+// A whole number in decimal digits, no grouping, whatever the locale.
+QString fmt_count(qint64 value);
+
 QString clock_time(const QDateTime &t); // "%H:%M:%S"
 QString full_stamp(const QDateTime &t); // "%Y-%m-%d %H:%M:%S"
 QString file_stamp(const QDateTime &t); // "%Y%m%d_%H%M%S"

@@ -72,7 +72,8 @@ CardUpdate final_card(const QString &address, const IpStats &stats, const TimePo
                       stats.total,
                       stats.failed,
                       clock_time(end_time),
-                      QStringLiteral("FINE")};
+                      QStringLiteral("FINE"),
+                      0};
 }
 
 QString report_saved_line(bool saved)

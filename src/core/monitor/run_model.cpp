@@ -70,6 +70,21 @@ QString verdict_text(bool issues)
     return issues ? QStringLiteral("Problema di connessione") : QStringLiteral("Connessione OK");
 }
 
+double active_seconds(const TimePoint &start, const TimePoint &now, double paused_sec)
+{
+    return seconds_between(start, now) - paused_sec;
+}
+
+double active_seconds(const RunSession &s, const TimePoint &now)
+{
+    if (!s.start_time)
+        return 0;
+    double paused = s._total_paused_sec.load();
+    if (s._pause_start)
+        paused += seconds_between(*s._pause_start, now);
+    return active_seconds(*s.start_time, now, paused);
+}
+
 RunSnapshot snapshot_of(const RunSession &s, const TimePoint &fallback)
 {
     return RunSnapshot{s.start_time.value_or(fallback), s.end_time.value_or(fallback), *s.ip_data};

@@ -94,6 +94,12 @@ struct RunSession {
     std::optional<TimePoint> _pause_start;
 };
 
+// The run's active time at `now`: the time since `start` less `paused_sec`,
+// the pauses counted so far.
+double active_seconds(const TimePoint &start, const TimePoint &now, double paused_sec);
+// The same for a session, less the pause running at `now` too, if any.
+double active_seconds(const RunSession &s, const TimePoint &now);
+
 // A copy of `s` as it stands: its times (`fallback` for one not set yet) and
 // a copy of every address's record, so the next run may start meanwhile.
 RunSnapshot snapshot_of(const RunSession &s, const TimePoint &fallback);

@@ -43,7 +43,7 @@ QString remaining_text(double remaining_sec)
 namespace {
 
 CardUpdate card_for(const QString &address, bool ok, const IpStats &record, const QString &clock,
-                    const QString &rem)
+                    const QString &rem, double sent_at)
 {
     return CardUpdate{address,
                       ok ? QStringLiteral("OK") : QStringLiteral("DOWN"),
@@ -51,7 +51,8 @@ CardUpdate card_for(const QString &address, bool ok, const IpStats &record, cons
                       record.total,
                       record.failed,
                       clock,
-                      rem};
+                      rem,
+                      sent_at};
 }
 
 } // namespace
@@ -68,8 +69,8 @@ void run_address_worker(const QString &address, double duration_min, IpStats &re
         run.gate.wait(run.testing);
         if (!run.testing.load())
             break;
-        const double elapsed = seconds_between(run.start_time, clock.wall_now())
-                               - run.total_paused_sec.load();
+        const double elapsed = active_seconds(run.start_time, clock.wall_now(),
+                                              run.total_paused_sec.load());
         if (elapsed >= duration_sec)
             break;
 
@@ -89,7 +90,7 @@ void run_address_worker(const QString &address, double duration_min, IpStats &re
                                         .arg(fmt_fixed(down, 1)),
                               LogTag::ok);
             }
-            sink.card_and_log(card_for(address, true, record, clock_str, rem),
+            sink.card_and_log(card_for(address, true, record, clock_str, rem, elapsed),
                               tag + QStringLiteral("Ping OK"), LogTag::ok);
         } else {
             record.failed += 1;
@@ -99,7 +100,7 @@ void run_address_worker(const QString &address, double duration_min, IpStats &re
                     tag + QStringLiteral("!!! DOWN rilevato alle %1 !!!").arg(full_stamp(now)),
                     LogTag::error);
             }
-            sink.card_and_log(card_for(address, false, record, clock_str, rem),
+            sink.card_and_log(card_for(address, false, record, clock_str, rem, elapsed),
                               tag + QStringLiteral("Ping FALLITO"), LogTag::error);
         }
 

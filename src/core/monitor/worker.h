@@ -30,6 +30,7 @@ struct CardUpdate {
     qint64 fail = 0;
     QString last_ts;
     QString rem;
+    double sent_at = 0; // the run's active time when the probe was sent, seconds
 };
 
 // Receives the worker's visible effects, on the worker thread. The app's

@@ -349,6 +349,12 @@ private slots:
         QVERIFY(after != cards.end());
         QCOMPARE(rem_before, QString("04:58"));
         QCOMPARE(after->rem, QString("04:58"));
+        // Each probe carries the active time it was sent at. The pause was
+        // pressed as the second went out: nothing after it counts, so the
+        // third goes out at the same active time.
+        QCOMPARE(cards[0].sent_at, 0.002);
+        QCOMPARE(cards[1].sent_at, 1.002);
+        QCOMPARE(after->sent_at, 1.002);
         // The pause falls inside the outage and counts towards it.
         QVERIFY(*r.record().down_events[0].duration >= 600.0);
         check_invariants(r.record());
