@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -45,11 +46,14 @@ class QRadioButton;
 class QScrollArea;
 class QSpinBox;
 class QTabWidget;
+class QTimer;
 class QWidget;
 
 namespace orvalis {
 
+class RunTimeline;
 class SmtpClient;
+class TimelineStrip;
 
 // What tests replace. Every member left empty gets the real thing.
 struct AppSeams {
@@ -59,7 +63,7 @@ struct AppSeams {
     std::function<QDateTime()> now; // wall clock of the UI thread
     QString config_file; // settings file path
     QList<QSslCertificate> smtp_trusted_cas; // trust these instead of the system store
-    std::optional<int> smtp_timeout_ms;      // SMTP connect/read/write limit
+    std::optional<int> smtp_timeout_ms; // SMTP connect/read/write limit
 };
 
 // One row of the live table.
@@ -71,6 +75,7 @@ struct CardRow {
     QLabel *fail = nullptr;
     QLabel *last = nullptr;
     QLabel *rem = nullptr;
+    TimelineStrip *timeline = nullptr;
 };
 
 class MainApp : public QObject {
@@ -109,9 +114,17 @@ public:
     // Scrolls the first tab's page by whole units (a tenth of the visible
     // height); positive is down. Never past either end.
     void _scroll_tab1_units(int units);
-    void _build_cards(const QStringList &ips);
+    // Builds the table afresh, with a new timeline for a run of
+    // `duration_sec` seconds (none given: not drawn to scale).
+    void _build_cards(const QStringList &ips,
+                      double duration_sec = std::numeric_limits<double>::infinity());
     void _update_card(const QString &ip, const QString &status, const QString &color, qint64 ping,
                       qint64 fail, const QString &last_ts, const QString &rem);
+    // One probe of `ip`, sent at `sent_at` seconds of active time, on its
+    // row's timeline strip.
+    void _update_timeline(const QString &ip, double sent_at, bool ok);
+    // Moves the timelines' marker to the run's active time now.
+    void _tick_timeline();
     // Form values, read from their widgets.
     int ip_count_var() const;
     QStringList ip_vars() const;
@@ -208,6 +221,10 @@ public:
     QGroupBox *cards_outer = nullptr;
     QLabel *result_label = nullptr;
     QMap<QString, CardRow> card_widgets;
+    // The current (or last) run's timeline, drawn by the rows' strips; its
+    // marker moves on the timer's ticks while the run goes on.
+    std::shared_ptr<RunTimeline> run_timeline;
+    QTimer *_timeline_timer = nullptr;
 
     // e-mail settings tab
     QCheckBox *email_enabled_chk = nullptr;

@@ -5,11 +5,13 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "core/common/palette.h"
 #include "core/monitor/form_check.h"
 #include "core/monitor/probe.h"
 #include "core/monitor/run_state.h"
+#include "core/monitor/timeline.h"
 #include "gui/run_screen.h"
 #include "gui/widgets/ui_kit.h"
 
@@ -30,6 +32,7 @@ public:
     {
         ui_->post([app = app_, c, message, tag] {
             app->_update_card(c.ip, c.status, c.color, c.ping, c.fail, c.last_ts, c.rem);
+            app->_update_timeline(c.ip, c.sent_at, c.color == C_OK);
             app->log(message, tag);
         });
     }
@@ -74,7 +77,13 @@ void MainApp::start_test()
     _set_email_status(QStringLiteral("—"), C_MUTED);
     show_bar(_act_status, running_bar(ips->size(), *session.start_time));
     show_activity_caption(*this, ActivityMark::running);
-    _build_cards(*ips);
+    _build_cards(*ips, minutes * 60.0);
+    if (!_timeline_timer) {
+        _timeline_timer = new QTimer(this);
+        _timeline_timer->setInterval(250);
+        connect(_timeline_timer, &QTimer::timeout, this, [this] { _tick_timeline(); });
+    }
+    _timeline_timer->start();
     notebook->setCurrentIndex(ACTIVITY_TAB);
 
     for (const QString &address : *ips)
@@ -95,7 +104,10 @@ void MainApp::toggle_pause()
         log(QStringLiteral("=== Test in pausa ==="), LogTag::warning);
         return;
     }
-    resume_run(session, now());
+    const TimePoint t = now();
+    if (const auto pause = ending_pause(session, t))
+        run_timeline->add_pause(*pause);
+    resume_run(session, t);
     show_pause_look(pause_btn, pause_button_look());
     show_bar(_act_status, running_bar(session.ip_data->size(), session.start_time.value_or(now())));
     show_activity_caption(*this, ActivityMark::running);
@@ -106,7 +118,10 @@ void MainApp::toggle_pause()
 void MainApp::stop_test()
 {
     // Nothing on screen changes here: the completion shows the end.
-    stop_run(session, now());
+    const TimePoint t = now();
+    if (const auto pause = ending_pause(session, t); pause && run_timeline)
+        run_timeline->add_pause(*pause);
+    stop_run(session, t);
 }
 
 // Runs on the worker's own thread.

@@ -15,7 +15,9 @@
 #include <string>
 
 #include "core/common/palette.h"
+#include "core/monitor/timeline.h"
 #include "core/setup/card_colors.h"
+#include "gui/widgets/timeline_strip.h"
 #include "gui/widgets/ui_kit.h"
 
 namespace orvalis {
@@ -82,7 +84,7 @@ void set_text(QLabel *l, const QString &text)
 
 } // namespace
 
-void MainApp::_build_cards(const QStringList &ips)
+void MainApp::_build_cards(const QStringList &ips, double duration_sec)
 {
     // The placeholder or the previous run's table goes entirely.
     const auto old = cards_outer->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
@@ -102,10 +104,21 @@ void MainApp::_build_cards(const QStringList &ips)
         const QMargins m = cap->contentsMargins();
         cap->setContentsMargins(m.left(), 4, m.right(), 4);
     }
-    static_cast<QHBoxLayout *>(header->layout())->addStretch(1);
+    // Above the timeline strips, which take the rest of the width.
+    auto *timeline_cap = new QLabel(QStringLiteral("Andamento"), header);
+    timeline_cap->setObjectName(QStringLiteral("cards_timeline_caption"));
+    timeline_cap->setTextFormat(Qt::PlainText);
+    timeline_cap->setFont(courier(9, true));
+    timeline_cap->setContentsMargins(CELL_MARGIN_X + CELL_PAD_X, 4, CELL_MARGIN_X + CELL_PAD_X, 4);
+    set_colors(timeline_cap, QStringLiteral("white"));
+    static_cast<QHBoxLayout *>(header->layout())->addWidget(timeline_cap, 1);
     lay->addWidget(header);
     header->show(); // now, not on the next turn of the event loop: _sync_scroll measures it
 
+    // Every row draws its part of one timeline, so moments line up.
+    run_timeline = std::make_shared<RunTimeline>(int(ips.size()), duration_sec,
+                                                 session.start_time.value_or(now()));
+    int index = 0;
     for (const QString &ip : ips) {
         CardRow r;
         r.row = make_row(cards_outer, CARD_BG, ROW_PADDING, ROW_PADDING);
@@ -115,7 +128,8 @@ void MainApp::_build_cards(const QStringList &ips)
         r.fail = make_cell(r.row, 3, QStringLiteral("0"), C_ERR, false);
         r.last = make_cell(r.row, 4, QStringLiteral("--"), C_MUTED, false);
         r.rem = make_cell(r.row, 5, QStringLiteral("--:--"), C_WARN, false);
-        static_cast<QHBoxLayout *>(r.row->layout())->addStretch(1);
+        r.timeline = new TimelineStrip(run_timeline, index++, ip, r.row);
+        static_cast<QHBoxLayout *>(r.row->layout())->addWidget(r.timeline, 1);
         lay->addSpacing(1);
         lay->addWidget(r.row);
         r.row->show();
@@ -147,6 +161,36 @@ void MainApp::_update_card(const QString &ip, const QString &status, const QStri
     set_text(r.fail, QString::number(fail));
     set_text(r.last, last_ts);
     set_text(r.rem, rem);
+}
+
+void MainApp::_update_timeline(const QString &ip, double sent_at, bool ok)
+{
+    const auto it = card_widgets.constFind(ip);
+    if (it == card_widgets.constEnd() || !it->timeline || !run_timeline)
+        return;
+    const TimelineChange change = run_timeline->add_probe(it->timeline->row(), sent_at, ok);
+    if (!change.all) {
+        it->timeline->show_change(change);
+        return;
+    }
+    for (const CardRow &r : std::as_const(card_widgets))
+        if (r.timeline)
+            r.timeline->show_change(change);
+}
+
+void MainApp::_tick_timeline()
+{
+    if (!run_timeline || !run_timeline->running() || !session.testing.load())
+        return;
+    const TimelineChange change = run_timeline->set_now(active_seconds(session, now()));
+    for (const CardRow &r : std::as_const(card_widgets)) {
+        if (!r.timeline)
+            continue;
+        if (change.all)
+            r.timeline->show_change(change);
+        else
+            r.timeline->show_now();
+    }
 }
 
 } // namespace orvalis

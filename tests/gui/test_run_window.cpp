@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,7 +19,9 @@
 #include "app_fixture.h"
 #include "core/common/palette.h"
 #include "core/common/text_format.h"
+#include "core/monitor/timeline.h"
 #include "core/report/report_text.h"
+#include "gui/widgets/timeline_strip.h"
 #include "gui/widgets/ui_kit.h"
 #include "in_dir.h"
 #include "permissions.h"
@@ -286,6 +289,24 @@ private slots:
             QCOMPARE(row.ping->text(), QString::number(w.app->session.ip_data->find(ip)->total));
         }
         QCOMPARE(w.app->card_widgets.value("127.0.0.2").fail->text(), QString("1"));
+        // The timelines stay with the final rows: six seconds to scale, every
+        // probe in, the marker gone.
+        const RunTimeline &timeline = *w.app->run_timeline;
+        QVERIFY(!timeline.running() && !timeline.open_axis());
+        QCOMPARE(timeline.axis_seconds(), 6.0);
+        for (const QString ip : {"127.0.0.1", "127.0.0.2"}) {
+            const TimelineStrip *strip = w.app->card_widgets.value(ip).timeline;
+            QVERIFY(strip && strip->isVisibleTo(w.app->cards_outer));
+            const TimelineCounts c = timeline.counts(strip->row(), 0, RunTimeline::BUCKETS);
+            QCOMPARE(c.probes, w.app->session.ip_data->find(ip)->total);
+            QCOMPARE(c.failed, w.app->session.ip_data->find(ip)->failed);
+            QCOMPARE(strip->now_column(), -1);
+        }
+        QVERIFY(w.app->card_widgets.value("127.0.0.2")
+                    .timeline->accessibleDescription()
+                    .startsWith("1 interruzione, di "));
+        QCOMPARE(w.app->card_widgets.value("127.0.0.1").timeline->accessibleDescription(),
+                 QString("0 interruzioni"));
         QCOMPARE(w.app->result_label->text(), QString("Problema di connessione"));
         QCOMPARE(text_color(w.app->result_label), C_ERR);
         QCOMPARE(w.app->_act_result->text(), QString("Problema di connessione"));

@@ -12,6 +12,7 @@
 
 #include "core/common/palette.h"
 #include "core/setup/card_colors.h"
+#include "gui/widgets/timeline_strip.h"
 #include "gui/widgets/ui_kit.h"
 #include "setup_fixture.h"
 
@@ -82,7 +83,7 @@ void TestStatusTable::three_addresses_build_header_and_rows()
     QCOMPARE(captions,
              (QStringList{QStringLiteral("IP"), QStringLiteral("Stato"), QStringLiteral("Ping"),
                           QStringLiteral("Falliti"), QStringLiteral("Ultimo ping"),
-                          QStringLiteral("Tempo rimanente")}));
+                          QStringLiteral("Tempo rimanente"), QStringLiteral("Andamento")}));
     const QImage hdr = header->grab().toImage();
     QCOMPARE(hdr.pixelColor(1, 1).name(), HDR_BG);
 
@@ -106,6 +107,16 @@ void TestStatusTable::three_addresses_build_header_and_rows()
                  cells(first)[c]->mapTo(app->cards_outer, QPoint()).x());
         QCOMPARE(caps[c]->width(), cells(first)[c]->width());
     }
+    // The timeline's caption: the header's font and colours, over the strip,
+    // its text where the strip's drawing starts.
+    const QLabel *tl_cap = caps[6];
+    QCOMPARE(tl_cap->font(), caps[0]->font());
+    QCOMPARE(text_color(tl_cap), text_color(caps[0]));
+    QCOMPARE(hdr.pixelColor(tl_cap->geometry().right() - 2, 1).name(), HDR_BG);
+    QCOMPARE(tl_cap->mapTo(app->cards_outer, QPoint()).x(),
+             first.timeline->mapTo(app->cards_outer, QPoint()).x());
+    QCOMPARE(tl_cap->width(), first.timeline->width());
+    QCOMPARE(tl_cap->contentsMargins().left(), first.timeline->contentsMargins().left());
 }
 
 void TestStatusTable::row_colour_follows_status_colour_data()

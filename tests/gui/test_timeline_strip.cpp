@@ -1,0 +1,296 @@
+// The timeline strip of a live table row: its pixel columns at known
+// moments, the marker, following the row's width, repainting only what
+// changed, the tooltip, the accessible texts, and the strips of the table.
+#include <QAccessible>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QTest>
+#include <QToolTip>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/common/palette.h"
+#include "core/monitor/timeline.h"
+#include "gui/widgets/timeline_strip.h"
+#include "gui/widgets/ui_kit.h"
+#include "setup_fixture.h"
+
+using namespace orvalis;
+
+namespace {
+
+QDateTime t0() { return QDateTime(QDate(2025, 3, 5), QTime(9, 30, 0)); }
+
+constexpr int MARGIN_X = 5; // the strip's inset from its row's cells
+
+struct Probe {
+    double sec;
+    bool ok;
+};
+
+// A strip alone in a row of CARD_BG, its drawing area `columns` pixels wide.
+struct Host {
+    std::shared_ptr<RunTimeline> t;
+    QFrame row;
+    TimelineStrip *strip;
+
+    explicit Host(double duration_sec, int columns = RunTimeline::BUCKETS)
+        : t(std::make_shared<RunTimeline>(1, duration_sec, t0()))
+    {
+        set_colors(&row, {}, CARD_BG);
+        auto *lay = new QHBoxLayout(&row);
+        lay->setContentsMargins(0, 0, 0, 0);
+        strip = new TimelineStrip(t, 0, QStringLiteral("127.0.0.1"), &row);
+        lay->addWidget(strip);
+        row.resize(columns + 2 * MARGIN_X, 20);
+        row.show();
+        if (!QTest::qWaitForWindowExposed(&row))
+            qWarning("row not exposed");
+    }
+    void probe(double sec, bool ok) { strip->show_change(t->add_probe(0, sec, ok)); }
+    void now(double sec)
+    {
+        const TimelineChange c = t->set_now(sec);
+        if (c.all)
+            strip->show_change(c);
+        else
+            strip->show_now();
+    }
+    // The colour shown in drawing column `x`, as the row is on screen.
+    QString color_at(int x)
+    {
+        QCoreApplication::processEvents();
+        const QImage img = row.grab().toImage();
+        return img.pixelColor(strip->x() + MARGIN_X + x, row.height() / 2).name();
+    }
+};
+
+// Records the areas the strip paints.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(QWidget *w) { w->installEventFilter(this); }
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(e)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<Probe>)
+
+class TestTimelineStrip : public QObject {
+    Q_OBJECT
+private slots:
+    void columns_at_known_moments_data()
+    {
+        // 1 024 s over 1 024 columns: one second a column.
+        QTest::addColumn<std::vector<Probe>>("probes");
+        QTest::addColumn<double>("now");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<QList<int>>("columns");
+        QTest::addColumn<QStringList>("colors");
+        const std::vector<Probe> probes{{10, true}, {20, false}, {20.5, true}, {22, true}};
+        const QString marker = QStringLiteral("#ecf0f1");
+        QTest::newRow("running") << probes << 30.0 << false
+                                 << QList<int>{0, 10, 11, 20, 21, 22, 25, 30, 31, 500}
+                                 << QStringList{CARD_BG, C_OK,    CARD_BG, C_ERR,   C_OK,
+                                                C_OK,    CARD_BG, marker,  CARD_BG, CARD_BG};
+        QTest::newRow("finished: no marker") << probes << 30.0 << true << QList<int>{10, 20, 21, 30}
+                                             << QStringList{C_OK, C_ERR, C_OK, CARD_BG};
+        QTest::newRow("nothing yet")
+            << std::vector<Probe>{} << 0.0 << false << QList<int>{0, 1, 512}
+            << QStringList{marker, CARD_BG, CARD_BG};
+        QTest::newRow("failure standing until the next probe")
+            << std::vector<Probe>{{99.5, false}, {101, true}} << 120.0 << false
+            << QList<int>{98, 99, 100, 101, 102}
+            << QStringList{CARD_BG, C_ERR, C_ERR, C_OK, CARD_BG};
+    }
+    void columns_at_known_moments()
+    {
+        QFETCH(std::vector<Probe>, probes);
+        QFETCH(double, now);
+        QFETCH(bool, finished);
+        QFETCH(QList<int>, columns);
+        QFETCH(QStringList, colors);
+        Host h(1024.0);
+        for (const Probe &p : probes)
+            h.probe(p.sec, p.ok);
+        h.now(now);
+        if (finished) {
+            h.t->finish(now);
+            h.strip->show_change(TimelineChange{0, RunTimeline::BUCKETS - 1, true});
+        }
+        QStringList shown;
+        for (int x : columns)
+            shown << h.color_at(x);
+        QCOMPARE(shown, colors);
+        QCOMPARE(h.strip->now_column() >= 0, !finished);
+    }
+
+    void columns_follow_the_width()
+    {
+        Host h(1024.0);
+        h.probe(10, true);
+        h.probe(11, false);
+        h.now(40);
+        h.row.resize(2048 + 2 * MARGIN_X, 20); // two columns a bucket
+        QTRY_COMPARE(h.strip->width(), 2048 + 2 * MARGIN_X);
+        QCOMPARE(
+            (QStringList{h.color_at(19), h.color_at(20), h.color_at(21), h.color_at(22),
+                         h.color_at(23), h.color_at(24), h.color_at(80)}),
+            (QStringList{CARD_BG, C_OK, C_OK, C_ERR, C_ERR, CARD_BG, QStringLiteral("#ecf0f1")}));
+        h.row.resize(512 + 2 * MARGIN_X, 20); // two buckets a column
+        QTRY_COMPARE(h.strip->width(), 512 + 2 * MARGIN_X);
+        QCOMPARE((QStringList{h.color_at(4), h.color_at(5), h.color_at(6), h.color_at(20)}),
+                 (QStringList{CARD_BG, C_ERR, CARD_BG, QStringLiteral("#ecf0f1")}));
+        QCOMPARE(h.strip->buckets_at(MARGIN_X + 5), std::make_pair(10, 12));
+    }
+
+    void only_changed_columns_are_painted()
+    {
+        Host h(1024.0);
+        h.now(100);
+        QCoreApplication::processEvents();
+        PaintSpy spy(h.strip);
+        h.probe(50, true); // one second: its column and one either side at most
+        QCoreApplication::processEvents();
+        QVERIFY(!spy.painted.isEmpty());
+        QVERIFY2(spy.painted.boundingRect().width() <= 4,
+                 qPrintable(QString::number(spy.painted.boundingRect().width())));
+        spy.painted = {};
+        h.now(101); // the marker moves by one column
+        QCoreApplication::processEvents();
+        QVERIFY(spy.painted.boundingRect().width() <= 2);
+        spy.painted = {};
+        h.now(101.5); // same column: nothing to paint
+        QCoreApplication::processEvents();
+        QVERIFY(spy.painted.isEmpty());
+    }
+
+    void open_axis_repaints_all_when_it_folds()
+    {
+        Host h(std::numeric_limits<double>::infinity());
+        QCOMPARE(h.t->axis_seconds(), 64.0);
+        h.now(40);
+        h.probe(32, false);
+        QCOMPARE(h.color_at(512), C_ERR);
+        PaintSpy spy(h.strip);
+        h.now(70); // the axis doubles: every column moves
+        QCoreApplication::processEvents();
+        QCOMPARE(spy.painted.boundingRect().width(), h.strip->width());
+        QCOMPARE(h.color_at(256), C_ERR);
+        QCOMPARE(h.color_at(512), CARD_BG);
+        QCOMPARE(h.color_at(int(70.0 / 128.0 * 1024)), QStringLiteral("#ecf0f1"));
+    }
+
+    void tooltip_tells_range_and_counts()
+    {
+        Host h(2048.0); // two seconds a column
+        h.probe(100.2, false);
+        h.probe(101.2, true);
+        h.now(110);
+        QCOMPARE(h.strip->tooltip_at(MARGIN_X + 50),
+                 QStringLiteral("09:31:40–09:31:42\n1 falliti su 2"));
+        QCOMPARE(h.strip->tooltip_at(MARGIN_X + 52),
+                 QStringLiteral("09:31:44–09:31:46\n0 falliti su 0"));
+        QCOMPARE(h.strip->tooltip_at(MARGIN_X + 60), QString()); // not reached yet
+        QCOMPARE(h.strip->tooltip_at(1), QString()); // in the margin
+
+        // Through the event the pointer makes.
+        const QPoint pos(MARGIN_X + 50, h.strip->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, pos, h.strip->mapToGlobal(pos));
+        QCoreApplication::sendEvent(h.strip, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("09:31:40–09:31:42\n1 falliti su 2"));
+        QToolTip::hideText();
+    }
+
+    void accessible_texts_give_the_gist()
+    {
+        Host h(600.0);
+        QCOMPARE(h.strip->accessibleName(), QStringLiteral("Andamento di 127.0.0.1"));
+        QCOMPARE(h.strip->accessibleDescription(), QStringLiteral("0 interruzioni"));
+        for (const Probe &p : std::vector<Probe>{{0, true},
+                                                 {1, false},
+                                                 {2, true},
+                                                 {10, false},
+                                                 {11, false},
+                                                 {12, false},
+                                                 {13.5, true}})
+            h.probe(p.sec, p.ok);
+        const QString gist = QStringLiteral("2 interruzioni, la più lunga di 3.5 s dalle 09:30:10");
+        QCOMPARE(h.strip->accessibleDescription(), gist);
+        QAccessibleInterface *ai = QAccessible::queryAccessibleInterface(h.strip);
+        QVERIFY(ai);
+        QCOMPARE(ai->text(QAccessible::Name), QStringLiteral("Andamento di 127.0.0.1"));
+        QCOMPARE(ai->text(QAccessible::Description), gist);
+    }
+
+    void table_rows_share_one_axis()
+    {
+        orvalis::test::Window w;
+        MainApp *app = w.app;
+        const QStringList ips{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
+                              QStringLiteral("127.0.0.3")};
+        app->_build_cards(ips);
+        QVERIFY(app->run_timeline);
+        const double axis = app->run_timeline->axis_seconds();
+        // The same moment fails on the first two rows, another on the third.
+        app->_update_timeline(ips[0], axis / 2, false);
+        app->_update_timeline(ips[1], axis / 2, false);
+        app->_update_timeline(ips[2], axis / 4, false);
+        app->_update_timeline(QStringLiteral("10.9.9.9"), axis / 4, false); // not in the table
+        // The marker further on, out of the way.
+        app->run_timeline->set_now(axis * 0.9);
+        for (const CardRow &r : std::as_const(app->card_widgets))
+            r.timeline->show_now();
+        QCoreApplication::processEvents();
+
+        const TimelineStrip *first = app->card_widgets[ips[0]].timeline;
+        for (const QString &ip : ips) {
+            const TimelineStrip *s = app->card_widgets[ip].timeline;
+            QVERIFY(s && s->isVisible());
+            QCOMPARE(s->mapTo(app->cards_outer, QPoint()).x(),
+                     first->mapTo(app->cards_outer, QPoint()).x());
+            QCOMPARE(s->width(), first->width());
+        }
+        // The strip takes the row's free width, up to its padding.
+        const QFrame *row = app->card_widgets[ips[0]].row;
+        QVERIFY(first->width() > 200);
+        QCOMPARE(first->geometry().right(), row->contentsRect().right() - 4);
+
+        const int cw = first->contentsRect().width();
+        const int mid = first->contentsRect().left() + cw / 2;
+        const int quarter = first->contentsRect().left() + cw / 4;
+        QStringList shown;
+        for (const QString &ip : ips) {
+            const CardRow &r = app->card_widgets[ip];
+            const QImage img = r.row->grab().toImage();
+            const int y = r.timeline->y() + r.timeline->height() / 2;
+            shown << img.pixelColor(r.timeline->x() + mid, y).name()
+                  << img.pixelColor(r.timeline->x() + quarter, y).name();
+        }
+        QCOMPARE(shown, (QStringList{C_ERR, CARD_BG, C_ERR, CARD_BG, CARD_BG, C_ERR}));
+        QCOMPARE(app->run_timeline->counts(0, 0, RunTimeline::BUCKETS).probes, 1);
+
+        // The next table replaces the strips and their timeline.
+        const auto old = app->run_timeline;
+        app->_build_cards(ips, 600.0);
+        QVERIFY(app->run_timeline != old);
+        QCOMPARE(app->run_timeline->counts(0, 0, RunTimeline::BUCKETS).probes, 0);
+        QCOMPARE(app->run_timeline->axis_seconds(), 600.0);
+    }
+};
+
+QTEST_MAIN(TestTimelineStrip)
+#include "test_timeline_strip.moc"
