@@ -1,0 +1,112 @@
+// Cost of the timeline strips on the UI thread: 20 addresses, one probe per
+// address per tick as a run sends them (20 a second), each drawn on its
+// row's strip, the marker moved once a tick, and the repaint that follows.
+// Timed in the UI thread's CPU time. The baseline is the same ticks with the
+// strips' work left out (the event loop's turn and its repaint of nothing),
+// measured in the same run and taken off. Also shown: a whole repaint of the
+// 20 strips, which an open axis needs each time it doubles.
+#include <QApplication>
+#include <QMainWindow>
+#include <QGroupBox>
+#include <QScrollArea>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <string>
+
+#include "bench_util.h"
+#include "core/monitor/timeline.h"
+#include "gui/main_app.h"
+#include "gui/widgets/timeline_strip.h"
+
+using namespace orvalis;
+namespace b = orvalis::bench;
+
+namespace {
+
+// UI-thread CPU nanoseconds for `ticks` ticks starting at active second
+// `first_sec`; with `strips` false only the event loop turns.
+double tick_ns(MainApp &app, const QStringList &ips, int first_sec, int ticks, bool strips)
+{
+    const qint64 start = b::thread_cpu_ns();
+    for (int t = 0; t < ticks; ++t) {
+        const double sec = first_sec + t;
+        if (strips) {
+            for (int i = 0; i < ips.size(); ++i) {
+                // One address in five fails in bursts: colours change too.
+                const bool ok = i % 5 != 0 || (t / 7) % 3 != 0;
+                app._update_timeline(ips[i], sec + 0.003 * i, ok);
+            }
+            app.run_timeline->set_now(sec + 0.5);
+            for (const CardRow &r : std::as_const(app.card_widgets))
+                r.timeline->show_now();
+        }
+        QApplication::processEvents(); // paint, as the event loop would
+    }
+    return double(b::thread_cpu_ns() - start);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    b::default_to_offscreen();
+    QApplication qapp(argc, argv);
+    QTemporaryDir dir;
+    AppSeams seams;
+    seams.config_file = dir.filePath(QStringLiteral("orvalis_config.json"));
+    QMainWindow window;
+    auto *app = new MainApp(&window, seams);
+    // Tall enough for the whole table to be in view: every strip paints.
+    window.resize(980, 1400);
+    window.show();
+    QApplication::processEvents();
+
+    QStringList ips;
+    for (int i = 1; i <= 20; ++i)
+        ips << QStringLiteral("127.0.0.%1").arg(i);
+    // A two-hour run: about seven seconds a bucket.
+    app->_build_cards(ips, 7200.0);
+    QApplication::processEvents();
+    const int width = app->card_widgets.first().timeline->contentsRect().width();
+    app->_tab1_canvas->ensureWidgetVisible(app->cards_outer);
+    QApplication::processEvents();
+    int in_view = 0;
+    for (const CardRow &r : std::as_const(app->card_widgets))
+        in_view += r.timeline->visibleRegion().isEmpty() ? 0 : 1;
+
+    const int ticks = 600;
+    tick_ns(*app, ips, 0, 30, true); // warm up
+    // Interleaved rounds, the best of each kind: other work on the machine
+    // only ever adds.
+    double with = 1e300;
+    double without = 1e300;
+    for (int round = 0; round < 5; ++round) {
+        with = std::min(with, tick_ns(*app, ips, 30 + round * ticks, ticks, true));
+        without = std::min(without, tick_ns(*app, ips, 0, ticks, false));
+    }
+    const double updates = double(ticks) * double(ips.size());
+    const double us_per_update = (with - without) / updates / 1000.0;
+
+    const qint64 full_start = b::thread_cpu_ns();
+    const int full_rounds = 50;
+    for (int i = 0; i < full_rounds; ++i) {
+        for (const CardRow &r : std::as_const(app->card_widgets))
+            r.timeline->update();
+        QApplication::processEvents();
+    }
+    const double full_ms = double(b::thread_cpu_ns() - full_start) / 1e6 / full_rounds;
+
+    b::print(
+        "20 strips %d px wide (%d in view), %d ticks of 20 probes (2-hour axis), UI thread CPU\n",
+        width, in_view, ticks);
+    b::print("  with the strips:    %s us/tick\n", b::number(with / ticks / 1000.0, 1).c_str());
+    b::print("  baseline (no work): %s us/tick\n", b::number(without / ticks / 1000.0, 1).c_str());
+    b::print("  per probe drawn:    %s us (ratio to the 100 us goal: %s)\n",
+             b::number(us_per_update, 2).c_str(), b::number(us_per_update / 100.0, 3).c_str());
+    b::print("  whole repaint of the 20 strips: %s ms\n\n", b::number(full_ms, 2).c_str());
+    b::goal_at_most("one probe on its strip, UI thread, update and repaint", us_per_update, 100,
+                    "us", 1);
+    b::no_goal("whole repaint of 20 strips (open axis doubling)", full_ms, "ms");
+    return 0;
+}
