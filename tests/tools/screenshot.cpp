@@ -1,6 +1,7 @@
 // Takes a picture of the main window for the documentation.
 //
-//   orvalis_screenshot [--tab N] [--ips N] [--demo-log] [--run-seconds S] [--size WxH] --out FILE.png
+//   orvalis_screenshot [--tab N] [--ips N] [--demo-log] [--run-seconds S] [--outage A,B:F-L]...
+//                      [--size WxH] --out FILE.png
 //
 // --tab N          select tab N (0, 1 or 2) before the picture
 // --ips N          set the number of address fields to N (1..20)
@@ -10,6 +11,10 @@
 // --run-seconds S  start a run over 127.0.0.x with a simulated probe (no
 //                  network is touched) and take the picture after S seconds;
 //                  the report goes to the temporary folder
+// --outage A,B:F-L the addresses numbered A, B, ... (1 for 127.0.0.1) fail
+//                  their probes F to L (counted from 1); may be given more
+//                  than once. Without it the third address misses its 4th
+//                  to 6th probe and the second its 9th.
 // --size WxH       window size (default 980x900, the size at start-up)
 //
 // The settings file lives in a temporary folder and every dialog is answered
@@ -33,6 +38,8 @@
 
 #include <cstdio>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "core/common/palette.h"
 #include "fake_dialogs.h"
@@ -65,6 +72,48 @@ void fill_demo_log(MainApp &app)
     app.log(QStringLiteral("Report in preparazione\u2026"), LogTag::info);
 }
 
+// Probes F to L of the listed addresses fail.
+struct Outage {
+    QList<int> addresses; // 1 for 127.0.0.1
+    int first = 0;
+    int last = 0;
+};
+
+// "A,B:F-L" as an outage; nothing when it is not one.
+std::optional<Outage> parse_outage(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 2)
+        return std::nullopt;
+    Outage o;
+    for (const QString &a : parts[0].split(QLatin1Char(','))) {
+        bool ok = false;
+        const int n = a.toInt(&ok);
+        if (!ok || n < 1 || n > 20)
+            return std::nullopt;
+        o.addresses << n;
+    }
+    const QStringList range = parts[1].split(QLatin1Char('-'));
+    bool ok_first = false;
+    bool ok_last = false;
+    if (range.size() != 2)
+        return std::nullopt;
+    o.first = range[0].toInt(&ok_first);
+    o.last = range[1].toInt(&ok_last);
+    if (!ok_first || !ok_last || o.first < 1 || o.last < o.first)
+        return std::nullopt;
+    return o;
+}
+
+// Whether probe `n` (from 1) of address number `address` fails.
+bool fails(const std::vector<Outage> &script, int address, int n)
+{
+    for (const Outage &o : script)
+        if (o.addresses.contains(address) && n >= o.first && n <= o.last)
+            return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -84,6 +133,9 @@ int main(int argc, char *argv[])
     cli.addOption({QStringLiteral("duration"),
                    QStringLiteral("Run duration in minutes (with --run-seconds)."),
                    QStringLiteral("MIN"), QStringLiteral("5")});
+    cli.addOption({QStringLiteral("outage"),
+                   QStringLiteral("Addresses A,B,... fail their probes F to L (repeatable)."),
+                   QStringLiteral("A,B:F-L")});
     cli.addOption({QStringLiteral("size"), QStringLiteral("Window size."), QStringLiteral("WxH")});
     cli.addOption(
         {QStringLiteral("out"), QStringLiteral("PNG file to write."), QStringLiteral("FILE")});
@@ -91,6 +143,19 @@ int main(int argc, char *argv[])
     if (!cli.isSet(QStringLiteral("out"))) {
         std::fprintf(stderr, "orvalis_screenshot: --out FILE.png is required\n");
         return 2;
+    }
+
+    std::vector<Outage> script;
+    for (const QString &text : cli.values(QStringLiteral("outage"))) {
+        const std::optional<Outage> o = parse_outage(text);
+        if (!o) {
+            std::fprintf(stderr,
+                         "orvalis_screenshot: --outage wants A,B:F-L (addresses 1 to 20, probes "
+                         "F to L from 1), e.g. 1,2:8-12; got \"%s\"\n",
+                         qPrintable(text));
+            return 2;
+        }
+        script.push_back(*o);
     }
 
     // Taken now: a run changes the working directory.
@@ -102,20 +167,22 @@ int main(int argc, char *argv[])
     seams.dialogs = dialogs;
     seams.config_file = dir.filePath(QStringLiteral("orvalis_config.json"));
     // A probe that never leaves the process. The same probes fail on every
-    // machine: the third address misses its 4th to 6th, the second its 9th,
-    // so the picture shows outages and their ends.
+    // machine: the scripted ones, or else the third address misses its 4th to
+    // 6th and the second its 9th, so the picture shows outages and their ends.
     struct ProbeCount {
         std::mutex mutex;
         QHash<QString, int> seen;
     };
     auto count = std::make_shared<ProbeCount>();
-    seams.probe = [count](const QString &address) {
+    seams.probe = [count, script](const QString &address) {
         int n;
         {
             std::lock_guard lock(count->mutex);
             n = count->seen[address]++;
         }
         QThread::msleep(20);
+        if (!script.empty())
+            return !fails(script, address.section(QLatin1Char('.'), 3).toInt(), n + 1);
         if (address.endsWith(QLatin1String(".3")))
             return n < 3 || n > 5;
         if (address.endsWith(QLatin1String(".2")))
