@@ -125,6 +125,9 @@ public:
     void _update_timeline(const QString &ip, double sent_at, bool ok);
     // Moves the timelines' marker to the run's active time now.
     void _tick_timeline();
+    // The run ended at `end`: the strips stay with the final table, without
+    // the marker, until the next run replaces them.
+    void _finish_timeline(const TimePoint &end);
     // Form values, read from their widgets.
     int ip_count_var() const;
     QStringList ip_vars() const;

@@ -2,13 +2,9 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
-
-#include "gui/widgets/timeline_strip.h"
 
 #include "core/monitor/form_check.h"
 #include "core/monitor/run_state.h"
-#include "core/monitor/timeline.h"
 #include "gui/run_screen.h"
 #include "gui/widgets/ui_kit.h"
 
@@ -32,16 +28,7 @@ void MainApp::_finalize()
         const CardUpdate c = final_card(address, stats, end);
         _update_card(c.ip, c.status, c.color, c.ping, c.fail, c.last_ts, c.rem);
     }
-    // The timelines stay with the final table, without the marker, until
-    // the next run replaces them.
-    if (_timeline_timer)
-        _timeline_timer->stop();
-    if (run_timeline) {
-        run_timeline->finish(active_seconds(session, end));
-        for (const CardRow &r : std::as_const(card_widgets))
-            if (r.timeline)
-                r.timeline->show_change(TimelineChange{0, RunTimeline::BUCKETS - 1, true});
-    }
+    _finish_timeline(end);
     const Verdict verdict = run_verdict(ip_data);
     result_label->setText(verdict.text);
     set_colors(result_label, verdict.color);

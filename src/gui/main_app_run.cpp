@@ -105,7 +105,7 @@ void MainApp::toggle_pause()
         return;
     }
     const TimePoint t = now();
-    if (const auto pause = ending_pause(session, t))
+    if (const auto pause = ending_pause(session, t); pause && run_timeline)
         run_timeline->add_pause(*pause);
     resume_run(session, t);
     show_pause_look(pause_btn, pause_button_look());

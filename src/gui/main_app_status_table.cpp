@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -80,6 +81,20 @@ void set_text(QLabel *l, const QString &text)
 {
     if (l->text() != text)
         l->setText(text);
+}
+
+// Every strip repainted when the axis changed its scale, otherwise only
+// their markers moved.
+void show_on_strips(const QMap<QString, CardRow> &rows, const TimelineChange &change)
+{
+    for (const CardRow &r : rows) {
+        if (!r.timeline)
+            continue;
+        if (change.all)
+            r.timeline->show_change(change);
+        else
+            r.timeline->show_now();
+    }
 }
 
 } // namespace
@@ -169,28 +184,27 @@ void MainApp::_update_timeline(const QString &ip, double sent_at, bool ok)
     if (it == card_widgets.constEnd() || !it->timeline || !run_timeline)
         return;
     const TimelineChange change = run_timeline->add_probe(it->timeline->row(), sent_at, ok);
-    if (!change.all) {
+    if (change.all)
+        show_on_strips(card_widgets, change);
+    else
         it->timeline->show_change(change);
-        return;
-    }
-    for (const CardRow &r : std::as_const(card_widgets))
-        if (r.timeline)
-            r.timeline->show_change(change);
 }
 
 void MainApp::_tick_timeline()
 {
     if (!run_timeline || !run_timeline->running() || !session.testing.load())
         return;
-    const TimelineChange change = run_timeline->set_now(active_seconds(session, now()));
-    for (const CardRow &r : std::as_const(card_widgets)) {
-        if (!r.timeline)
-            continue;
-        if (change.all)
-            r.timeline->show_change(change);
-        else
-            r.timeline->show_now();
-    }
+    show_on_strips(card_widgets, run_timeline->set_now(active_seconds(session, now())));
+}
+
+void MainApp::_finish_timeline(const TimePoint &end)
+{
+    if (_timeline_timer)
+        _timeline_timer->stop();
+    if (!run_timeline)
+        return;
+    run_timeline->finish(active_seconds(session, end));
+    show_on_strips(card_widgets, TimelineChange{0, RunTimeline::BUCKETS - 1, true});
 }
 
 } // namespace orvalis

@@ -412,6 +412,22 @@ private slots:
         QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  "));
         QCOMPARE(w.app->pause_btn->text(), QString("⏸   Pausa"));
         QVERIFY(w.app->_act_status->text().startsWith("  ✔ Test completato"));
+
+        // The timeline left both pauses out of its axis and knows where they
+        // fell: its end, put back on the wall clock, is the run's end.
+        const RunTimeline &timeline = *w.app->run_timeline;
+        const QDateTime start = *w.app->session.start_time;
+        const QDateTime end = *w.app->session.end_time;
+        const double paused = w.app->session._total_paused_sec.load();
+        QVERIFY(paused > 0);
+        QCOMPARE(timeline.limit(), seconds_between(start, end) - paused);
+        QVERIFY(qAbs(timeline.wall_at(timeline.limit(), true).msecsTo(end)) <= 1);
+        for (const QString ip : {"127.0.0.1", "127.0.0.2"})
+            QCOMPARE(
+                timeline
+                    .counts(w.app->card_widgets.value(ip).timeline->row(), 0, RunTimeline::BUCKETS)
+                    .probes,
+                w.app->session.ip_data->find(ip)->total);
     }
 
     void pause_while_finishing_still_ends()
