@@ -372,6 +372,9 @@ private slots:
         w.app->start_test();
         QTRY_VERIFY(w.log_lines().filter("Ping OK").size() >= 4);
         const QString inizio = w.app->_act_status->text();
+        // While the run goes on the strips show the marker.
+        for (const CardRow &r : std::as_const(w.app->card_widgets))
+            QVERIFY(r.timeline->now_column() >= 0);
 
         w.app->toggle_pause();
         QCOMPARE(w.app->pause_btn->text(), QString("▶   Riprendi"));
