@@ -130,7 +130,7 @@ void MainApp::_build_cards(const QStringList &ips, double duration_sec)
     lay->addWidget(header);
     header->show(); // now, not on the next turn of the event loop: _sync_scroll measures it
 
-    // Every row draws its part of one timeline, so moments line up.
+    // Every row draws its own row of one timeline, so moments line up.
     run_timeline = std::make_shared<RunTimeline>(int(ips.size()), duration_sec,
                                                  session.start_time.value_or(now()));
     int index = 0;

@@ -17,7 +17,7 @@ namespace orvalis {
 struct TimelineBucket {
     quint32 probes = 0; // probes sent within the bucket
     quint32 failed = 0; // of which failed
-    quint8 cover = 0; // COVER_OK / COVER_ERR: a result standing over part of it
+    quint8 cover = 0; // COVER_OK / COVER_ERR: a result standing over some of it
 };
 
 // How a range of buckets is drawn: left blank, as all probes fine, or as a

@@ -112,7 +112,7 @@ private slots:
             << std::vector<Probe>{{10.5, true}} << 5.0 << 11 << 12 << TimelineShade::none;
         QTest::newRow("after the last, reached, nothing stands")
             << mixed << 20.0 << 14 << 15 << TimelineShade::none;
-        // Sent within bucket 10, it stands over part of bucket 11 too.
+        // Sent within bucket 10, it stands over some of bucket 11 too.
         QTest::newRow("between probes, reached")
             << std::vector<Probe>{{10.5, false}} << 20.0 << 11 << 12 << TimelineShade::failed;
     }
