@@ -82,9 +82,11 @@ struct Sample {
 std::optional<double> days_wanted(int argc, char **argv)
 {
     QString text = QString::fromLocal8Bit(qgetenv("SOAK_DAYS"));
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QString::fromLocal8Bit(argv[i]) == QLatin1String("--days"))
-            text = QString::fromLocal8Bit(argv[i + 1]);
+    for (int i = 1; i < argc; ++i) {
+        if (QString::fromLocal8Bit(argv[i]) != QLatin1String("--days") || i + 1 == argc)
+            return std::nullopt; // nothing else is understood
+        text = QString::fromLocal8Bit(argv[++i]);
+    }
     if (text.trimmed().isEmpty())
         return 7.0;
     bool ok = false;
@@ -143,8 +145,9 @@ int main(int argc, char *argv[])
 {
     const std::optional<double> days = days_wanted(argc, argv);
     if (!days) {
-        std::fprintf(stderr, "orvalis_soak: the number of days (--days or SOAK_DAYS) must be a "
-                             "positive number such as 7 or 0.25\n");
+        std::fprintf(stderr, "usage: orvalis_soak [--days N]: the number of days (--days or "
+                             "SOAK_DAYS, 7 by default) must be a positive number such as 7 "
+                             "or 0.25\n");
         return 2;
     }
     const qint64 minutes = std::llround(*days * 1440.0);

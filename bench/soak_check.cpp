@@ -23,7 +23,7 @@ QString whole(qint64 v)
 namespace {
 
 QString stamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
-QString clock(const QDateTime &t) { return t.toString(QStringLiteral("HH:mm:ss")); }
+QString hms(const QDateTime &t) { return t.toString(QStringLiteral("HH:mm:ss")); }
 
 QString rate(const ExpectedAddress &a)
 {
@@ -47,9 +47,36 @@ struct Shown {
 };
 
 struct ShownAddress {
-    QString address, total, failed, rate, interruptions;
+    QString address, total, failed, rate, interruptions, verdict;
     std::vector<Shown> outages;
 };
+
+// What both documents show of an address: its figures, and each outage
+// with its end written by `end_text` and its length with `decimals` and
+// `unit`.
+void compare_address(Diff &diff, const QString &at, const ShownAddress &g, const ExpectedAddress &w,
+                     QString (*end_text)(const QDateTime &), int decimals, const QString &unit)
+{
+    diff(at + QStringLiteral(", address"), g.address, w.address);
+    diff(at + QStringLiteral(", probes"), g.total, whole(w.total));
+    diff(at + QStringLiteral(", failed"), g.failed, whole(w.failed));
+    diff(at + QStringLiteral(", success rate"), g.rate, rate(w) + QLatin1Char('%'));
+    if (g.outages.size() != w.outages.size()) {
+        diff.note(QStringLiteral("%1: %2 outages listed where %3 were expected")
+                      .arg(at)
+                      .arg(g.outages.size())
+                      .arg(w.outages.size()));
+        return;
+    }
+    for (size_t k = 0; k < g.outages.size(); ++k) {
+        const QString o = at + QStringLiteral(", outage #%1").arg(k + 1);
+        const ExpectedOutage &e = w.outages[k];
+        diff(o + QStringLiteral(" start"), g.outages[k].start, stamp(e.start));
+        diff(o + QStringLiteral(" end"), g.outages[k].end, end_text(e.end));
+        diff(o + QStringLiteral(" length"), g.outages[k].duration,
+             fixed(double(e.duration_ms) / 1000.0, decimals) + unit);
+    }
+}
 
 } // namespace
 
@@ -141,27 +168,9 @@ QStringList check_report(const QString &report, const Expected &want)
         const ShownAddress &g = got[i];
         const ExpectedAddress &w = want.addresses[i];
         const QString at = QStringLiteral("report, %1").arg(w.address);
-        diff(at + QStringLiteral(", address"), g.address, w.address);
-        diff(at + QStringLiteral(", probes"), g.total, whole(w.total));
-        diff(at + QStringLiteral(", failed"), g.failed, whole(w.failed));
-        diff(at + QStringLiteral(", success rate"), g.rate, rate(w) + QLatin1Char('%'));
         diff(at + QStringLiteral(", outages"), w.outages.empty() ? QString() : g.interruptions,
              w.outages.empty() ? QString() : whole(qint64(w.outages.size())));
-        if (g.outages.size() != w.outages.size()) {
-            diff.note(QStringLiteral("%1: %2 outages listed where %3 were expected")
-                          .arg(at)
-                          .arg(g.outages.size())
-                          .arg(w.outages.size()));
-            continue;
-        }
-        for (size_t k = 0; k < g.outages.size(); ++k) {
-            const QString o = at + QStringLiteral(", outage #%1").arg(k + 1);
-            const ExpectedOutage &e = w.outages[k];
-            diff(o + QStringLiteral(" start"), g.outages[k].start, stamp(e.start));
-            diff(o + QStringLiteral(" end"), g.outages[k].end, stamp(e.end));
-            diff(o + QStringLiteral(" length"), g.outages[k].duration,
-                 fixed(double(e.duration_ms) / 1000.0, 1) + QStringLiteral(" secondi"));
-        }
+        compare_address(diff, at, g, w, stamp, 1, QStringLiteral(" secondi"));
     }
     return diff.out;
 }
@@ -192,13 +201,13 @@ QStringList check_html(const QString &html, const Expected &want)
     std::vector<ShownAddress> got;
     for (auto it = row.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        ShownAddress a{m.captured(1), m.captured(3), m.captured(4), m.captured(5), {}, {}};
+        ShownAddress a{
+            m.captured(1), m.captured(3), m.captured(4), m.captured(5), {}, m.captured(2), {}};
         const QString list = m.captured(6);
         for (auto li = item.globalMatch(list); li.hasNext();) {
             const QRegularExpressionMatch o = li.next();
             a.outages.push_back({o.captured(2), o.captured(3), o.captured(4)});
         }
-        a.interruptions = m.captured(2); // the verdict
         got.push_back(std::move(a));
     }
     if (got.size() != want.addresses.size()) {
@@ -211,28 +220,10 @@ QStringList check_html(const QString &html, const Expected &want)
         const ShownAddress &g = got[i];
         const ExpectedAddress &w = want.addresses[i];
         const QString at = QStringLiteral("summary, %1").arg(w.address);
-        diff(at + QStringLiteral(", address"), g.address, w.address);
-        diff(at + QStringLiteral(", verdict"), g.interruptions,
+        diff(at + QStringLiteral(", verdict"), g.verdict,
              w.outages.empty() ? QStringLiteral("Connessione OK")
                                : QStringLiteral("Problema di connessione"));
-        diff(at + QStringLiteral(", probes"), g.total, whole(w.total));
-        diff(at + QStringLiteral(", failed"), g.failed, whole(w.failed));
-        diff(at + QStringLiteral(", success rate"), g.rate, rate(w) + QLatin1Char('%'));
-        if (g.outages.size() != w.outages.size()) {
-            diff.note(QStringLiteral("%1: %2 outages listed where %3 were expected")
-                          .arg(at)
-                          .arg(g.outages.size())
-                          .arg(w.outages.size()));
-            continue;
-        }
-        for (size_t k = 0; k < g.outages.size(); ++k) {
-            const QString o = at + QStringLiteral(", outage #%1").arg(k + 1);
-            const ExpectedOutage &e = w.outages[k];
-            diff(o + QStringLiteral(" start"), g.outages[k].start, stamp(e.start));
-            diff(o + QStringLiteral(" end"), g.outages[k].end, clock(e.end));
-            diff(o + QStringLiteral(" length"), g.outages[k].duration,
-                 fixed(double(e.duration_ms) / 1000.0, 0));
-        }
+        compare_address(diff, at, g, w, hms, 0, QString());
     }
     return diff.out;
 }
