@@ -50,6 +50,8 @@ namespace {
 
 constexpr int ADDRESSES = 20;
 constexpr double MB = 1024.0 * 1024.0;
+// Real time without a single simulated minute shown, end of run included.
+constexpr int STALL_LIMIT_MS = 120'000;
 
 // Boxes answer at once; every box is a failure of the soak.
 class NoDialogs : public Dialogs {
@@ -206,7 +208,10 @@ int main(int argc, char *argv[])
     const qint64 step_s = duration_s >= 2 * 86400 ? 86400 : 3600;
     const char *step_name = step_s == 86400 ? "day" : "hour";
     qint64 next_sample_s = step_s;
+    QElapsedTimer since_progress; // a run that stops moving is a failure, not a hang
+    since_progress.start();
     world.on_progress = [&](qint64 probes, qint64 reached_s) {
+        since_progress.restart();
         while (reached_s >= next_sample_s && next_sample_s < duration_s) {
             samples.push_back({QStringLiteral("%1 %2")
                                    .arg(QString::fromLatin1(step_name))
@@ -231,6 +236,11 @@ int main(int argc, char *argv[])
         if (!app->session.testing.load() && app->start_btn->isEnabled()
             && app->session.end_time.has_value())
             loop.quit();
+        if (since_progress.elapsed() > STALL_LIMIT_MS) {
+            print("FAILED: the run made no progress for %d s\n", STALL_LIMIT_MS / 1000);
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
     });
     poll.start(20);
     loop.exec();
