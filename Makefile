@@ -4,15 +4,18 @@ MAKEFLAGS += --no-print-directory
 # make bench builds and runs the benchmarks
 # make package builds the Debian package build/orvalis_<version>_<arch>.deb
 # Build folders come from CMakePresets.json: build/, build-asan/, build-tsan/.
+# make soak a simulated run of SOAK_DAYS days (default 7) through the whole
+#            program, checked against its script, with memory per day
 # make fuzz  builds the parsers' fuzz harnesses with clang and runs each
 #            for FUZZ_SECONDS (default 60)
 FUZZ_SECONDS ?= 60
+SOAK_DAYS  ?= 7
 JOBS       ?= $(shell nproc)
 # WERROR=ON turns every compiler warning into an error (CI sets it).
 WERROR     ?= OFF
 CONFIGURE   = -DORVALIS_WERROR=$(WERROR) >/dev/null
 
-.PHONY: all deps build run test test-main test-tsan test-asan bench package fuzz clean
+.PHONY: all deps build run test test-main test-tsan test-asan bench soak package fuzz clean
 
 all: build
 
@@ -54,6 +57,10 @@ test-asan: deps
 bench: build
 	@cmake --build build --target benchmarks -j $(JOBS)
 	@bash bench/run-all build
+
+soak: build
+	@cmake --build build --target orvalis_soak -j $(JOBS)
+	QT_QPA_PLATFORM=offscreen ./build/bench/orvalis_soak --days $(SOAK_DAYS)
 
 package: build
 	cd build && cpack -G DEB

@@ -1,5 +1,5 @@
 // UI responsiveness: the longest gap in the UI event loop while a 20-address
-// run (127.0.0.1 .. 127.0.0.20, real ping) goes on with a 100 k-line log in
+// run (127.0.0.1 .. 127.0.0.20, real ping) goes on with a 1 M-line log in
 // the activity tab, against the same program idling with the same log.
 //
 // A 1 ms precise timer on the UI thread is the watchdog: the time between
@@ -27,7 +27,7 @@ using namespace orvalis::bench;
 
 namespace {
 
-const int LOG_LINES = 100'000;
+const int LOG_LINES = 1'000'000;
 const int ADDRESSES = 20;
 
 // Boxes answer at once and say what they were asked, so nothing waits on a

@@ -12,6 +12,7 @@
 #include "core/common/palette.h"
 #include "core/common/text_format.h"
 #include "core/log/activity_export.h"
+#include "core/log/log_clock.h"
 #include "gui/widgets/compact_log_view.h"
 #include "gui/widgets/ui_kit.h"
 
@@ -82,7 +83,12 @@ void MainApp::_build_tab_activity()
 
 void MainApp::log(const QString &message, LogTag tag)
 {
-    log_text->append_line(format_log_line(clock_time(now()), message), tag);
+    // On the real clock the stamp is converted to local time once a second
+    // (LogClock): the workers take the same time-zone locks for every probe.
+    thread_local LogClock real_clock;
+    const QString stamp = seams().now ? clock_time(now())
+                                      : real_clock.text_at(QDateTime::currentMSecsSinceEpoch());
+    log_text->append_line(format_log_line(stamp, message), tag);
 }
 
 void MainApp::_save_activity_log()
