@@ -88,7 +88,7 @@ void MainApp::log(const QString &message, LogTag tag)
 void MainApp::_save_activity_log()
 {
     // Taken now: lines added while the dialog is open are not exported.
-    const QByteArray bytes = activity_export_bytes(log_text->text());
+    const QByteArray bytes = log_text->export_bytes();
     if (bytes.isEmpty()) {
         _act_save_lbl->setText(QStringLiteral("Il log \u00e8 vuoto."));
         set_colors(_act_save_lbl, C_WARN);

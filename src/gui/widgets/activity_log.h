@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/log/activity_export.h"
 #include "core/log/log_tag.h"
 
 class QWidget;
@@ -20,6 +21,8 @@ public:
     virtual void append_line(const QString &line, LogTag tag) = 0;
     // The whole text, user edits included.
     virtual QString text() const = 0;
+    // What the export writes: activity_export_bytes() of the text.
+    virtual QByteArray export_bytes() const { return activity_export_bytes(text()); }
     virtual void clear() = 0;
     // For tests: the number of lines and the tag of the text at the start of
     // line i (empty for untagged text).

@@ -500,6 +500,12 @@ void CompactActivityLog::append_line(const QString &line, LogTag tag)
 
 QString CompactActivityLog::text() const { return view_ ? view_->text() : QString(); }
 
+// Straight from the store's UTF-8, without the whole text in UTF-16.
+QByteArray CompactActivityLog::export_bytes() const
+{
+    return view_ ? activity_export_bytes(view_->store()) : QByteArray();
+}
+
 void CompactActivityLog::clear()
 {
     if (view_)
