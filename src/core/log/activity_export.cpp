@@ -1,5 +1,6 @@
 #include "core/log/activity_export.h"
 
+#include "core/common/atomic_file.h"
 #include "core/common/dialogs.h"
 #include "core/common/text_format.h"
 #include "core/log/log_store.h"
@@ -80,14 +81,35 @@ QByteArray activity_export_bytes(const QString &log_text)
     return to_native_line_ends(log_text.trimmed()).toUtf8();
 }
 
-QByteArray activity_export_bytes(const LogStore &log)
+ActivityExportSpan activity_export_span(const LogStore &log)
 {
     const qsizetype first = first_kept(log);
-    const qsizetype last = last_kept(log, first);
-    QByteArray out = log.bytes(first, last);
-    if (const QString eol = native_line_end(); eol != QLatin1String("\n"))
-        out.replace('\n', eol.toUtf8());
+    return {first, last_kept(log, first)};
+}
+
+QByteArray activity_export_bytes(const LogStore &log)
+{
+    const ActivityExportSpan span = activity_export_span(log);
+    QByteArray out = log.bytes(span.from, span.to);
+    if (const QByteArray eol = native_line_end().toUtf8(); eol != "\n")
+        out.replace('\n', eol);
     return out;
+}
+
+QString write_activity_export(const LogStore &log, ActivityExportSpan span, const QString &path)
+{
+    // A log emptied or cut short since the span was taken writes what is left.
+    span.to = std::min(span.to, log.byte_size());
+    span.from = std::min(span.from, span.to);
+    const QByteArray eol = native_line_end().toUtf8();
+    return write_file_atomically(path, [&](const PieceWriter &write) {
+        log.read_chunks(span.from, span.to, [&](const char *p, qsizetype n) {
+            if (eol == "\n")
+                return write(p, n);
+            const QByteArray piece = QByteArray(p, n).replace('\n', eol);
+            return write(piece.constData(), piece.size());
+        });
+    });
 }
 
 QString activity_export_name(const QDateTime &t)

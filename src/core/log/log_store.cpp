@@ -204,9 +204,8 @@ template <class Piece> void LogStore::walk(qsizetype from, qsizetype to, Piece p
             const Block &block = blocks_[size_t(b)];
             const qsizetype s = std::max(from, block.first_byte);
             const qsizetype e = std::min(to, block.first_byte + block.bytes);
-            if (s >= e)
+            if (s >= e || !piece(b, s, e))
                 return;
-            piece(b, s, e);
         }
     if (to > tail_byte_)
         piece(-1, std::max(from, tail_byte_), to);
@@ -234,12 +233,13 @@ QByteArray LogStore::bytes(qsizetype from, qsizetype to) const
     walk(from, to, [&](qsizetype b, qsizetype s, qsizetype e) {
         copy_out(b, s, e, at);
         at += e - s;
+        return true;
     });
     return out;
 }
 
 void LogStore::read_chunks(qsizetype from, qsizetype to,
-                           const std::function<void(const char *, qsizetype)> &sink) const
+                           const std::function<bool(const char *, qsizetype)> &sink) const
 {
     std::string buffer;
     walk(from, to, [&](qsizetype b, qsizetype s, qsizetype e) {
@@ -247,7 +247,7 @@ void LogStore::read_chunks(qsizetype from, qsizetype to,
             return sink(tail_.data() + (s - tail_byte_), e - s);
         buffer.resize(size_t(e - s));
         copy_out(b, s, e, buffer.data());
-        sink(buffer.data(), e - s);
+        return sink(buffer.data(), e - s);
     });
 }
 

@@ -78,9 +78,10 @@ public:
     // The UTF-8 bytes [from, to), without going through UTF-16.
     QByteArray bytes(qsizetype from, qsizetype to) const;
     // Hands the bytes [from, to) to `sink` in order, a stretch at a time
-    // (at most a block's worth each), without holding them all at once.
+    // (at most a block's worth each), without holding them all at once;
+    // stops early when `sink` returns false.
     void read_chunks(qsizetype from, qsizetype to,
-                     const std::function<void(const char *, qsizetype)> &sink) const;
+                     const std::function<bool(const char *, qsizetype)> &sink) const;
 
     // Adds `text` at the very end, tagged over exactly its own characters:
     // when the last line already holds text (typed by the user, or a line
@@ -139,7 +140,7 @@ private:
     const Opened *cached(std::uint64_t id) const;
     void decompress(const Block &b, char *out) const;
     // Calls piece(b, from, to) for each stretch of [from, to) in one block,
-    // in order, b -1 for the tail.
+    // in order, b -1 for the tail, while it returns true.
     template <class Piece> void walk(qsizetype from, qsizetype to, Piece piece) const;
     // Copies the stretch [from, to) of block b (or the tail) to `out`.
     void copy_out(qsizetype b, qsizetype from, qsizetype to, char *out) const;

@@ -72,7 +72,10 @@ void check(const LogStore &s, const Model &m, const LogStore &plain)
     QCOMPARE(s.line_count(), m.text.count('\n') + 1);
     QCOMPARE(s.line_count(), plain.line_count());
     QByteArray chunks;
-    s.read_chunks(0, s.byte_size(), [&](const char *p, qsizetype n) { chunks.append(p, n); });
+    s.read_chunks(0, s.byte_size(), [&](const char *p, qsizetype n) {
+        chunks.append(p, n);
+        return true;
+    });
     QCOMPARE(chunks, m.text);
     for (qsizetype pos = 0; pos <= m.text.size(); ++pos) {
         QCOMPARE(s.tag_at(pos), m.tag_at(pos));
