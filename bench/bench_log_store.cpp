@@ -138,16 +138,20 @@ int main(int argc, char *argv[])
     const double store_per_line = double(store.memory_bytes()) / double(LINES);
     const double heap_per_line = double(heap_bytes() - heap0) / double(LINES);
     const double old_per_line = double(text_bytes + 9 * LINES) / double(LINES);
-    print("text %.1f bytes a line; plain layout (text + 9 B index) %.1f B/line\n",
-          double(text_bytes) / double(LINES), old_per_line);
-    print("store: %.2f B/line (its own count), heap grew %.2f B/line, %lld sealed blocks; "
-          "filled in %.1f s\n",
-          store_per_line, heap_per_line, (long long)store.sealed_blocks(), fill_s);
+    // Figures through number(): std::to_chars, whatever the locale.
+    auto n = [](double v, int decimals) { return number(v, decimals); };
+    print("text %s bytes a line; plain layout (text + 9 B index) %s B/line\n",
+          n(double(text_bytes) / double(LINES), 1).c_str(), n(old_per_line, 1).c_str());
+    print("store: %s B/line (its own count), heap grew %s B/line, %lld sealed blocks; "
+          "filled in %s s\n",
+          n(store_per_line, 2).c_str(), n(heap_per_line, 2).c_str(),
+          (long long)store.sealed_blocks(), n(fill_s, 1).c_str());
     const double append_first = *std::min_element(first_ns.begin(), first_ns.end());
     const double append_last = *std::min_element(last_ns.begin(), last_ns.end());
-    print("append, CPU ns a line (best of %d windows of %lld lines): from 10 000 lines %.1f, "
-          "before %lld %.1f\n",
-          WINDOWS, (long long)WINDOW, append_first, (long long)LINES, append_last);
+    print("append, CPU ns a line (best of %d windows of %lld lines): from 10 000 lines %s, "
+          "before %lld %s\n",
+          WINDOWS, (long long)WINDOW, n(append_first, 1).c_str(), (long long)LINES,
+          n(append_last, 1).c_str());
 
     // ---- export ----
     QTemporaryDir dir;
@@ -172,8 +176,8 @@ int main(int argc, char *argv[])
         QFile::remove(dir.filePath(QStringLiteral("export.txt")));
         QFile::remove(dir.filePath(QStringLiteral("write.txt")));
     }
-    print("export of %lld bytes: %.3f s (best of 3), one write() of them %.3f s\n",
-          (long long)exported, export_s, write_s);
+    print("export of %lld bytes: %s s (best of 3), one write() of them %s s\n", (long long)exported,
+          n(export_s, 3).c_str(), n(write_s, 3).c_str());
 
     // ---- jumping and painting ----
     CompactLogView view;
@@ -213,9 +217,9 @@ int main(int argc, char *argv[])
     view.grab();
     const double end_ms = double(monotonic_ns() - t_end) / 1e6;
     const double worst = *std::max_element(paint_ms.begin(), paint_ms.end());
-    print("jump to a random line and paint, %d jumps: median %.2f ms, slowest %.2f ms "
-          "(paint at the end, in the plain tail: %.2f ms)\n",
-          JUMPS, median(paint_ms), worst, end_ms);
+    print("jump to a random line and paint, %d jumps: median %s ms, slowest %s ms "
+          "(paint at the end, in the plain tail: %s ms)\n",
+          JUMPS, n(median(paint_ms), 2).c_str(), n(worst, 2).c_str(), n(end_ms, 2).c_str());
 
     print("\n");
     goal_at_most("store bytes per line at 10 M lines", store_per_line, 8, "B");

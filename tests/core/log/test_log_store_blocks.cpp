@@ -4,7 +4,9 @@
 // seals.
 #include <QtTest>
 
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "core/log/activity_export.h"
 #include "core/log/log_store.h"
@@ -267,6 +269,35 @@ private slots:
         check(t.s, t.m, t.plain);
         fill(t);
         check(t.s, t.m, t.plain);
+    }
+
+    void readers_on_two_threads_share_the_cache()
+    {
+        // The const functions open blocks into the store's cache; two
+        // threads reading at once each get their own lines right.
+        LogStore s(64);
+        QStringList lines;
+        for (int i = 0; i < 3000; ++i) {
+            lines << QStringLiteral("[00:00:%1] riga %2").arg(i % 60).arg(i);
+            s.append(lines.back() + QLatin1Char('\n'), LogTag(i % 5));
+        }
+        QVERIFY(s.sealed_blocks() > 100);
+        std::atomic<int> wrong{0};
+        auto read = [&](unsigned seed) {
+            std::mt19937 rng(seed);
+            for (int k = 0; k < 4000; ++k) {
+                const auto i = qsizetype(rng() % 3000);
+                const qsizetype start = s.line_start(i);
+                if (s.line(i) != lines[i] || s.line_of(start) != i
+                    || s.tag_at(start) != LogTag(i % 5)
+                    || s.range(start, s.line_end(i)) != lines[i])
+                    ++wrong;
+            }
+        };
+        std::thread a(read, 1u), b(read, 2u);
+        a.join();
+        b.join();
+        QCOMPARE(wrong.load(), 0);
     }
 
     void typical_lines_cost_a_few_bytes()
