@@ -139,19 +139,19 @@ int main(int argc, char *argv[])
     const double heap_per_line = double(heap_bytes() - heap0) / double(LINES);
     const double old_per_line = double(text_bytes + 9 * LINES) / double(LINES);
     // Figures through number(): std::to_chars, whatever the locale.
-    auto n = [](double v, int decimals) { return number(v, decimals); };
+    auto fmt = [](double v, int decimals) { return number(v, decimals); };
     print("text %s bytes a line; plain layout (text + 9 B index) %s B/line\n",
-          n(double(text_bytes) / double(LINES), 1).c_str(), n(old_per_line, 1).c_str());
+          fmt(double(text_bytes) / double(LINES), 1).c_str(), fmt(old_per_line, 1).c_str());
     print("store: %s B/line (its own count), heap grew %s B/line, %lld sealed blocks; "
           "filled in %s s\n",
-          n(store_per_line, 2).c_str(), n(heap_per_line, 2).c_str(),
-          (long long)store.sealed_blocks(), n(fill_s, 1).c_str());
+          fmt(store_per_line, 2).c_str(), fmt(heap_per_line, 2).c_str(),
+          (long long)store.sealed_blocks(), fmt(fill_s, 1).c_str());
     const double append_first = *std::min_element(first_ns.begin(), first_ns.end());
     const double append_last = *std::min_element(last_ns.begin(), last_ns.end());
     print("append, CPU ns a line (best of %d windows of %lld lines): from 10 000 lines %s, "
           "before %lld %s\n",
-          WINDOWS, (long long)WINDOW, n(append_first, 1).c_str(), (long long)LINES,
-          n(append_last, 1).c_str());
+          WINDOWS, (long long)WINDOW, fmt(append_first, 1).c_str(), (long long)LINES,
+          fmt(append_last, 1).c_str());
 
     // ---- export ----
     QTemporaryDir dir;
@@ -177,7 +177,7 @@ int main(int argc, char *argv[])
         QFile::remove(dir.filePath(QStringLiteral("write.txt")));
     }
     print("export of %lld bytes: %s s (best of 3), one write() of them %s s\n", (long long)exported,
-          n(export_s, 3).c_str(), n(write_s, 3).c_str());
+          fmt(export_s, 3).c_str(), fmt(write_s, 3).c_str());
 
     // ---- jumping and painting ----
     CompactLogView view;
@@ -219,7 +219,7 @@ int main(int argc, char *argv[])
     const double worst = *std::max_element(paint_ms.begin(), paint_ms.end());
     print("jump to a random line and paint, %d jumps: median %s ms, slowest %s ms "
           "(paint at the end, in the plain tail: %s ms)\n",
-          JUMPS, n(median(paint_ms), 2).c_str(), n(worst, 2).c_str(), n(end_ms, 2).c_str());
+          JUMPS, fmt(median(paint_ms), 2).c_str(), fmt(worst, 2).c_str(), fmt(end_ms, 2).c_str());
 
     print("\n");
     goal_at_most("store bytes per line at 10 M lines", store_per_line, 8, "B");
