@@ -94,8 +94,8 @@ void MainApp::log(const QString &message, LogTag tag)
 void MainApp::_save_activity_log()
 {
     // Taken now: lines added while the dialog is open are not exported.
-    const QByteArray bytes = activity_export_bytes(log_text->text());
-    if (bytes.isEmpty()) {
+    const std::unique_ptr<ActivityExport> taken = log_text->take_export();
+    if (taken->empty()) {
         _act_save_lbl->setText(QStringLiteral("Il log \u00e8 vuoto."));
         set_colors(_act_save_lbl, C_WARN);
         return;
@@ -105,7 +105,7 @@ void MainApp::_save_activity_log()
         QStringLiteral(".txt"), activity_export_filters());
     if (path.isEmpty())
         return;
-    const QString error = write_file_atomically(path, bytes);
+    const QString error = taken->write(path);
     if (!error.isEmpty()) {
         _act_save_lbl->setText(QStringLiteral("\u2716  Errore: ") + error);
         set_colors(_act_save_lbl, C_ERR);

@@ -6,6 +6,15 @@ namespace orvalis {
 
 QString write_file_atomically(const QString &path, const QByteArray &bytes, bool owner_only)
 {
+    return write_file_atomically(
+        path, [&](const PieceWriter &write) { write(bytes.constData(), bytes.size()); },
+        owner_only);
+}
+
+QString write_file_atomically(const QString &path,
+                              const std::function<void(const PieceWriter &)> &produce,
+                              bool owner_only)
+{
     QSaveFile file(path);
     // QSaveFile::commit() does not notice a failure of the final flush of
     // its buffer (a full disk, a size limit) and would then move a truncated
@@ -15,15 +24,20 @@ QString write_file_atomically(const QString &path, const QByteArray &bytes, bool
         return file.errorString();
     if (owner_only)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            const QString err = file.errorString();
-            file.cancelWriting();
-            file.commit(); // removes the new file; the old one stays
-            return err;
+    QString err;
+    produce([&](const char *p, qint64 size) {
+        for (qint64 done = 0; err.isEmpty() && done < size;) {
+            const qint64 n = file.write(p + done, size - done);
+            if (n <= 0)
+                err = file.errorString();
+            done += n;
         }
-        done += n;
+        return err.isEmpty();
+    });
+    if (!err.isEmpty()) {
+        file.cancelWriting();
+        file.commit(); // removes the new file; the old one stays
+        return err;
     }
     if (!file.commit())
         return file.errorString();

@@ -500,6 +500,35 @@ void CompactActivityLog::append_line(const QString &line, LogTag tag)
 
 QString CompactActivityLog::text() const { return view_ ? view_->text() : QString(); }
 
+namespace {
+
+// The stretch of the store, written from its blocks straight to the file.
+class StoreExport : public ActivityExport {
+public:
+    explicit StoreExport(QPointer<CompactLogView> view)
+        : view_(std::move(view)),
+          span_(view_ ? activity_export_span(view_->store()) : ActivityExportSpan())
+    {
+    }
+    bool empty() const override { return span_.empty(); }
+    QString write(const QString &path) const override
+    {
+        return view_ ? write_activity_export(view_->store(), span_, path)
+                     : write_file_atomically(path, QByteArray());
+    }
+
+private:
+    QPointer<CompactLogView> view_;
+    ActivityExportSpan span_;
+};
+
+} // namespace
+
+std::unique_ptr<ActivityExport> CompactActivityLog::take_export() const
+{
+    return std::make_unique<StoreExport>(view_);
+}
+
 void CompactActivityLog::clear()
 {
     if (view_)

@@ -117,6 +117,7 @@ public:
     CompactLogView *view() const { return view_; }
     void append_line(const QString &line, LogTag tag) override;
     QString text() const override;
+    std::unique_ptr<ActivityExport> take_export() const override;
     void clear() override;
     int line_count() const override;
     std::optional<LogTag> line_tag(int i) const override;
