@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QPushButton>
 #include <QString>
 #include <QTest>
 
