@@ -54,8 +54,11 @@ QList<QWidget *> tab_walk(QWidget *page)
         if (now && page->isAncestorOf(now)) {
             if (!seen.isEmpty() && now == seen.first())
                 break;
-            if (seen.isEmpty() || seen.last() != now)
-                seen << now;
+            if (!seen.isEmpty() && seen.last() == now) {
+                qWarning("Tab does not leave %s", qPrintable(describe(now)));
+                return {};
+            }
+            seen << now;
         } else if (!seen.isEmpty()) {
             break; // left the page
         }

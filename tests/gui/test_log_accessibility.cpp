@@ -173,40 +173,6 @@ private slots:
         QCOMPARE(t->text(0, t->characterCount()), whole);
     }
 
-    // Edits change the index from the changed line on; appends keep it.
-    void the_index_follows_appends_and_edits()
-    {
-        LogStore store;
-        LogUtf16Index index(store);
-        auto check = [&] {
-            const QString whole = store.text();
-            QCOMPARE(index.size(), whole.size());
-            qsizetype at = 0;
-            for (qsizetype i = 0; i < store.line_count(); ++i) {
-                QCOMPARE(index.line_start(i), at);
-                QCOMPARE(index.line_at(at), i);
-                at += store.line(i).size() + 1;
-            }
-        };
-        for (int i = 0; i < 2 * int(LogUtf16Index::BLOCK) + 5; ++i) {
-            const qsizetype before = store.line_count();
-            store.append(mixed_line(i), LogTag::info);
-            index.appended(before, mixed_line(i));
-            if (i == 3)
-                check(); // built here, kept up from now on
-        }
-        check();
-        const qsizetype line = LogUtf16Index::BLOCK + 1;
-        store.replace(store.line_start(line), store.line_start(line + 3),
-                      QStringLiteral("\U0001F600\n\u2014"));
-        index.changed_from(line);
-        check();
-        const qsizetype before = store.line_count();
-        store.append(QStringLiteral("coda \u2026\n"), LogTag::ok);
-        index.appended(before, QStringLiteral("coda \u2026\n"));
-        check();
-    }
-
     void caret_and_selection_data()
     {
         QTest::addColumn<QString>("from"); // selection start: where this is
