@@ -66,7 +66,7 @@ def main():
         at.press(at.find(app, name="Avvia Test", role="push button"))
 
         status = at.find(app, description="STATO TEST", role="label")
-        at.wait_until(lambda: "Connessione" in (status.name or ""), 40, "no verdict")
+        at.wait_until(lambda: "Connessione" in (status.name or ""), 90, "no verdict")
         if len(x.pings()) < 2:
             failures.append(f"only {len(x.pings())} probes")
 

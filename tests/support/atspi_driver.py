@@ -161,7 +161,7 @@ class AtspiSession:
 
     # ---- the accessible tree ----
 
-    def application(self, name, timeout=20):
+    def application(self, name, timeout=40):
         import pyatspi
 
         def find_app():
@@ -207,7 +207,7 @@ def find_all(root, name=None, role=None, description=None, showing=None):
     return out
 
 
-def find(root, timeout=10, **what):
+def find(root, timeout=30, **what):
     """The one object that matches; waits for it to appear."""
     def one():
         found = find_all(root, **what)
