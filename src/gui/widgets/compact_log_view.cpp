@@ -131,8 +131,8 @@ void CompactLogView::replace_text(Pos a, Pos b, const QString &s)
     changed_from_ = 0;
     first_screen_ = -1;
     const qsizetype added = s.toUtf8().size();
-    auto moved = [&](qsizetype at) {
-        return at < from ? at : from + added + std::max<qsizetype>(0, at - to);
+    auto moved = [&](qsizetype place) {
+        return place < from ? place : from + added + std::max<qsizetype>(0, place - to);
     };
     cursor_ = pos_of(moved(cursor_at));
     anchor_ = pos_of(moved(anchor_at));
