@@ -178,32 +178,58 @@ def role_of(acc):
     return acc.getRoleName()
 
 
+def _children(acc):
+    """The children of `acc` that still exist: during a run the program
+    replaces widgets, and an object can vanish between two questions."""
+    from gi.repository import GLib
+    try:
+        count = acc.childCount
+    except GLib.Error:
+        return []
+    out = []
+    for i in range(count):
+        try:
+            child = acc.getChildAtIndex(i)
+        except GLib.Error:
+            continue
+        if child is not None:
+            out.append(child)
+    return out
+
+
 def walk(acc, depth=0, limit=60):
     """Every object under `acc`, depth first, `acc` itself first."""
     yield acc
     if depth >= limit:
         return
-    for i in range(acc.childCount):
-        child = acc.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child, depth + 1, limit)
+    for child in _children(acc):
+        yield from walk(child, depth + 1, limit)
 
 
 def find_all(root, name=None, role=None, description=None, showing=None):
     """Objects by name (without surrounding space), role name ("push button",
     "text", "page tab", ...), description and whether they are on screen."""
     import pyatspi
+    from gi.repository import GLib
+
+    def matches(acc):
+        if name is not None and (acc.name or "").strip() != name:
+            return False
+        if role is not None and role_of(acc) != role:
+            return False
+        if description is not None and acc.description != description:
+            return False
+        if showing is not None and acc.getState().contains(pyatspi.STATE_SHOWING) != showing:
+            return False
+        return True
+
     out = []
     for acc in walk(root):
-        if name is not None and (acc.name or "").strip() != name:
-            continue
-        if role is not None and role_of(acc) != role:
-            continue
-        if description is not None and acc.description != description:
-            continue
-        if showing is not None and acc.getState().contains(pyatspi.STATE_SHOWING) != showing:
-            continue
-        out.append(acc)
+        try:
+            if matches(acc):
+                out.append(acc)
+        except GLib.Error:
+            pass  # gone meanwhile
     return out
 
 
