@@ -329,6 +329,14 @@ void MainApp::_refresh_ip_fields()
         cell->show();
     }
     g->setColumnStretch(cols, 1);
+    // Entries made now would come last in the Tab order: they go between
+    // the count's button and the parameters, in reading order.
+    QWidget *before = _refresh_btn;
+    for (QLineEdit *e : std::as_const(ip_entries_w)) {
+        QWidget::setTabOrder(before, e);
+        before = e;
+    }
+    QWidget::setTabOrder(before, logfile_entry);
     _sync_scroll();
 }
 

@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "core/common/palette.h"
+#include "gui/widgets/compact_log_accessible.h"
 #include "gui/widgets/ui_kit.h"
 
 namespace orvalis {
@@ -62,6 +63,7 @@ MainApp::MainApp(QMainWindow *root_window, AppSeams seams)
       channel_(UiChannel::create(this))
 {
     dialogs_ = seams_.dialogs ? seams_.dialogs : std::make_shared<QtDialogs>(root);
+    install_log_accessibility(); // before any widget is asked for its interface
     root->setWindowTitle(QStringLiteral("Orvalis \u2014 Multi-IP"));
     root->resize(980, 900);
     root->setMinimumSize(820, 660);
@@ -159,6 +161,8 @@ QLabel *status_row(QVBoxLayout *column, const QString &caption, int caption_char
         row->addSpacing(4);
     }
     auto *value = make_label(initial, value_font, C_MUTED, PANEL_BG, parent);
+    // Read out with the value, which is its name and follows its text.
+    value->setAccessibleDescription(QString(caption).remove(QLatin1Char(':')).simplified());
     // A long report path must not widen the window: the label may be cut.
     value->setMinimumWidth(1);
     row->addWidget(value, 1);

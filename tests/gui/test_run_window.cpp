@@ -21,6 +21,7 @@
 #include "core/common/text_format.h"
 #include "core/monitor/timeline.h"
 #include "core/report/report_text.h"
+#include "fast_run.h"
 #include "gui/widgets/timeline_strip.h"
 #include "gui/widgets/ui_kit.h"
 #include "in_dir.h"
@@ -30,85 +31,8 @@ using namespace orvalis;
 
 namespace {
 
-// Wall and monotonic clock that run `factor` times faster than real time,
-// for the window and the workers alike.
-class FastClock {
-public:
-    explicit FastClock(double factor) : factor_(factor) {}
-    double seconds() const
-    {
-        return factor_
-               * std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    }
-    QDateTime wall() const { return base_.addMSecs(qRound64(seconds() * 1000.0)); }
-    WorkerClock worker_clock() const
-    {
-        WorkerClock c;
-        c.wall_now = [this] { return wall(); };
-        c.mono_now = [this] { return seconds(); };
-        c.sleep_for = [f = factor_](double sec) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(sec / f));
-        };
-        return c;
-    }
-
-private:
-    double factor_;
-    QDateTime base_ = QDateTime(QDate(2025, 3, 5), QTime(9, 0, 0));
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
-
-// Probe results by address: fails on the listed probe numbers (1-based).
-class FakeProbe {
-public:
-    void fail(const QString &address, QList<int> numbers)
-    {
-        std::lock_guard l(m_);
-        fails_[address] = std::move(numbers);
-    }
-    ProbeFn fn()
-    {
-        return [this](const QString &a) {
-            std::lock_guard l(m_);
-            const int n = ++count_[a];
-            return !fails_.value(a).contains(n);
-        };
-    }
-
-private:
-    std::mutex m_;
-    QHash<QString, int> count_;
-    QHash<QString, QList<int>> fails_;
-};
-
-// A window whose runs use the fast clock and the fake probe, with the
-// working directory in its temporary folder.
-struct RunWindow {
-    FastClock fast{50.0};
-    FakeProbe probe;
-    std::unique_ptr<AppFixture> f;
-    std::unique_ptr<InDir> in;
-    MainApp *app = nullptr;
-
-    RunWindow()
-    {
-        AppSeams seams;
-        seams.probe = probe.fn();
-        seams.clock = fast.worker_clock();
-        seams.now = [this] { return fast.wall(); };
-        f = std::make_unique<AppFixture>(seams);
-        in = std::make_unique<InDir>(f->dir.path());
-        app = f->app;
-    }
-    ~RunWindow()
-    {
-        // Never leave workers behind the window.
-        if (app->session.testing.load() || !app->start_btn->isEnabled()) {
-            app->stop_test();
-            wait_for_end();
-        }
-    }
-
+// A window in fast motion, with helpers to fill its form and read it.
+struct RunWindow : FastRunWindow {
     void form(const QStringList &ips, const QString &logfile, const QString &minutes)
     {
         app->_spin->setValue(int(ips.size()));
@@ -117,11 +41,6 @@ struct RunWindow {
             app->ip_entries_w[i]->setText(ips[i]);
         app->logfile_entry->setText(logfile);
         app->duration_entry->setText(minutes);
-    }
-    bool wait_for_end(int timeout_ms = 20000)
-    {
-        return QTest::qWaitFor([&] { return app->start_btn->isEnabled() && !app->session.testing; },
-                               timeout_ms);
     }
     QStringList log_lines() const
     {

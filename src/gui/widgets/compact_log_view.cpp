@@ -1,5 +1,6 @@
 #include "gui/widgets/compact_log_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -11,6 +12,7 @@
 #include <algorithm>
 
 #include "core/common/palette.h"
+#include "gui/widgets/compact_log_accessible.h"
 
 namespace orvalis {
 
@@ -23,6 +25,7 @@ const QColor PLAIN_TEXT(LIGHT_TEXT);
 
 CompactLogView::CompactLogView(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    install_log_accessibility();
     font_ = QFont(QStringLiteral("Courier"), 9);
     font_.setStyleHint(QFont::TypeWriter);
     bold_font_ = font_;
@@ -66,44 +69,95 @@ void CompactLogView::append_line(const QString &line, LogTag tag)
 {
     const bool cursor_at_end = !has_selection() && cursor_ == end_pos();
     const qsizetype lines_before = store_.line_count();
+    const bool announce = QAccessible::isActive();
+    const qsizetype at = announce ? utf16_.size() : 0;
     store_.append(line, tag);
+    utf16_.appended(lines_before, line);
     changed_from_ = std::min(changed_from_, lines_before - 1);
     if (first_screen_ >= lines_before - 1)
         first_screen_ = -1; // the whole log was on the first screen
+    const Pos old_cursor = cursor_, old_anchor = anchor_;
     if (cursor_at_end)
         cursor_ = anchor_ = end_pos();
     update_range();
     scroll_to_end();
     invalidate();
+    if (announce) {
+        QAccessibleTextInsertEvent inserted(this, int(at), line);
+        QAccessible::updateAccessibility(&inserted);
+        announce_caret(old_cursor, old_anchor);
+    }
 }
 
 void CompactLogView::clear()
 {
+    if (QAccessible::isActive() && store_.byte_size() > 0) {
+        QAccessibleTextRemoveEvent removed(this, 0, store_.text());
+        QAccessible::updateAccessibility(&removed);
+    }
+    const Pos old_cursor = cursor_, old_anchor = anchor_;
     store_.clear();
+    utf16_.clear();
     changed_from_ = 0;
     cursor_ = anchor_ = {};
     first_screen_ = -1;
     update_range();
     invalidate();
+    announce_caret(old_cursor, old_anchor);
 }
 
 void CompactLogView::insert_text(const QString &s)
 {
-    const qsizetype from = offset_of(std::min(anchor_, cursor_));
-    const qsizetype to = offset_of(std::max(anchor_, cursor_));
+    replace_text(anchor_, cursor_, s);
+    set_cursor(cursor_); // in sight, blinking
+}
+
+void CompactLogView::replace_text(Pos a, Pos b, const QString &s)
+{
+    a = clamp(a);
+    b = clamp(b);
+    if (b < a)
+        std::swap(a, b);
+    const qsizetype from = offset_of(a);
+    const qsizetype to = offset_of(b);
+    const bool announce = QAccessible::isActive();
+    const qsizetype at = announce ? utf16_.offset_of(a) : 0;
+    const QString removed = announce ? store_.range(from, to) : QString();
+    const Pos old_cursor = cursor_, old_anchor = anchor_;
+    const qsizetype cursor_at = offset_of(cursor_), anchor_at = offset_of(anchor_);
+
     store_.replace(from, to, s);
+    utf16_.changed_from(a.line);
     changed_from_ = 0;
     first_screen_ = -1;
+    const qsizetype added = s.toUtf8().size();
+    auto moved = [&](qsizetype place) {
+        return place < from ? place : from + added + std::max<qsizetype>(0, place - to);
+    };
+    cursor_ = pos_of(moved(cursor_at));
+    anchor_ = pos_of(moved(anchor_at));
     update_range();
     invalidate();
-    set_cursor(pos_of(from + s.toUtf8().size()));
+
+    if (!announce)
+        return;
+    if (!removed.isEmpty() && !s.isEmpty()) {
+        QAccessibleTextUpdateEvent changed(this, int(at), removed, s);
+        QAccessible::updateAccessibility(&changed);
+    } else if (!s.isEmpty()) {
+        QAccessibleTextInsertEvent inserted(this, int(at), s);
+        QAccessible::updateAccessibility(&inserted);
+    } else if (!removed.isEmpty()) {
+        QAccessibleTextRemoveEvent gone(this, int(at), removed);
+        QAccessible::updateAccessibility(&gone);
+    }
+    announce_caret(old_cursor, old_anchor);
 }
 
 void CompactLogView::erase(int dir)
 {
-    if (!has_selection())
-        anchor_ = step(cursor_, dir);
-    insert_text({});
+    replace_text(has_selection() ? anchor_ : step(cursor_, dir), cursor_, {});
+    set_cursor(cursor_);
 }
 
 QString CompactLogView::selected_text() const
@@ -112,11 +166,7 @@ QString CompactLogView::selected_text() const
                         offset_of(std::max(anchor_, cursor_)));
 }
 
-void CompactLogView::select_all()
-{
-    anchor_ = {};
-    set_cursor(end_pos(), true);
-}
+void CompactLogView::select_all() { set_selection({}, end_pos()); }
 
 void CompactLogView::copy() const
 {
@@ -128,11 +178,42 @@ void CompactLogView::copy() const
 
 void CompactLogView::set_cursor(Pos p, bool keep_anchor)
 {
-    cursor_ = clamp(p);
-    if (!keep_anchor)
-        anchor_ = cursor_;
+    set_selection(keep_anchor ? anchor_ : p, p);
+}
+
+void CompactLogView::set_selection(Pos anchor, Pos cursor)
+{
+    const Pos old_cursor = cursor_, old_anchor = anchor_;
+    cursor_ = clamp(cursor);
+    anchor_ = clamp(anchor);
     ensure_cursor_visible();
     restart_blink();
+    announce_caret(old_cursor, old_anchor);
+}
+
+qsizetype CompactLogView::utf16_of(Pos p) const
+{
+    // The end is where appended lines leave the caret: known without a
+    // look at the last block's lines.
+    return p == end_pos() ? utf16_.size() : utf16_.offset_of(p);
+}
+
+void CompactLogView::announce_caret(Pos old_cursor, Pos old_anchor) const
+{
+    if (!QAccessible::isActive())
+        return;
+    auto *self = const_cast<CompactLogView *>(this);
+    if (cursor_ != old_cursor) {
+        QAccessibleTextCursorEvent moved(self, int(utf16_of(cursor_)));
+        QAccessible::updateAccessibility(&moved);
+    }
+    const bool had_selection = old_anchor != old_cursor;
+    if ((had_selection || has_selection()) && (anchor_ != old_anchor || cursor_ != old_cursor)) {
+        const qsizetype a = utf16_of(std::min(anchor_, cursor_));
+        const qsizetype b = utf16_of(std::max(anchor_, cursor_));
+        QAccessibleTextSelectionEvent selected(self, int(a), int(b));
+        QAccessible::updateAccessibility(&selected);
+    }
 }
 
 // ---- layout and scrolling ----
@@ -277,21 +358,21 @@ const std::vector<CompactLogView::Shown> &CompactLogView::shown()
     return shown_;
 }
 
-void CompactLogView::ensure_cursor_visible()
+void CompactLogView::ensure_visible(Pos p)
 {
     QScrollBar *bar = verticalScrollBar();
-    if (cursor_.line > bar->value()) {
-        bar->setValue(int(cursor_.line));
+    if (p.line > bar->value()) {
+        bar->setValue(int(p.line));
         return;
     }
     for (const Shown &s : shown())
-        if (s.line == cursor_.line && s.y >= 0)
+        if (s.line == p.line && s.y >= 0)
             return;
-    // Above the top: bring the cursor's line to the top of the area.
+    // Above the top: bring the line to the top of the area.
     const qreal room = viewport()->height() - 2 * MARGIN;
     qreal h = 0;
-    qsizetype bottom_line = cursor_.line;
-    for (qsizetype i = cursor_.line; i < store_.line_count(); ++i) {
+    qsizetype bottom_line = p.line;
+    for (qsizetype i = p.line; i < store_.line_count(); ++i) {
         h += height_of(*lay_out(i));
         if (h > room)
             break;
@@ -308,6 +389,26 @@ CompactLogView::Pos CompactLogView::hit(const QPoint &p)
             continue;
         const int row = std::clamp(int((p.y() - s.y) / row_height_), 0, s.layout->lineCount() - 1);
         return {s.line, s.layout->lineAt(row).xToCursor(p.x() - MARGIN)};
+    }
+    return {};
+}
+
+QRect CompactLogView::character_rect(Pos p)
+{
+    p = clamp(p);
+    for (const Shown &s : shown()) {
+        if (s.line != p.line)
+            continue;
+        const QTextLine row = s.layout->lineForTextPosition(p.col);
+        if (!row.isValid())
+            return {};
+        const qreal x = row.cursorToX(p.col);
+        const Pos next = step(p, +1);
+        const qreal w = next.line == p.line && next.col <= row.textStart() + row.textLength()
+                            ? row.cursorToX(next.col) - x
+                            : QFontMetricsF(font_).averageCharWidth(); // the line end
+        return QRectF(MARGIN + x, s.y + row.y(), std::max<qreal>(1, w), row_height_)
+            .toAlignedRect();
     }
     return {};
 }
@@ -402,6 +503,10 @@ void CompactLogView::keyPressEvent(QKeyEvent *e)
         return erase(-1);
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
         return insert_text(QStringLiteral("\n"));
+    // Ctrl+Tab belongs to the tabs around the log, not to its text.
+    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
+        && (e->modifiers() & Qt::ControlModifier))
+        return QAbstractScrollArea::keyPressEvent(e);
 
     const int page = verticalScrollBar()->pageStep();
     const Pos c = cursor_;
@@ -478,8 +583,7 @@ void CompactLogView::mouseDoubleClickEvent(QMouseEvent *e)
         return;
     const Pos p = hit(e->position().toPoint());
     const auto [from, to] = word_at(store_, p);
-    anchor_ = {p.line, from};
-    set_cursor({p.line, to}, true);
+    set_selection({p.line, from}, {p.line, to});
 }
 
 // ---- the ActivityLog of the activity tab ----

@@ -18,6 +18,7 @@
 
 #include "core/log/log_position.h"
 #include "core/log/log_store.h"
+#include "core/log/log_utf16_index.h"
 #include "gui/widgets/activity_log.h"
 
 namespace orvalis {
@@ -37,13 +38,33 @@ public:
     const LogStore &store() const { return store_; }
 
     Pos cursor() const { return cursor_; }
+    Pos anchor() const { return anchor_; }
     void set_cursor(Pos p, bool keep_anchor = false);
+    // Selects from `anchor` to `cursor`, the caret's place.
+    void set_selection(Pos anchor, Pos cursor);
     bool has_selection() const { return anchor_ != cursor_; }
     QString selected_text() const;
     void select_all();
     void copy() const;
     // Replaces the selection (or inserts at the cursor) as typing does.
     void insert_text(const QString &s);
+    // Replaces the text between `a` and `b` with `s`, the one edit every
+    // change of the user's goes through. The caret and the selection's
+    // other end keep their place in the text around the edit; inside the
+    // replaced text they go to the end of `s`.
+    void replace_text(Pos a, Pos b, const QString &s);
+
+    // UTF-16 offsets into text(), for assistive technology.
+    LogUtf16Index &utf16() const { return utf16_; }
+    // The caret's place as such an offset.
+    qsizetype utf16_of(Pos p) const;
+    // The box of the character at `p` in viewport coordinates; empty when
+    // its line is out of sight.
+    QRect character_rect(Pos p);
+    // The place under a point of the viewport.
+    Pos pos_at(const QPoint &p) { return hit(p); }
+    // Scrolls the least that brings `p`'s line into sight.
+    void scroll_to(Pos p) { ensure_visible(p); }
 
     QFont log_font(std::optional<LogTag> tag) const;
     QColor text_color(std::optional<LogTag> tag) const;
@@ -81,7 +102,10 @@ private:
     qsizetype first_screen_last_line();
     Pos end_pos() const { return orvalis::end_pos(store_); }
     void scroll_to_end();
-    void ensure_cursor_visible();
+    void ensure_cursor_visible() { ensure_visible(cursor_); }
+    void ensure_visible(Pos p);
+    // Tells assistive technology where the caret and selection went.
+    void announce_caret(Pos old_cursor, Pos old_anchor) const;
     Pos hit(const QPoint &p);
     qsizetype offset_of(Pos p) const { return orvalis::offset_of(store_, p); }
     Pos pos_of(qsizetype offset) const { return orvalis::pos_of(store_, offset); }
@@ -91,6 +115,7 @@ private:
     void restart_blink();
 
     LogStore store_;
+    mutable LogUtf16Index utf16_{store_};
     Pos cursor_;
     Pos anchor_;
     QFont font_;

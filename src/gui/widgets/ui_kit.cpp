@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -78,6 +79,30 @@ void set_plain_tooltip(QWidget *w, const QString &text)
     w->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text);
 }
 
+namespace {
+
+// Return and Enter press the focused button, as Space does.
+class ReturnPresses : public QObject {
+public:
+    explicit ReturnPresses(QObject *parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto *k = static_cast<QKeyEvent *>(e);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (!enter || !button || (k->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        button->click();
+        return true;
+    }
+};
+
+} // namespace
+
 void style_button(QPushButton *b, const QString &bg, int points, int pad_x, int pad_y,
                   const QString &active_bg)
 {
@@ -100,6 +125,8 @@ void style_button(QPushButton *b, const QString &bg, int points, int pad_x, int 
             .arg(pad_x)
             .arg(hover));
     b->setAccessibleName(caption_words(b->text()));
+    if (!b->findChild<ReturnPresses *>(QString(), Qt::FindDirectChildrenOnly))
+        b->installEventFilter(new ReturnPresses(b));
 }
 
 QString caption_words(const QString &text)

@@ -1,0 +1,215 @@
+// The window without a mouse and with a screen reader: the status panel's
+// labels tell of every change of their text, the Tab order follows the
+// screen on every tab, and a run goes from start-up to its verdict with the
+// keyboard alone.
+#include <QtTest>
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "accessibility_recorder.h"
+#include "app_fixture.h"
+#include "core/common/palette.h"
+#include "fast_run.h"
+
+using namespace orvalis;
+
+namespace {
+
+QString name_of(QObject *o)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(o);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+// Whether `label` told of a change and now reads `text`.
+bool announced(const AccessibilityRecorder &seen, QLabel *label, const QString &text)
+{
+    return !seen.of(label, QAccessible::NameChanged).empty() && name_of(label) == text
+           && label->text() == text;
+}
+
+// Where a widget is on the screen.
+QRect on_screen(const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+QString describe(const QWidget *w)
+{
+    return QStringLiteral("%1 \"%2\"")
+        .arg(w->metaObject()->className(), name_of(const_cast<QWidget *>(w)));
+}
+
+// The widgets Tab visits inside `page`, from the first, in order.
+QList<QWidget *> tab_walk(QWidget *page)
+{
+    QList<QWidget *> seen;
+    for (int i = 0; i < 80; ++i) {
+        QWidget *now = QApplication::focusWidget();
+        if (now && page->isAncestorOf(now)) {
+            if (!seen.isEmpty() && now == seen.first())
+                break;
+            if (!seen.isEmpty() && seen.last() == now) {
+                qWarning("Tab does not leave %s", qPrintable(describe(now)));
+                return {};
+            }
+            seen << now;
+        } else if (!seen.isEmpty()) {
+            break; // left the page
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    return seen;
+}
+
+// A window in fast motion, shown and active, for keys only.
+struct KeyboardWindow : FastRunWindow {
+    KeyboardWindow()
+    {
+        f->window.show();
+        f->window.activateWindow();
+    }
+    static QWidget *focus() { return QApplication::focusWidget(); }
+    static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QTest::keyClick(focus(), k, m);
+    }
+    static void type_over(const QString &text)
+    {
+        key(Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focus(), text);
+    }
+};
+
+} // namespace
+
+class TestAppAccessibility : public QObject {
+    Q_OBJECT
+private slots:
+    void status_labels_tell_of_their_changes_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("run status") << "test" << QStringLiteral("Test in corso\u2026");
+        QTest::newRow("report file") << "log" << QStringLiteral("/tmp/esito <b>1</b>.txt");
+        QTest::newRow("e-mail status") << "email" << QStringLiteral("Invio in corso\u2026");
+        QTest::newRow("recipient") << "dest" << QStringLiteral("noc@example.com");
+    }
+    void status_labels_tell_of_their_changes()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, text);
+        AppFixture f;
+        AccessibilityRecorder seen;
+        QLabel *label = nullptr;
+        if (which == QLatin1String("test") || which == QLatin1String("log")) {
+            f.app->_set_test_status(which == QLatin1String("test") ? text : QStringLiteral("x"),
+                                    C_WARN, which == QLatin1String("log") ? text : QString());
+            label = which == QLatin1String("test") ? f.app->_st_test_lbl : f.app->_st_log_lbl;
+        } else {
+            f.app->_set_email_status(which == QLatin1String("email") ? text : QStringLiteral("x"),
+                                     C_WARN, which == QLatin1String("dest") ? text : QString());
+            label = which == QLatin1String("email") ? f.app->_st_email_lbl : f.app->_st_dest_lbl;
+        }
+        QVERIFY2(announced(seen, label, text), qPrintable(name_of(label)));
+        // The caption goes with the value.
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(label);
+        QVERIFY(!iface->text(QAccessible::Description).isEmpty());
+    }
+
+    void tab_order_follows_the_screen_on_every_tab()
+    {
+        KeyboardWindow w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.f->window));
+        w.app->_spin->setValue(5);
+        w.app->_refresh_ip_fields(); // entries made after start-up
+        QTabWidget *tabs = w.app->notebook;
+        for (int t = 0; t < tabs->count(); ++t) {
+            tabs->setCurrentIndex(t);
+            tabs->tabBar()->setFocus();
+            QTest::keyClick(tabs->tabBar(), Qt::Key_Tab);
+            const QList<QWidget *> walk = tab_walk(tabs->widget(t));
+            QVERIFY2(walk.size() >= 3, qPrintable(QString::number(t)));
+            for (int i = 1; i < walk.size(); ++i) {
+                const QRect a = on_screen(walk[i - 1]), b = on_screen(walk[i]);
+                const bool same_row = a.top() < b.bottom() && b.top() < a.bottom();
+                const bool after = same_row ? b.left() > a.left() : b.center().y() > a.center().y();
+                QVERIFY2(after, qPrintable(describe(walk[i - 1]) + " -> " + describe(walk[i])));
+            }
+        }
+    }
+
+    // From start-up to a verdict with keys only: Tab to the count, type it,
+    // the entries, the report name and the duration, Space on the start
+    // button, the arrows back to the first tab, Return on pause and again to
+    // resume; the status panel and the verdict tell a screen reader of every
+    // step.
+    void a_run_with_the_keyboard_alone()
+    {
+        KeyboardWindow w;
+        MainApp *app = w.app;
+        QVERIFY(QTest::qWaitForWindowActive(&w.f->window));
+        AccessibilityRecorder seen;
+        for (int i = 0; i < 40 && w.focus() != app->_spin; ++i)
+            w.key(Qt::Key_Tab);
+        QCOMPARE(w.focus(), app->_spin);
+        w.type_over(QStringLiteral("2"));
+        w.key(Qt::Key_Return);
+        QCOMPARE(app->ip_entries_w.size(), 2);
+
+        w.key(Qt::Key_Tab);
+        QCOMPARE(w.focus(), app->_refresh_btn);
+        const QStringList ips = {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")};
+        for (int i = 0; i < ips.size(); ++i) {
+            w.key(Qt::Key_Tab);
+            QCOMPARE(w.focus(), app->ip_entries_w[i]);
+            w.type_over(ips[i]);
+        }
+        w.key(Qt::Key_Tab);
+        QCOMPARE(w.focus(), app->logfile_entry);
+        w.type_over(QStringLiteral("tastiera.txt"));
+        w.key(Qt::Key_Tab);
+        QCOMPARE(w.focus(), app->duration_entry);
+        w.type_over(QStringLiteral("0.05")); // three seconds, in fast motion
+        w.key(Qt::Key_Tab);
+        QCOMPARE(w.focus(), app->start_btn);
+        w.key(Qt::Key_Space);
+        QVERIFY(w.f->dialogs->errors.isEmpty());
+        QVERIFY(!app->start_btn->isEnabled());
+        QVERIFY(app->session.testing.load());
+        QVERIFY(announced(seen, app->_st_test_lbl, app->_st_test_lbl->text()));
+
+        // The run shows its activity tab, with the focus on the tabs: back
+        // to the first with the arrows, then Tab past the count's button
+        // (harmless during a run) to pause.
+        QCOMPARE(app->notebook->currentWidget(), app->tab3);
+        QCOMPARE(w.focus(), app->notebook->tabBar());
+        w.key(Qt::Key_Left);
+        w.key(Qt::Key_Left);
+        QCOMPARE(app->notebook->currentWidget(), app->tab1);
+        w.key(Qt::Key_Tab);
+        QCOMPARE(w.focus(), app->_refresh_btn);
+        w.key(Qt::Key_Tab);
+        QCOMPARE(w.focus(), app->pause_btn);
+        w.key(Qt::Key_Return);
+        QVERIFY(app->session.paused);
+        w.key(Qt::Key_Return);
+        QVERIFY(!app->session.paused);
+
+        QVERIFY(w.wait_for_end(30000));
+        QCOMPARE(app->ip_entries_w[1]->text(), ips[1]);
+        QVERIFY(!app->result_label->text().isEmpty());
+        QVERIFY(announced(seen, app->result_label, app->result_label->text()));
+        QVERIFY(announced(seen, app->_act_result, app->result_label->text()));
+        QVERIFY(announced(seen, app->_st_log_lbl, app->_st_log_lbl->text()));
+        QVERIFY(app->_st_log_lbl->text().endsWith(QStringLiteral("tastiera.txt")));
+    }
+};
+
+QTEST_MAIN(TestAppAccessibility)
+#include "test_app_accessibility.moc"
