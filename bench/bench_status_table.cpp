@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "bench_util.h"
+#include "bench_window.h"
 #include "core/common/palette.h"
 #include "gui/main_app.h"
 
@@ -52,18 +53,9 @@ int main(int argc, char *argv[])
 {
     orvalis::bench::default_to_offscreen();
     QApplication qapp(argc, argv);
-    QTemporaryDir dir;
-    AppSeams seams;
-    seams.config_file = dir.filePath(QStringLiteral("orvalis_config.json"));
-    QMainWindow window;
-    auto *app = new MainApp(&window, seams);
-    window.resize(980, 900);
-    window.show();
-    QApplication::processEvents();
-
-    QStringList ips;
-    for (int i = 1; i <= 20; ++i)
-        ips << QStringLiteral("127.0.0.%1").arg(i);
+    orvalis::bench::BenchWindow w(980, 900);
+    MainApp *app = w.app;
+    const QStringList ips = orvalis::bench::loopback_addresses(20);
     app->_build_cards(ips);
     QApplication::processEvents();
 

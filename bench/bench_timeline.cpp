@@ -6,8 +6,8 @@
 // measured in the same run and taken off. Also shown: a whole repaint of the
 // 20 strips, which an open axis needs each time it doubles.
 #include <QApplication>
-#include <QMainWindow>
 #include <QGroupBox>
+#include <QMainWindow>
 #include <QScrollArea>
 #include <QTemporaryDir>
 
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench_util.h"
+#include "bench_window.h"
 #include "core/monitor/timeline.h"
 #include "gui/main_app.h"
 #include "gui/widgets/timeline_strip.h"
@@ -52,19 +53,10 @@ int main(int argc, char *argv[])
 {
     b::default_to_offscreen();
     QApplication qapp(argc, argv);
-    QTemporaryDir dir;
-    AppSeams seams;
-    seams.config_file = dir.filePath(QStringLiteral("orvalis_config.json"));
-    QMainWindow window;
-    auto *app = new MainApp(&window, seams);
     // Tall enough for the whole table to be in view: every strip paints.
-    window.resize(980, 1400);
-    window.show();
-    QApplication::processEvents();
-
-    QStringList ips;
-    for (int i = 1; i <= 20; ++i)
-        ips << QStringLiteral("127.0.0.%1").arg(i);
+    b::BenchWindow w(980, 1400);
+    MainApp *app = w.app;
+    const QStringList ips = b::loopback_addresses(20);
     // A two-hour run: about seven seconds a bucket.
     app->_build_cards(ips, 7200.0);
     QApplication::processEvents();
