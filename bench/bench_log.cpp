@@ -71,13 +71,13 @@ int child_main(const QString &which)
         }
     };
 
-    QElapsedTimer total;
-    total.start();
+    QElapsedTimer since_start;
+    since_start.start();
     const qint64 heap0 = heap_bytes();
     const qint64 rss0 = rss_bytes();
     for (qint64 count : COUNTS) {
         if (which == QLatin1String("stock") && fed > 0
-            && total.elapsed() * (count - fed) / fed > STOCK_TIME_LIMIT_MS) {
+            && since_start.elapsed() * (count - fed) / fed > STOCK_TIME_LIMIT_MS) {
             print("STOPPED %lld\n", (long long)count);
             break;
         }
