@@ -6,8 +6,10 @@
 // the UI thread's CPU time per probe, on over off.
 //
 // Then the text interface on a 1,000,000-line log: reading one line at an
-// offset must cost about what it costs on a 1,000-line log (the index of
-// UTF-16 offsets is kept per block, never walked whole per call).
+// offset must cost about what it costs on a 100,000-line log (the index of
+// UTF-16 offsets is kept per block, never walked whole per call). Both logs
+// hold most of their lines in compressed blocks, so a random read opens one;
+// a 1,000-line log, all of it still plain, is shown beside them.
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
@@ -141,12 +143,15 @@ int main(int argc, char *argv[])
     goal_at_most("UI CPU per probe, accessibility on / off", with / base, 1.5);
 
     const LineReads small = line_reads(1'000);
+    const LineReads mid = line_reads(100'000);
     const LineReads big = line_reads(1'000'000);
-    print("\none line read by offset: %s us on 1,000 lines, %s us on 1,000,000 lines\n",
-          number(small.us, 1).c_str(), number(big.us, 1).c_str());
+    print("\none line read by offset: %s us on 1,000 lines (all plain), %s us on 100,000 lines, "
+          "%s us on 1,000,000 lines\n",
+          number(small.us, 1).c_str(), number(mid.us, 1).c_str(), number(big.us, 1).c_str());
     print("first question (builds the index): %s ms on 1,000 lines, %s ms on 1,000,000 lines\n",
           number(small.first_ms, 2).c_str(), number(big.first_ms, 1).c_str());
-    goal_at_most("line read, 1,000,000 / 1,000 lines", big.us / small.us, 3);
+    goal_at_most("line read, 1,000,000 / 100,000 lines", big.us / mid.us, 3);
+    no_goal("line read on 1,000,000 lines", big.us, "us", 1);
     no_goal("first line read on 1,000,000 lines", big.first_ms, "ms", 1);
     return 0;
 }
