@@ -1,5 +1,6 @@
 #include "core/monitor/probe.h"
 
+#include <QList>
 #include <QProcess>
 #include <QSysInfo>
 
@@ -32,7 +33,93 @@ QString system_directory()
 #endif
 }
 
+// A round-trip time as ping prints it: "=12ms", "<1ms", "= 3 ms".
+bool has_time_in_ms(QByteArrayView line)
+{
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] != '=' && line[i] != '<')
+            continue;
+        qsizetype j = i + 1;
+        while (j < line.size() && line[j] == ' ')
+            ++j;
+        const qsizetype digits = j;
+        while (j < line.size() && line[j] >= '0' && line[j] <= '9')
+            ++j;
+        if (j == digits)
+            continue;
+        while (j < line.size() && line[j] == ' ')
+            ++j;
+        if (line.sliced(j).startsWith("ms"))
+            return true;
+    }
+    return false;
+}
+
+bool has_ttl(QByteArrayView line)
+{
+    const qsizetype at = line.indexOf(QByteArrayView("TTL="));
+    return at >= 0 && at + 4 < line.size() && line[at + 4] >= '0' && line[at + 4] <= '9';
+}
+
+// The address ping sends to: the one in brackets on its first line when it
+// had a name to look up ("Pinging host [::1] with 32 bytes of data:"),
+// otherwise the address as typed.
+QByteArray target_address(const QList<QByteArrayView> &lines, const QString &address)
+{
+    for (QByteArrayView line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const qsizetype open = line.indexOf('[');
+        const qsizetype close = open < 0 ? -1 : line.indexOf(']', open);
+        if (close > open + 1)
+            return line.sliced(open + 1, close - open - 1).toByteArray();
+        break;
+    }
+    return address.toLatin1();
+}
+
+QList<QByteArrayView> split_lines(QByteArrayView text)
+{
+    QList<QByteArrayView> lines;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        qsizetype end = text.indexOf('\n', from);
+        if (end < 0)
+            end = text.size();
+        QByteArrayView line = text.sliced(from, end - from);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        lines.append(line);
+        from = end + 1;
+    }
+    return lines;
+}
+
 } // namespace
+
+bool ping_verdict_reads_output(const QString &os_name) { return is_windows(os_name); }
+
+bool ping_verdict(const QString &os_name, int exit_code, QByteArrayView output,
+                  const QString &address)
+{
+    if (exit_code != 0)
+        return false;
+    if (!ping_verdict_reads_output(os_name))
+        return true;
+    const QList<QByteArrayView> lines = split_lines(
+        output.first(qMin(output.size(), ping_output_limit)));
+    const QByteArray target = target_address(lines, address);
+    // IPv6 replies carry no TTL; they name the target instead.
+    const bool ipv6 = target.contains(':');
+    const QByteArray named = " " + target + ":";
+    for (QByteArrayView line : lines) {
+        if (!has_time_in_ms(line))
+            continue;
+        if (ipv6 ? line.indexOf(named) >= 0 : has_ttl(line))
+            return true;
+    }
+    return false;
+}
 
 QString probe_system_name()
 {
@@ -88,15 +175,22 @@ QStringList ping_argv(const QString &os_name, const QString &address, const QStr
 bool ping_host(const QString &address)
 {
     try {
-        const QStringList argv = ping_argv(probe_system_name(), address, system_directory());
+        const QString os_name = probe_system_name();
+        const QStringList argv = ping_argv(os_name, address, system_directory());
         if (argv.isEmpty())
             return false;
-
+        const bool read_output = ping_verdict_reads_output(os_name);
         QProcess proc;
-        // Output goes straight to the null device: no pipe that could fill.
         proc.setStandardInputFile(QProcess::nullDevice());
-        proc.setStandardOutputFile(QProcess::nullDevice());
-        proc.setStandardErrorFile(QProcess::nullDevice());
+        if (read_output) {
+            // Read while the child runs (waitForFinished drains the pipe),
+            // so it never blocks on a full one.
+            proc.setProcessChannelMode(QProcess::MergedChannels);
+        } else {
+            // Output goes straight to the null device: no pipe that could fill.
+            proc.setStandardOutputFile(QProcess::nullDevice());
+            proc.setStandardErrorFile(QProcess::nullDevice());
+        }
 #ifdef Q_OS_WIN
         proc.setCreateProcessArgumentsModifier(
             [](QProcess::CreateProcessArguments *args) { args->flags |= CREATE_NO_WINDOW; });
@@ -109,7 +203,10 @@ bool ping_host(const QString &address)
             }
             return false;
         }
-        return proc.exitStatus() == QProcess::NormalExit && proc.exitCode() == 0;
+        if (proc.exitStatus() != QProcess::NormalExit)
+            return false;
+        const QByteArray output = read_output ? proc.read(ping_output_limit) : QByteArray();
+        return ping_verdict(os_name, proc.exitCode(), output, address);
     } catch (...) {
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 // One reachability probe through the system's ping command.
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -29,5 +30,24 @@ QString ping_program(const QString &os_name, const QString &system_dir);
 // address must not reach ping at all or there is no program to run.
 QStringList ping_argv(const QString &os_name, const QString &address,
                       const QString &system_dir = {});
+
+// How much of ping's output the verdict reads; the rest is thrown away.
+inline constexpr qsizetype ping_output_limit = 4096;
+
+// Whether the system named `os_name` needs ping's output for its verdict:
+// Windows' ping exits with 0 when a router answers "destination host
+// unreachable" (Wine's even on a time-out), so there the exit code alone
+// cannot be trusted.
+bool ping_verdict_reads_output(const QString &os_name);
+
+// The probe's verdict from ping's exit code and, where the system needs it,
+// its output (at most ping_output_limit bytes, in any code page). Elsewhere
+// than on Windows the exit code alone: 0 is up. On Windows the exit code
+// must be 0 and the output must hold a reply from the target: a line with
+// "TTL=" (never translated), or, for an IPv6 target, whose replies carry no
+// TTL, a line that names the target's address followed by ":" and a time
+// in milliseconds ("time<1ms", "durata=12ms").
+bool ping_verdict(const QString &os_name, int exit_code, QByteArrayView output,
+                  const QString &address);
 
 } // namespace orvalis

@@ -119,6 +119,84 @@ private slots:
         QCOMPARE(ping_program(os, system_dir), program);
     }
 
+    // Captured outputs of Windows' ping (English and Italian) and of Wine's:
+    // on Windows the exit code is trusted only beside a reply of the target.
+    void verdict_from_output_data()
+    {
+        QTest::addColumn<QString>("os");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("exit_code");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("up");
+        struct Row {
+            const char *file;
+            int exit_code;
+            const char *address;
+            bool up;
+        };
+        const Row rows[] = {
+            {"en-success", 0, "127.0.0.1", true},
+            {"en-timeout", 1, "10.20.30.40", false},
+            {"en-timeout", 0, "10.20.30.40", false}, // as Wine exits
+            {"en-unreachable", 0, "10.20.30.40", false}, // a router's answer, exit 0
+            {"en-general-failure", 1, "10.20.30.40", false},
+            {"en-general-failure", 0, "10.20.30.40", false},
+            {"en-ttl-expired", 0, "10.20.30.40", false},
+            {"en-ipv6-success", 0, "::1", true},
+            {"en-name-ipv6-success", 0, "gateway.example", true},
+            {"en-ipv6-unreachable", 0, "fd00::40", false},
+            {"en-unknown-host", 1, "nohost.invalid", false},
+            {"en-unknown-host", 0, "nohost.invalid", false},
+            {"it-success", 0, "127.0.0.1", true},
+            {"it-success", 1, "127.0.0.1", false}, // the exit code still counts
+            {"it-timeout", 1, "10.20.30.40", false},
+            {"it-unreachable", 0, "10.20.30.40", false},
+            {"it-general-failure", 0, "10.20.30.40", false},
+            {"it-ipv6-success", 0, "::1", true},
+            {"wine-success", 0, "127.0.0.1", true},
+            {"wine-timeout", 0, "127.1.2.3", false},
+        };
+        for (const Row &r : rows)
+            QTest::addRow("Windows %s exit %d", r.file, r.exit_code)
+                << "Windows" << QString(r.file) << r.exit_code << QString(r.address) << r.up;
+        // Elsewhere the exit code alone decides, whatever the output says.
+        QTest::addRow("Linux, exit 0") << "linux"
+                                       << "en-timeout" << 0 << "10.20.30.40" << true;
+        QTest::addRow("Linux, exit 1") << "linux"
+                                       << "en-success" << 1 << "127.0.0.1" << false;
+        QTest::addRow("macOS, exit 0") << "Darwin"
+                                       << "en-unreachable" << 0 << "10.20.30.40" << true;
+        QTest::addRow("macOS, exit 2") << "Darwin"
+                                       << "en-success" << 2 << "127.0.0.1" << false;
+    }
+    void verdict_from_output()
+    {
+        QFETCH(QString, os);
+        QFETCH(QString, file);
+        QFETCH(int, exit_code);
+        QFETCH(QString, address);
+        QFETCH(bool, up);
+        QFile f(":/ping_output/" + file + ".txt");
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+        QCOMPARE(ping_verdict(os, exit_code, f.readAll(), address), up);
+    }
+
+    void verdict_reads_a_few_kib_at_most()
+    {
+        QFile f(":/ping_output/en-success.txt");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray reply = f.readAll();
+        QVERIFY(ping_verdict("Windows", 0, reply, "127.0.0.1"));
+        // A reply beyond the limit is not read; output without line ends is
+        // one long line.
+        QVERIFY(
+            !ping_verdict("Windows", 0, QByteArray(ping_output_limit, '.') + reply, "127.0.0.1"));
+        QVERIFY(!ping_verdict("Windows", 0, QByteArray(), "127.0.0.1"));
+        QVERIFY(!ping_verdict("Windows", 0, "TTL=", "127.0.0.1"));
+        QVERIFY(!ping_verdict("Windows", 0, "Reply from 127.0.0.1: TTL=x time=1ms", "127.0.0.1"));
+        QVERIFY(ping_verdict("Windows", 0, "Reply from 127.0.0.1: time = 1 ms TTL=5", "127.0.0.1"));
+    }
+
     void this_system_is_named()
     {
 #ifdef Q_OS_LINUX
