@@ -14,6 +14,7 @@
 #include "core/common/atomic_file.h"
 #include "core/common/palette.h"
 #include "core/common/text_format.h"
+#include "core/monitor/probe.h"
 #include "core/settings/config_location.h"
 #include "core/settings/scramble.h"
 #include "core/settings/settings_codec.h"
@@ -34,8 +35,9 @@ void settle_config_path(MainApp &app)
         app.CONFIG_FILE = app.seams().config_file;
         return;
     }
-    const ConfigChoice choice = choose_config_file(config_places(
-        app._BASE_DIR, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)));
+    const ConfigChoice choice = choose_config_file(
+        config_places(app._BASE_DIR,
+                      QStandardPaths::writableLocation(user_config_location(probe_system_name()))));
     app.CONFIG_FILE = choice.file;
     app.CONFIG_IN_USER_DIR = choice.in_user_dir;
 }

@@ -2,13 +2,75 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace orvalis {
+
+namespace {
+
+bool is_windows(const QString &os_name)
+{
+    return os_name.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
+}
+
+#ifdef Q_OS_WIN
+// Whether a new file may be made in `dir`: asked by making one, since the
+// answer lies in the folder's access list (Program Files says no to a user).
+bool can_make_files_in(const QString &dir)
+{
+    QTemporaryFile probe(QDir(dir).filePath(QStringLiteral("orvalis_write_check_XXXXXX")));
+    return probe.open();
+}
+
+// Makes one folder. Returns 0, or the system's error code.
+int make_one_dir(const QString &path)
+{
+    const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
+    if (::CreateDirectoryW(native.c_str(), nullptr))
+        return 0;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_ALREADY_EXISTS ? -1 : int(error);
+}
+#else
+bool can_make_files_in(const QString &dir)
+{
+    // Making a file needs both writing and searching the folder. Asked with
+    // the effective ids, as opening the file will be; a read-only mount
+    // answers no even for root.
+    const QByteArray native = QFile::encodeName(dir);
+    return ::faccessat(AT_FDCWD, native.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+int make_one_dir(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) == 0) {
+        ::chmod(native.constData(), 0700); // whatever the umask
+        return 0;
+    }
+    return errno == EEXIST ? -1 : errno;
+}
+#endif
+
+} // namespace
+
+QStandardPaths::StandardLocation user_config_location(const QString &os_name)
+{
+    // Windows keeps a user's program settings in the roaming application
+    // data (%APPDATA%), private to the user already; elsewhere the user's
+    // configuration folder (~/.config).
+    return is_windows(os_name) ? QStandardPaths::AppDataLocation
+                               : QStandardPaths::AppConfigLocation;
+}
 
 ConfigChoice choose_config_file(const ConfigPlaces &places)
 {
@@ -24,13 +86,7 @@ ConfigPlaces config_places(const QString &program_dir, const QString &user_confi
     ConfigPlaces places;
     places.program_dir = program_dir;
     places.user_config_dir = user_config_dir;
-    // Making a file needs both writing and searching the folder. Asked with
-    // the effective ids, as opening the file will be; a read-only mount
-    // answers no even for root.
-    const QByteArray native = QFile::encodeName(program_dir);
-    places.program_dir_writable =
-        !program_dir.isEmpty()
-        && ::faccessat(AT_FDCWD, native.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+    places.program_dir_writable = !program_dir.isEmpty() && can_make_files_in(program_dir);
     places.file_in_program_dir = !program_dir.isEmpty()
                                  && QFileInfo::exists(QDir(program_dir).filePath(CONFIG_FILE_NAME));
     return places;
@@ -49,15 +105,11 @@ QString make_private_dir(const QString &dir)
         from = slash + 1;
         if (QFileInfo(part).isDir())
             continue;
-        const QByteArray native = QFile::encodeName(part);
-        if (::mkdir(native.constData(), 0700) == 0) {
-            ::chmod(native.constData(), 0700); // whatever the umask
+        const int error = make_one_dir(part);
+        if (error == 0 || (error == -1 && QFileInfo(part).isDir())) // or made meanwhile
             continue;
-        }
-        const int error = errno;
-        if (error == EEXIST && QFileInfo(part).isDir()) // made meanwhile by someone else
-            continue;
-        return part + QStringLiteral(": ") + qt_error_string(error);
+        return part + QStringLiteral(": ")
+               + (error == -1 ? QStringLiteral("not a folder") : qt_error_string(error));
     }
     return {};
 }

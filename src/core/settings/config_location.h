@@ -2,6 +2,7 @@
 // Where the settings file lives: beside the program when the user can write
 // there (a copy in a folder of the user's own), otherwise in the user's own
 // configuration folder (an installed copy).
+#include <QStandardPaths>
 #include <QString>
 
 namespace orvalis {
@@ -34,9 +35,17 @@ ConfigChoice choose_config_file(const ConfigPlaces &places);
 // program's folder is writable is asked of the system, for this user.
 ConfigPlaces config_places(const QString &program_dir, const QString &user_config_dir);
 
-// Creates `dir` and its missing parents with mode 0700; folders that exist
-// are left as they are. Returns an empty string on success, otherwise the
-// folder that could not be made and the system's reason.
+// Which of the user's standard folders holds the settings on the system
+// named `os_name` (any case) when they cannot go beside the program: the
+// roaming application data on Windows (%APPDATA%\<program>), the
+// configuration folder elsewhere (~/.config/<program>).
+QStandardPaths::StandardLocation user_config_location(const QString &os_name);
+
+// Creates `dir` and its missing parents, private to the user: mode 0700 on
+// POSIX systems; on Windows the user's own folders are private already.
+// Folders that exist are left as they are. Returns an empty string on
+// success, otherwise the folder that could not be made and the system's
+// reason.
 QString make_private_dir(const QString &dir);
 
 } // namespace orvalis

@@ -105,6 +105,23 @@ QString checks_as_this_user(const QString &base)
 class TestConfigLocation : public QObject {
     Q_OBJECT
 private slots:
+    void user_folder_by_system_data()
+    {
+        QTest::addColumn<QString>("os");
+        QTest::addColumn<int>("location");
+        QTest::newRow("Windows") << "Windows" << int(QStandardPaths::AppDataLocation);
+        QTest::newRow("windows") << "windows" << int(QStandardPaths::AppDataLocation);
+        QTest::newRow("linux") << "linux" << int(QStandardPaths::AppConfigLocation);
+        QTest::newRow("darwin") << "darwin" << int(QStandardPaths::AppConfigLocation);
+        QTest::newRow("freebsd") << "freebsd" << int(QStandardPaths::AppConfigLocation);
+    }
+    void user_folder_by_system()
+    {
+        QFETCH(QString, os);
+        QFETCH(int, location);
+        QCOMPARE(int(user_config_location(os)), location);
+    }
+
     void choice_data()
     {
         QTest::addColumn<bool>("writable");
