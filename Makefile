@@ -8,6 +8,10 @@ MAKEFLAGS += --no-print-directory
 #            program, checked against its script, with memory per day
 # make fuzz  builds the parsers' fuzz harnesses with clang and runs each
 #            for FUZZ_SECONDS (default 60)
+# make windows          cross-builds build-windows/orvalis.exe (the first time
+#                       also the static Qt and zstd, into WINDOWS_CACHE)
+# make test-windows     runs the Windows build's tests under Wine
+# make windows-package  the portable zip and the installer, in build-windows/
 FUZZ_SECONDS ?= 60
 SOAK_DAYS  ?= 7
 JOBS       ?= $(shell nproc)
@@ -15,7 +19,12 @@ JOBS       ?= $(shell nproc)
 WERROR     ?= OFF
 CONFIGURE   = -DORVALIS_WERROR=$(WERROR) >/dev/null
 
+# Where the Windows build's static Qt and zstd are kept between builds.
+WINDOWS_CACHE ?= $(or $(ORVALIS_WINDOWS_CACHE),$(or $(XDG_CACHE_HOME),$(HOME)/.cache)/orvalis/windows-x64)
+WINDOWS_QT     = $(WINDOWS_CACHE)/qt6
+
 .PHONY: all deps build run test test-main test-tsan test-asan bench soak package fuzz clean
+.PHONY: windows-deps windows test-windows windows-package
 
 all: build
 
@@ -74,5 +83,27 @@ fuzz:
 	@cmake --build build-fuzz --target fuzzers -j $(JOBS)
 	@bash tests/fuzz/run-all build-fuzz $(FUZZ_SECONDS)
 
+windows-deps:
+	@bash scripts/install-deps windows
+	@ORVALIS_WINDOWS_CACHE=$(WINDOWS_CACHE) JOBS=$(JOBS) bash scripts/windows/build-deps
+
+# Qt's own toolchain file sets the host tools up; it chains to ours.
+windows: windows-deps
+	@cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_QT)/lib/cmake/Qt6/qt.toolchain.cmake \
+	  -DQT_CHAINLOAD_TOOLCHAIN_FILE=$(CURDIR)/cmake/windows/mingw-w64-x86_64.cmake \
+	  -DCMAKE_PREFIX_PATH="$(WINDOWS_QT);$(WINDOWS_CACHE)/zstd" \
+	  -DCMAKE_FIND_ROOT_PATH="$(WINDOWS_QT);$(WINDOWS_CACHE)/zstd" \
+	  -DCMAKE_CROSSCOMPILING_EMULATOR=$(CURDIR)/scripts/windows/wine-run \
+	  $(CONFIGURE)
+	@cmake --build build-windows --target orvalis -j $(JOBS)
+
+test-windows: windows
+	@cmake --build build-windows -j $(JOBS)
+	@bash scripts/windows/test build-windows -j $(JOBS)
+
+windows-package: windows
+	@bash scripts/windows/package build-windows
+
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz build-windows

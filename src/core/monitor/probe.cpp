@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QSysInfo>
 
+#include <atomic>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -18,6 +20,10 @@ bool is_windows(const QString &os_name)
 {
     return os_name.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
 }
+
+#ifdef Q_OS_WIN
+std::atomic<void (*)(unsigned long)> creation_observer{nullptr};
+#endif
 
 // The folder of the system's own programs; empty where there is none.
 QString system_directory()
@@ -96,6 +102,13 @@ QList<QByteArrayView> split_lines(QByteArrayView text)
 }
 
 } // namespace
+
+#ifdef Q_OS_WIN
+void set_probe_creation_observer(void (*observer)(unsigned long flags))
+{
+    creation_observer = observer;
+}
+#endif
 
 bool ping_verdict_reads_output(const QString &os_name) { return is_windows(os_name); }
 
@@ -192,8 +205,12 @@ bool ping_host(const QString &address)
             proc.setStandardErrorFile(QProcess::nullDevice());
         }
 #ifdef Q_OS_WIN
-        proc.setCreateProcessArgumentsModifier(
-            [](QProcess::CreateProcessArguments *args) { args->flags |= CREATE_NO_WINDOW; });
+        // No console window flashing up once a second per address.
+        proc.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
+            args->flags |= CREATE_NO_WINDOW;
+            if (auto *observer = creation_observer.load())
+                observer(args->flags);
+        });
 #endif
         proc.start(argv.first(), argv.mid(1));
         if (!proc.waitForFinished(probe_timeout_ms)) {

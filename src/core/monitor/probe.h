@@ -50,4 +50,10 @@ bool ping_verdict_reads_output(const QString &os_name);
 bool ping_verdict(const QString &os_name, int exit_code, QByteArrayView output,
                   const QString &address);
 
+#ifdef Q_OS_WIN
+// For tests: called with the creation flags of every ping child just before
+// it starts (nullptr: nobody). Set it while no probe runs.
+void set_probe_creation_observer(void (*observer)(unsigned long flags));
+#endif
+
 } // namespace orvalis

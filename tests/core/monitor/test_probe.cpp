@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "core/monitor/probe.h"
+#ifdef Q_OS_WIN
+#include "under_wine.h"
+#else
 #include "fake_ping.h"
+#endif
 
 using namespace orvalis;
 
@@ -19,6 +23,11 @@ namespace {
 
 bool has_ipv6_loopback()
 {
+#ifdef Q_OS_WIN
+    // Wine's ping knows no IPv6 ("could not find host" for ::1).
+    if (running_under_wine())
+        return false;
+#endif
     QUdpSocket s;
     return s.bind(QHostAddress::LocalHostIPv6, 0);
 }
@@ -215,6 +224,7 @@ private slots:
         QVERIFY(ping_host("::1"));
     }
 
+#ifndef Q_OS_WIN // the fake ping is a script found on PATH; Windows runs the system's ping.exe
     void fake_ping_gets_the_exact_argument_vector()
     {
         FakePing fake;
@@ -300,6 +310,7 @@ private slots:
         QCOMPARE(failed.load(), 4 * 3);
         QCOMPARE(ok.load(), 8 * 3);
     }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestProbe)

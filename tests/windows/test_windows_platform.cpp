@@ -1,0 +1,261 @@
+// What differs on Windows, checked on Windows itself (make test-windows runs
+// it under Wine in a private prefix): the probe through the system folder's
+// ping.exe without a console window, files with CR LF, report paths with a
+// drive letter and "\", the settings file's folder and the scrambling key's
+// home folder.
+#include <QtTest>
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "core/common/text_format.h"
+#include "core/monitor/probe.h"
+#include "core/report/report_text.h"
+#include "core/settings/config_location.h"
+#include "core/settings/scramble.h"
+
+using namespace orvalis;
+
+namespace {
+
+std::atomic<unsigned long> seen_flags{0};
+std::atomic<int> seen_children{0};
+
+void observe_creation(unsigned long flags)
+{
+    seen_flags = flags;
+    ++seen_children;
+}
+
+QByteArray read_all(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+RunSnapshot one_address()
+{
+    RunSnapshot run;
+    run.start_time = QDateTime(QDate(2026, 12, 15), QTime(14, 0, 0));
+    run.end_time = QDateTime(QDate(2026, 12, 15), QTime(14, 1, 0));
+    run.ip_data.add(QStringLiteral("127.0.0.1"));
+    run.ip_data.find(QStringLiteral("127.0.0.1"))->total = 60;
+    return run;
+}
+
+QString system_folder()
+{
+    wchar_t buf[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(buf, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? QString::fromWCharArray(buf, int(n)) : QString();
+}
+
+// Puts the stand-in ping.exe in the system folder for its lifetime (in the
+// test's own Wine prefix) and reads back the arguments it was called with.
+class StandInPing {
+public:
+    StandInPing()
+    {
+        const QString folder = system_folder();
+        real_ = folder + QStringLiteral("\\ping.exe");
+        saved_ = folder + QStringLiteral("\\ping.exe.orvalis-saved");
+        if (!QFileInfo::exists(saved_) && !QFile::rename(real_, saved_))
+            return;
+        QFile::remove(real_);
+        const QString fake = QDir(QCoreApplication::applicationDirPath())
+                                 .filePath(QStringLiteral(ORVALIS_FAKE_PING_EXE));
+        placed_ = QFile::copy(fake, real_);
+        // Wine runs its own ping in place of a file of that name unless told.
+        qputenv("WINEDLLOVERRIDES", "ping.exe=n");
+        qputenv("ORVALIS_FAKE_PING_LOG", QDir::toNativeSeparators(log_.filePath(QStringLiteral("calls")))
+                                             .toLocal8Bit());
+    }
+    ~StandInPing()
+    {
+        QFile::remove(real_);
+        QFile::rename(saved_, real_);
+        qunsetenv("WINEDLLOVERRIDES");
+        qunsetenv("ORVALIS_FAKE_PING_LOG");
+        qunsetenv("ORVALIS_FAKE_PING");
+    }
+    StandInPing(const StandInPing &) = delete;
+    StandInPing &operator=(const StandInPing &) = delete;
+
+    bool placed() const { return placed_; }
+    void behave(const char *what) { qputenv("ORVALIS_FAKE_PING", what); }
+    QList<QByteArrayList> calls() const
+    {
+        QList<QByteArrayList> out;
+        for (const QByteArray &line : read_all(log_.filePath(QStringLiteral("calls"))).split('\n')) {
+            if (line.isEmpty())
+                continue;
+            QByteArrayList args = line.split('\0');
+            args.removeLast();
+            out << args;
+        }
+        return out;
+    }
+
+private:
+    QString real_, saved_;
+    bool placed_ = false;
+    QTemporaryDir log_;
+};
+
+} // namespace
+
+class TestWindowsPlatform : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void the_system_is_windows() { QCOMPARE(probe_system_name(), QStringLiteral("Windows")); }
+
+    void the_probe_runs_the_system_folders_ping_without_a_console_window()
+    {
+        const QString system_dir = system_folder();
+        QVERIFY(!system_dir.isEmpty());
+        const QStringList argv = ping_argv(probe_system_name(), QStringLiteral("127.0.0.1"),
+                                           system_dir);
+        QCOMPARE(argv.first(), system_dir + QStringLiteral("\\ping.exe"));
+        QVERIFY2(QFileInfo::exists(argv.first()), qPrintable(argv.first()));
+
+        set_probe_creation_observer(&observe_creation);
+        seen_children = 0;
+        const bool up = ping_host(QStringLiteral("127.0.0.1"));
+        set_probe_creation_observer(nullptr);
+        QVERIFY(up);
+        QCOMPARE(seen_children.load(), 1);
+        QVERIFY(seen_flags.load() & CREATE_NO_WINDOW);
+    }
+
+    // The system's ping exits with 0 for a name it cannot find (Wine's does,
+    // and for a time-out too): the probe reads its output and says down.
+    void a_name_that_does_not_resolve_is_down()
+    {
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!ping_host(QStringLiteral("nohost.invalid")));
+        QVERIFY2(t.elapsed() < 3500, qPrintable(QString::number(t.elapsed())));
+    }
+
+    void an_option_like_address_never_reaches_ping()
+    {
+        set_probe_creation_observer(&observe_creation);
+        seen_children = 0;
+        QVERIFY(!ping_host(QStringLiteral("-t")));
+        QVERIFY(!ping_host(QStringLiteral("/t")));
+        set_probe_creation_observer(nullptr);
+        QCOMPARE(seen_children.load(), 0);
+    }
+
+    // The stand-in's behaviours, through the real probe: the exit code and
+    // the output decide, a hanging ping is killed after 3 s, a flood of
+    // output never blocks it.
+    void the_probe_with_a_stand_in_ping_data()
+    {
+        QTest::addColumn<QByteArray>("behaviour");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<int>("min_ms");
+        QTest::addColumn<int>("max_ms");
+        QTest::newRow("reply") << QByteArray("reply") << true << 0 << 2500;
+        QTest::newRow("time-out, exit 0") << QByteArray("timeout") << false << 0 << 2500;
+        QTest::newRow("reply, exit 1") << QByteArray("exit:1") << false << 0 << 2500;
+        QTest::newRow("flood") << QByteArray("flood") << true << 0 << 2500;
+        QTest::newRow("hang") << QByteArray("hang") << false << 2900 << 4500;
+    }
+    void the_probe_with_a_stand_in_ping()
+    {
+        QFETCH(QByteArray, behaviour);
+        QFETCH(bool, up);
+        QFETCH(int, min_ms);
+        QFETCH(int, max_ms);
+        StandInPing ping;
+        if (!ping.placed())
+            QSKIP("the system folder's ping.exe cannot be replaced here");
+        ping.behave(behaviour.constData());
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(ping_host(QStringLiteral("127.0.0.1")), up);
+        const qint64 ms = t.elapsed();
+        QVERIFY2(ms >= min_ms && ms <= max_ms, qPrintable(QString::number(ms)));
+        const QByteArrayList expected{"-n", "1", "-w", "1000", "127.0.0.1"};
+        QCOMPARE(ping.calls(), QList<QByteArrayList>{expected});
+    }
+
+    void files_end_lines_with_cr_lf()
+    {
+        QCOMPARE(native_line_end(), QStringLiteral("\r\n"));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const ReportWrite w = write_report(one_address(), dir.filePath(QStringLiteral("r.txt")));
+        QVERIFY2(w.error.isEmpty(), qPrintable(w.error));
+        const QByteArray bytes = read_all(w.path);
+        QVERIFY(!bytes.isEmpty());
+        QCOMPARE(bytes.count("\r\n"), bytes.count('\n'));
+        QVERIFY(bytes.contains("127.0.0.1"));
+    }
+
+    // A relative name is taken against the working folder, not the
+    // program's; the path shown has a drive letter and "\".
+    void a_relative_report_name_lands_in_the_working_folder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString old_cwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const ReportWrite w = write_report(one_address(), QStringLiteral("sub\\..\\rapporto"));
+        QDir::setCurrent(old_cwd);
+        QVERIFY2(w.error.isEmpty(), qPrintable(w.error));
+        const QString expected =
+            QDir::toNativeSeparators(QDir(dir.path()).filePath(QStringLiteral("rapporto.txt")));
+        QCOMPARE(w.path.toLower(), expected.toLower());
+        QVERIFY2(QRegularExpression(QStringLiteral("^[A-Za-z]:\\\\")).match(w.path).hasMatch(),
+                 qPrintable(w.path));
+        QVERIFY(!w.path.contains(QLatin1Char('/')));
+        QVERIFY(QFileInfo::exists(expected));
+        QVERIFY(!QFileInfo::exists(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("rapporto.txt"))));
+    }
+
+    void settings_go_beside_a_writable_program_or_to_appdata()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString appdata =
+            QStandardPaths::writableLocation(user_config_location(probe_system_name()));
+        QVERIFY2(appdata.contains(QStringLiteral("AppData/Roaming"), Qt::CaseInsensitive),
+                 qPrintable(appdata));
+        const ConfigPlaces portable = config_places(dir.path(), appdata);
+        QVERIFY(portable.program_dir_writable);
+        QCOMPARE(choose_config_file(portable).in_user_dir, false);
+        // The check leaves nothing behind.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 0);
+
+        // The user's folder is made on the first save, parents included.
+        const QString user_dir = dir.filePath(QStringLiteral("Roaming/orvalis"));
+        QCOMPARE(make_private_dir(user_dir), QString());
+        QCOMPARE(make_private_dir(user_dir), QString()); // already there
+        QVERIFY(QFileInfo(user_dir).isDir());
+        // A file in the way: the folder that could not be made, and why.
+        QVERIFY(QFile(dir.filePath(QStringLiteral("file"))).open(QIODevice::WriteOnly));
+        const QString error = make_private_dir(dir.filePath(QStringLiteral("file/sub")));
+        QVERIFY2(error.startsWith(dir.filePath(QStringLiteral("file")) + QStringLiteral(": ")),
+                 qPrintable(error));
+    }
+
+    void the_scrambling_key_uses_the_user_profile_folder()
+    {
+        const QString profile = qEnvironmentVariable("USERPROFILE");
+        QVERIFY(!profile.isEmpty());
+        QCOMPARE(QDir::fromNativeSeparators(scramble_home_dir()).toLower(),
+                 QDir::fromNativeSeparators(profile).toLower());
+        const QString enc = _encrypt(QStringLiteral("segreto"));
+        QCOMPARE(_decrypt(enc).value_or(QString()), QStringLiteral("segreto"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWindowsPlatform)
+#include "test_windows_platform.moc"
