@@ -128,8 +128,10 @@ private slots:
         QCOMPARE(ping_program(os, system_dir), program);
     }
 
-    // Captured outputs of Windows' ping (English and Italian) and of Wine's:
-    // on Windows the exit code is trusted only beside a reply of the target.
+    // Outputs of Windows' ping (English and Italian, in its documented
+    // forms) and of Wine's (captured under Wine 8, the time-out in a network
+    // namespace that drops echo requests): on Windows the exit code is
+    // trusted only beside a reply of the target.
     void verdict_from_output_data()
     {
         QTest::addColumn<QString>("os");
@@ -164,6 +166,7 @@ private slots:
             {"it-ipv6-success", 0, "::1", true},
             {"wine-success", 0, "127.0.0.1", true},
             {"wine-timeout", 0, "127.1.2.3", false},
+            {"wine-unknown-host", 1, "nohost.invalid", false},
         };
         for (const Row &r : rows)
             QTest::addRow("Windows %s exit %d", r.file, r.exit_code)
