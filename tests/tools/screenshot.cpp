@@ -16,6 +16,10 @@
 //                  than once. Without it the third address misses its 4th
 //                  to 6th probe and the second its 9th.
 // --size WxH       window size (default 980x900, the size at start-up)
+// --real-ping      probe with the system's ping instead of the simulated
+//                  probe (the addresses are still 127.0.0.x)
+// --report-dir DIR the run's report goes to DIR (kept) instead of the
+//                  temporary folder
 //
 // The settings file lives in a temporary folder and every dialog is answered
 // by a fake, so the picture never depends on the machine it is taken on.
@@ -138,6 +142,10 @@ int main(int argc, char *argv[])
                    QStringLiteral("A,B:F-L")});
     cli.addOption({QStringLiteral("size"), QStringLiteral("Window size."), QStringLiteral("WxH")});
     cli.addOption(
+        {QStringLiteral("real-ping"), QStringLiteral("Probe 127.0.0.x with the system's ping.")});
+    cli.addOption({QStringLiteral("report-dir"), QStringLiteral("Folder for the run's report."),
+                   QStringLiteral("DIR")});
+    cli.addOption(
         {QStringLiteral("out"), QStringLiteral("PNG file to write."), QStringLiteral("FILE")});
     cli.process(qapp);
     if (!cli.isSet(QStringLiteral("out"))) {
@@ -174,21 +182,22 @@ int main(int argc, char *argv[])
         QHash<QString, int> seen;
     };
     auto count = std::make_shared<ProbeCount>();
-    seams.probe = [count, script](const QString &address) {
-        int n;
-        {
-            std::lock_guard lock(count->mutex);
-            n = count->seen[address]++;
-        }
-        QThread::msleep(20);
-        if (!script.empty())
-            return !fails(script, address.section(QLatin1Char('.'), 3).toInt(), n + 1);
-        if (address.endsWith(QLatin1String(".3")))
-            return n < 3 || n > 5;
-        if (address.endsWith(QLatin1String(".2")))
-            return n != 8;
-        return true;
-    };
+    if (!cli.isSet(QStringLiteral("real-ping")))
+        seams.probe = [count, script](const QString &address) {
+            int n;
+            {
+                std::lock_guard lock(count->mutex);
+                n = count->seen[address]++;
+            }
+            QThread::msleep(20);
+            if (!script.empty())
+                return !fails(script, address.section(QLatin1Char('.'), 3).toInt(), n + 1);
+            if (address.endsWith(QLatin1String(".3")))
+                return n < 3 || n > 5;
+            if (address.endsWith(QLatin1String(".2")))
+                return n != 8;
+            return true;
+        };
 
     if (cli.isSet(QStringLiteral("demo-log"))) {
         // Sample lines one second apart, the same on every machine.
@@ -225,8 +234,11 @@ int main(int argc, char *argv[])
             app.ip_entries_w[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
         if (app.duration_entry)
             app.duration_entry->setText(cli.value(QStringLiteral("duration")));
-        // The report keeps the form's name and lands in the temporary folder.
-        QDir::setCurrent(dir.path());
+        // The report keeps the form's name and lands in the temporary folder
+        // or the one asked for.
+        QDir::setCurrent(cli.isSet(QStringLiteral("report-dir"))
+                             ? QFileInfo(cli.value(QStringLiteral("report-dir"))).absoluteFilePath()
+                             : dir.path());
         app.start_test();
         wait_ms(run_seconds * 1000);
     }

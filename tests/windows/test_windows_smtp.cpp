@@ -1,0 +1,118 @@
+// SMTP with STARTTLS and implicit TLS through Windows' own TLS (schannel),
+// against the local test servers that scripts/windows/test starts beside
+// Wine: their ports, the test CA and the folder where they put what they
+// received come in ORVALIS_SMTP_* variables.
+#include <QtTest>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/report/smtp_client.h"
+
+using namespace orvalis;
+
+namespace {
+
+QString env(const char *name) { return qEnvironmentVariable(name); }
+
+QList<QSslCertificate> test_ca()
+{
+    return QSslCertificate::fromPath(env("ORVALIS_SMTP_CA"));
+}
+
+QJsonObject delivered(const QString &dump_dir, int n)
+{
+    QFile f(QDir(dump_dir).filePath(QStringLiteral("msg-%1.json").arg(n)));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+const QByteArray MESSAGE = "From: mittente@example.test\r\nTo: dest@example.test\r\n"
+                           "Subject: prova\r\n\r\nrisultato\r\n";
+
+} // namespace
+
+class TestWindowsSmtp : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (env("ORVALIS_SMTP_STARTTLS_PORT").isEmpty())
+            QSKIP("no local SMTP servers (scripts/windows/test starts them)");
+        QVERIFY2(!test_ca().isEmpty(), qPrintable(env("ORVALIS_SMTP_CA")));
+    }
+
+    void sends_through_schannel_data()
+    {
+        QTest::addColumn<bool>("implicit_tls");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("dump");
+        QTest::newRow("STARTTLS") << false << env("ORVALIS_SMTP_STARTTLS_PORT")
+                                  << env("ORVALIS_SMTP_STARTTLS_DUMP");
+        QTest::newRow("implicit TLS") << true << env("ORVALIS_SMTP_SSL_PORT")
+                                      << env("ORVALIS_SMTP_SSL_DUMP");
+    }
+    void sends_through_schannel()
+    {
+        QFETCH(bool, implicit_tls);
+        QFETCH(QString, port);
+        QFETCH(QString, dump);
+        SmtpClient client({QStringLiteral("127.0.0.1"), port.toUShort(), implicit_tls, test_ca()});
+        try {
+            client.open();
+            client.authenticate(QStringLiteral("mittente@example.test"), QStringLiteral("s3gr3to"));
+            client.send_message(QStringLiteral("mittente@example.test"),
+                                QStringLiteral("dest@example.test"), MESSAGE);
+            client.quit();
+        } catch (const SmtpFailure &f) {
+            QFAIL(qPrintable(f.description));
+        }
+        const QJsonObject got = delivered(dump, 1);
+        QCOMPARE(got.value(QStringLiteral("mail_from")).toString(),
+                 QStringLiteral("mittente@example.test"));
+        QCOMPARE(got.value(QStringLiteral("rcpt_tos")).toVariant().toStringList(),
+                 QStringList{QStringLiteral("dest@example.test")});
+    }
+
+    // The server's certificate is checked: with the system's store alone
+    // (which does not know the test CA) the connection is refused.
+    void an_unknown_certificate_authority_is_refused_data()
+    {
+        QTest::addColumn<bool>("implicit_tls");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("STARTTLS") << false << env("ORVALIS_SMTP_STARTTLS_PORT");
+        QTest::newRow("implicit TLS") << true << env("ORVALIS_SMTP_SSL_PORT");
+    }
+    void an_unknown_certificate_authority_is_refused()
+    {
+        QFETCH(bool, implicit_tls);
+        QFETCH(QString, port);
+        SmtpClient client({QStringLiteral("127.0.0.1"), port.toUShort(), implicit_tls, {}});
+        QString failure;
+        try {
+            client.open();
+        } catch (const SmtpFailure &f) {
+            failure = f.description;
+        }
+        QVERIFY2(!failure.isEmpty(), "a certificate from an unknown CA was accepted");
+    }
+
+    // The host name is checked too: a certificate of the trusted CA, but for
+    // another host name, is refused.
+    void a_certificate_for_another_name_is_refused()
+    {
+        SmtpClient client({QStringLiteral("127.0.0.1"), env("ORVALIS_SMTP_OTHER_PORT").toUShort(),
+                           true, test_ca()});
+        QString failure;
+        try {
+            client.open();
+        } catch (const SmtpFailure &f) {
+            failure = f.description;
+        }
+        QVERIFY2(!failure.isEmpty(), "a certificate for another host name was accepted");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWindowsSmtp)
+#include "test_windows_smtp.moc"
