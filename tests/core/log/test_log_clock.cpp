@@ -36,6 +36,19 @@ private:
     bool had_;
 };
 
+// Whether a test can put the process in the time zone `zone`: through TZ
+// and the zone database on POSIX systems. Windows takes its zone from the
+// system's settings and ignores TZ, so only the zone in force is there.
+bool zone_available(const QByteArray &zone)
+{
+#ifdef Q_OS_WIN
+    return zone == "UTC";
+#else
+    return zone == "UTC"
+           || QFile::exists(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(zone));
+#endif
+}
+
 } // namespace
 
 class TestLogClock : public QObject {
@@ -66,9 +79,8 @@ private slots:
         QFETCH(QByteArray, zone);
         QFETCH(Millis, calls);
         QFETCH(int, conversions);
-        if (zone != "UTC"
-            && !QFile::exists(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(zone)))
-            QSKIP("no time zone data here");
+        if (!zone_available(zone))
+            QSKIP("this time zone cannot be set here");
         InZone in(zone);
         LogClock clock;
         for (const qint64 ms : calls)
@@ -78,8 +90,8 @@ private slots:
 
     void summer_time_shows_the_new_hour()
     {
-        if (!QFile::exists(QStringLiteral("/usr/share/zoneinfo/Europe/Rome")))
-            QSKIP("no time zone data here");
+        if (!zone_available("Europe/Rome"))
+            QSKIP("this time zone cannot be set here");
         InZone in("Europe/Rome");
         LogClock clock;
         QCOMPARE(clock.text_at(1743296400000 - 1), QString("01:59:59"));
