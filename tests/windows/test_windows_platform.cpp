@@ -12,6 +12,7 @@
 
 #include <atomic>
 
+#include "core/common/atomic_file.h"
 #include "core/common/text_format.h"
 #include "core/monitor/probe.h"
 #include "core/report/report_text.h"
@@ -244,6 +245,31 @@ private Q_SLOTS:
         const QString error = make_private_dir(dir.filePath(QStringLiteral("file/sub")));
         QVERIFY2(error.startsWith(dir.filePath(QStringLiteral("file")) + QStringLiteral(": ")),
                  qPrintable(error));
+    }
+
+    // An installed copy: the program's folder is not writable, so the
+    // settings go to %APPDATA%\orvalis, made on the first save. Run from
+    // such a folder by read_only_program.sh.
+    void settings_of_a_read_only_program_go_to_appdata()
+    {
+        if (qEnvironmentVariable("ORVALIS_READ_ONLY_PROGRAM") != QStringLiteral("1"))
+            QSKIP("run from a read-only folder by read_only_program.sh");
+        const QString program_dir = QCoreApplication::applicationDirPath();
+        const QString appdata =
+            QStandardPaths::writableLocation(user_config_location(probe_system_name()));
+        const ConfigPlaces places = config_places(program_dir, appdata);
+        QVERIFY(!places.program_dir_writable);
+        QVERIFY(!places.file_in_program_dir);
+        const ConfigChoice choice = choose_config_file(places);
+        QVERIFY(choice.in_user_dir);
+        QCOMPARE(QDir::fromNativeSeparators(choice.file).toLower(),
+                 (appdata + QStringLiteral("/") + CONFIG_FILE_NAME).toLower());
+        QVERIFY2(choice.file.contains(QStringLiteral("AppData/Roaming/orvalis/"), Qt::CaseInsensitive),
+                 qPrintable(choice.file));
+        QCOMPARE(make_private_dir(QFileInfo(choice.file).path()), QString());
+        QCOMPARE(write_file_atomically(choice.file, QByteArrayLiteral("{}\r\n"), true), QString());
+        QCOMPARE(read_all(choice.file), QByteArrayLiteral("{}\r\n"));
+        QVERIFY(!QFileInfo::exists(QDir(program_dir).filePath(CONFIG_FILE_NAME)));
     }
 
     void the_scrambling_key_uses_the_user_profile_folder()
