@@ -9,9 +9,9 @@
 #ifndef Q_OS_WIN
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 #include "core/common/utf8.h"
-#endif
 
 #ifndef ORVALIS_APP_SALT
 #error "ORVALIS_APP_SALT must be given by the build"
