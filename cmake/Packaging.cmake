@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, built by `make package` (cpack in the build folder).
 # Only what the install rules name goes in: the executable and data/.
 set(ORVALIS_MAINTAINER "Orvalis developers <orvalis@users.noreply.github.com>"

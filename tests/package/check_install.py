@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks what the install rules and the Debian package put on a system.
 
     check_install.py tree --build DIR --app-id ID --version V
