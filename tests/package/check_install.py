@@ -125,7 +125,11 @@ def check_tree(c, prefix, app_id, version):
     c.expect(releases[:1] == [version], f"metainfo's latest release {releases[:1]}, "
                                         f"project version {version}")
     c.expect(root.find("content_rating") is not None, "metainfo: no content rating")
-    c.expect(len(root.findall("screenshots/screenshot")) == 2, "metainfo: not two screenshots")
+    c.expect(root.findtext("project_license") == "GPL-3.0-or-later",
+             f"metainfo project_license {root.findtext('project_license')!r}")
+    # No homepage or screenshot URL until there is a published place for them.
+    c.expect(not root.findall(".//url") and not root.findall(".//screenshot"),
+             "metainfo: a URL or screenshot without a published location")
 
     for size in (48, 256):
         png = os.path.join(prefix, f"share/icons/hicolor/{size}x{size}/apps/{app_id}.png")
