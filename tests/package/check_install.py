@@ -9,7 +9,9 @@
         with dpkg-deb), that apt can install it here (simulated) and that dpkg
         installs and purges it in a scratch root without leaving a file;
     check_install.py lintian --deb-dir DIR
-        runs lintian on the package: no error; warnings are listed.
+        runs lintian --pedantic on the package: no tag at all (errors,
+        warnings, information or pedantic), but for the package's own
+        reasoned overrides.
 
 The desktop entry and the AppStream metadata are checked with
 desktop-file-validate and appstreamcli (no network) where they are installed.
@@ -205,16 +207,15 @@ def check_deb(c, deb, app_id, version):
 
 
 def check_lintian(c, deb):
-    r = c.run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", deb])
+    r = c.run(["lintian", "--pedantic", "--info", "--fail-on", "error,warning,info,pedantic",
+               "--tag-display-limit", "0", deb])
     if r is None:
         return
-    tags = [line for line in r.stdout.splitlines() if re.match(r"^[EWIPXO]: ", line)]
-    errors = [t for t in tags if t.startswith("E: ")]
-    warnings = [t for t in tags if t.startswith("W: ")]
-    print(f"lintian: {len(errors)} errors, {len(warnings)} warnings")
+    tags = [line for line in r.stdout.splitlines() if re.match(r"^[EWIPX]: ", line)]
+    print(f"lintian --pedantic: {len(tags)} tags")
     for t in tags:
         print("  " + t)
-    c.expect(r.returncode == 0 and not errors, f"lintian (exit {r.returncode}): {r.stdout}{r.stderr}")
+    c.expect(r.returncode == 0 and not tags, f"lintian (exit {r.returncode}): {r.stdout}{r.stderr}")
 
 
 def main():
