@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 MAKEFLAGS += --no-print-directory
 # make run   installs what is missing, builds and starts Orvalis
 # make test  installs what is missing, builds and runs every test

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a screen reader costs the UI thread. A simulated run of 20 addresses
 // (fake probe, clock fifty times faster) is timed twice over: with
 // accessibility switched on, every appended line, caret move and status

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Cost of one activity log line as the log grows. A run of 20 addresses adds
 // up to 40 lines a second for days, so a line must cost the same late in a
 // run as at its start. Baseline: the cost on an empty log, same run.

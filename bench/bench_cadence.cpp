@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Probe cadence: 20 loopback addresses probed by the whole program with the
 // real ping for 60 s of active time. Ideal: 60 probes per address; goal:
 // every address at least 59.

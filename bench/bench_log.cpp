@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Activity log: memory per line and append time at 10 k, 100 k and 1 M lines,
 // the compact view against the stock QPlainTextEdit log (PlainEditActivityLog: undo
 // off, one cursor kept at the end, a character format per tag) fed the same

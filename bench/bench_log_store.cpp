@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Activity log store at 10 million lines (20 addresses for about six days):
 // memory per line against the plain layout it replaced (the text plus 9 bytes
 // of index a line, computed from the same lines), append time at the start

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Composing the result e-mail of a long, troubled run: 20 addresses with
 // 2,000 outages each and an 8 MiB report file. Baseline, measured in the
 // same run: the HTML summary plus a bare base64 encoding of both bodies, so

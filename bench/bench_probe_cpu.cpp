@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // CPU per probe of the whole program, its ping children included, against a
 // bare loop that starts the same ping command with posix_spawn as many
 // times. Goals: at most 1.2 times the bare loop per probe, and the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Start-up: time from process start to the main window painted, and the
 // resident set size once idle, of the real program's start-up
 // (startup_orvalis: main's steps with MainApp) against a bare Qt main window

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Cost of the live table's row updates: 20 addresses, one update per address
 // per tick as a run sends them (about 20 a second). Prints the time per
 // update and per tick (updates plus repaint) for rows that keep their colour

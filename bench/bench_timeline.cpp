@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Cost of the timeline strips on the UI thread: 20 addresses, one probe per
 // address per tick as a run sends them (20 a second), each drawn on its
 // row's strip, the marker moved once a tick, and the repaint that follows.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // UI responsiveness: the longest gap in the UI event loop while a 20-address
 // run (127.0.0.1 .. 127.0.0.20, real ping) goes on with a 1 M-line log in
 // the activity tab, against the same program idling with the same log.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Small helpers shared by the benchmarks: memory readings, the platform the
 // GUI benchmarks run on, the child processes they measure, and the goal

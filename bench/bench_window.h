@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The program's main window for benchmarks of the UI thread: MainApp on the
 // current platform with its settings file in a temporary folder, shown at a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Runs the whole program (window, workers, real ping, completion) for one
 // run over the given addresses, on the offscreen platform, and gives back

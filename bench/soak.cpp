@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A simulated week (or any number of days) through the real window: the
 // whole MainApp, offscreen, watching 20 loopback addresses for
 // `--days` simulated days (SOAK_DAYS, 7 by default) with a scripted probe

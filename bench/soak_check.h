@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the soak's report and HTML summary must say, worked out from the
 // script alone, and the comparison of both documents with it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The soak's simulated world: the outage script of a long run, and the
 // simulated time the address workers live in.

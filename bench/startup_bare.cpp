@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The baseline for start-up: a bare Qt main window of the program's size;
 // with "--label", one line of text in it, so that the font database is
 // loaded as in any window that shows text.

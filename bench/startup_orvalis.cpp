@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's start-up as main does it, with the start-up probe watching
 // the main window.
 #include <QApplication>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Start-up probe shared by the two programs bench_startup compares: reports
 // on stdout the moment the main window has been painted for the first time

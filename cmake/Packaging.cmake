@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, built by `make package` (cpack in the build folder).
 # Only what the install rules name goes in: the executable and data/.
 set(ORVALIS_MAINTAINER "Orvalis developers <orvalis@users.noreply.github.com>"
@@ -21,7 +22,6 @@ second with the system ping; a live table shows each address's state and a
 colour-tagged activity log records every probe. At the end of a run it
 writes a plain-text report with every outage and can e-mail an HTML summary
 through an SMTP server.")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://orvalis.github.io/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

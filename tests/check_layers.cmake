@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a file under src/core includes a file under src/gui, or a
 # widgets header: the core library stays usable without a screen.
 # Usage: cmake -DSRC_DIR=<repo>/src -P check_layers.cmake

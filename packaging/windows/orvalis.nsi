@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; The Windows installer: makensis -DVERSION=x.y.z -DSTAGE=<folder with
 ; orvalis.exe, README.txt, LICENSE.txt> -DOUTFILE=<installer.exe> orvalis.nsi
 ; Installs for all users into Program Files with a Start-menu entry and an

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/app_identity.h"
 
 #include <QApplication>
@@ -14,6 +16,7 @@ void set_application_identity()
 {
     init_identity_resources();
     QCoreApplication::setApplicationName(QStringLiteral("orvalis"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVALIS_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(ORVALIS_APP_ID));
     // The rendered sizes of data/icons, so no SVG image plugin is needed.
     QIcon icon;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The program's name, desktop entry and window icon, as the desktop sees
 // them. Called once, right after the QApplication is made.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Orvalis: watches whether connectivity to several addresses stays unbroken.
 #include <QApplication>
 #include <QMainWindow>

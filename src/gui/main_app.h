@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The application object: owns the main window's widgets, the state of the
 // current run and the form values. Its member functions are defined in the

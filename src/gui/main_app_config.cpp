@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings file: save, load and delete the e-mail settings.
 #include "gui/main_app.h"
 

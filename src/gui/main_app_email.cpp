@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The result e-mail and the SMTP connection test, as the window drives them.
 // The work itself is in email_delivery: here the values are copied on the UI
 // thread, a detached thread does the network work, and its outcome comes

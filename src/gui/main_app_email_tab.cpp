@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The e-mail settings tab: SMTP fields, connection test button and the
 // settings file buttons.
 #include "gui/main_app.h"

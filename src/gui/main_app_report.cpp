@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/main_app.h"
 
 #include "core/monitor/run_looks.h"

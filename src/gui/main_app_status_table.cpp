@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The live status table in the first tab's preview group: a header row and
 // one row per address, built once per run and then only recoloured and
 // re-texted by the probe results.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The test configuration tab: a vertically scrolling page with the address
 // count, the address grid, the run parameters, the run buttons, the live
 // preview group and the verdict label.

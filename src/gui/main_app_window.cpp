@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/main_app.h"
 #include "gui/qt_dialogs.h"
 
@@ -101,8 +103,10 @@ void MainApp::_build_ui()
     footer = make_band(FOOTER_BG, central);
     auto *footer_row = new QVBoxLayout(footer);
     footer_row->setContentsMargins(0, 5, 0, 5);
+    // The version comes from CMakeLists.txt's project().
     auto *credit = make_label(
-        QStringLiteral("Orvalis Multi-IP \u00b7 monitoraggio continuo della connettivit\u00e0"),
+        QStringLiteral("Orvalis Multi-IP " ORVALIS_VERSION
+                       " \u00b7 monitoraggio continuo della connettivit\u00e0"),
         helvetica(8), CAPTION_FG, FOOTER_BG, footer);
     credit->setAlignment(Qt::AlignCenter);
     footer_row->addWidget(credit);

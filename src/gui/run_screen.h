@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What run control and run completion change on screen, shared by both.
 #include "core/monitor/run_looks.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks what `make bench` runs, without building any benchmark.
 
     test_bench_runner.py --runner bench/run-all --declared bench/CMakeLists.txt

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A decimal number as typed, read digit by digit without floating point:
 // the exact reference the number fields' parsers are checked against.

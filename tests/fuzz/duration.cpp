@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The duration parser on any text: a number only for the documented
 // grammar, then finite, above 0 and the correctly rounded value of the text.
 #include <cerrno>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Shared by the fuzz harnesses: the entry point libFuzzer calls, a property
 // check that stops the run with a readable reason, and small independent

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The address-count parser on any text: always a count from 1 to 20, and
 // for a decimal number the same as working the truncation out on its
 // digits.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The attachment's Content-Disposition on any file name: printable ASCII,
 // folded only as CRLF followed by a blank, lines within 998 characters (78
 // but for a quoted name, which cannot be folded), and

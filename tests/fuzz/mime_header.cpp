@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The header-field encoder on any text: the field is printable ASCII, folded
 // only as CRLF followed by a blank, within the line limits, and it decodes
 // back to the text (as given for plain text, through its encoded words

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The report-name rule and the path it resolves to, on any typed text, with
 // and without Windows separators: ".txt" is added exactly when the last
 // component has no dot, a second pass changes nothing, and the resolved

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A stand-in for libFuzzer's driver: feeds every file of the given folders
 // (and the empty input) once to the harness's entry function. Built with the
 // ordinary compiler, it keeps the harnesses compiling and their checks

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings-file reader on any bytes: a result or a described error,
 // never anything else; whatever it accepts is written back and read again
 // unchanged. The same bytes, taken as UTF-16 fields, also go through the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The SMTP reply reader on any bytes a server could send. The client reads
 // as bytes arrive, so every prefix of the input is read too: it must either
 // wait for more or come to the same outcome as the whole input. A reply it

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The password unscrambler on any stored text, with a real key and with an
 // all-zero one (which leaves the Base64 content as it is, so valid UTF-8
 // comes up often): it accepts exactly strict padded URL-safe Base64 whose

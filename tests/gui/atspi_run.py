@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A short run of the real orvalis, done the way a screen reader user does:
 every input, button and tab found by its accessible name over AT-SPI, the
 form filled and the run started through the accessibility layer, then the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Starts the real orvalis on a private X display, closes its window as a
 window manager would and checks that the process ends at once, cleanly.
 

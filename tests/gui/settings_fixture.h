@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A MainApp with its settings file in a temporary directory, a fixed clock
 // and fake dialogs.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The app fixture, shown at a given size, with its first tab's page laid out.
 #include <QTest>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Every implementation of the activity log's interface behaves the same, so
 // that one can stand in for the other without touching callers.
 #include <QtTest>

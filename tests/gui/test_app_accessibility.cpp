@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window without a mouse and with a screen reader: the status panel's
 // labels tell of every change of their text, the Tab order follows the
 // screen on every tab, and a run goes from start-up to its verdict with the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The result e-mail and the connection test as the window shows them,
 // against a local aiosmtpd server.
 #include <QtTest>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The activity log's view as assistive technology sees it: UTF-16 offsets
 // over lines with characters of two, three and four UTF-8 bytes, pieces of
 // text by character, word and line, the caret and the selection, edits

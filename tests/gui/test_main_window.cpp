@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include <QtTest>
 
 #include <QAbstractButton>
@@ -6,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -87,6 +90,20 @@ private slots:
         // The caption of a tab can change at any time.
         nb->setTabText(2, QStringLiteral("  Attivit\u00e0 in tempo reale  \u25cf  "));
         QCOMPARE(nb->tabText(2), QStringLiteral("  Attivit\u00e0 in tempo reale  \u25cf  "));
+    }
+
+    void footer_credit_names_the_program_and_its_version()
+    {
+        // ORVALIS_PROJECT_VERSION is CMake's PROJECT_VERSION, handed to this test.
+        AppFixture f;
+        const QList<QLabel *> labels = f.app->footer->findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.front()->text(),
+                 QStringLiteral("Orvalis Multi-IP " ORVALIS_PROJECT_VERSION
+                                " \u00b7 monitoraggio continuo della connettivit\u00e0"));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))
+                    .match(QStringLiteral(ORVALIS_PROJECT_VERSION))
+                    .hasMatch());
     }
 
     void status_panel_starts_idle()

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Text from outside the program (addresses, paths, the recipient, server
 // and system error descriptions, the settings file) is shown as typed:
 // every label and box that can show it takes plain text, so markup in it is

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Run control and run completion through the window: the form check, the
 // texts and colours of every state, pause/resume/stop, the final rows, the
 // verdicts, the report and its failure; and one short run end to end with

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The live status table: rows, colours, updates, rebuilds, and the page's
 // scroll range around it.
 #include <QFrame>

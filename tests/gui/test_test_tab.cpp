@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The test configuration tab: address count and grid, run buttons, the
 // scrolling page.
 #include <QApplication>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The timeline strip of a live table row: its pixel columns at known
 // moments, the marker, following the row's width, repainting only what
 // changed, the tooltip, the accessible texts, and the strips of the table.

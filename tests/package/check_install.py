@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks what the install rules and the Debian package put on a system.
 
     check_install.py tree --build DIR --app-id ID --version V
@@ -8,7 +9,9 @@
         with dpkg-deb), that apt can install it here (simulated) and that dpkg
         installs and purges it in a scratch root without leaving a file;
     check_install.py lintian --deb-dir DIR
-        runs lintian on the package: no error; warnings are listed.
+        runs lintian --pedantic on the package: no tag at all (errors,
+        warnings, information or pedantic), but for the package's own
+        reasoned overrides.
 
 The desktop entry and the AppStream metadata are checked with
 desktop-file-validate and appstreamcli (no network) where they are installed.
@@ -124,7 +127,11 @@ def check_tree(c, prefix, app_id, version):
     c.expect(releases[:1] == [version], f"metainfo's latest release {releases[:1]}, "
                                         f"project version {version}")
     c.expect(root.find("content_rating") is not None, "metainfo: no content rating")
-    c.expect(len(root.findall("screenshots/screenshot")) == 2, "metainfo: not two screenshots")
+    c.expect(root.findtext("project_license") == "GPL-3.0-or-later",
+             f"metainfo project_license {root.findtext('project_license')!r}")
+    # No homepage or screenshot URL until there is a published place for them.
+    c.expect(not root.findall(".//url") and not root.findall(".//screenshot"),
+             "metainfo: a URL or screenshot without a published location")
 
     for size in (48, 256):
         png = os.path.join(prefix, f"share/icons/hicolor/{size}x{size}/apps/{app_id}.png")
@@ -200,16 +207,15 @@ def check_deb(c, deb, app_id, version):
 
 
 def check_lintian(c, deb):
-    r = c.run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", deb])
+    r = c.run(["lintian", "--pedantic", "--info", "--fail-on", "error,warning,info,pedantic",
+               "--tag-display-limit", "0", deb])
     if r is None:
         return
-    tags = [line for line in r.stdout.splitlines() if re.match(r"^[EWIPXO]: ", line)]
-    errors = [t for t in tags if t.startswith("E: ")]
-    warnings = [t for t in tags if t.startswith("W: ")]
-    print(f"lintian: {len(errors)} errors, {len(warnings)} warnings")
+    tags = [line for line in r.stdout.splitlines() if re.match(r"^[EWIPX]: ", line)]
+    print(f"lintian --pedantic: {len(tags)} tags")
     for t in tags:
         print("  " + t)
-    c.expect(r.returncode == 0 and not errors, f"lintian (exit {r.returncode}): {r.stdout}{r.stderr}")
+    c.expect(r.returncode == 0 and not tags, f"lintian (exit {r.returncode}): {r.stdout}{r.stderr}")
 
 
 def main():

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The program as a package installs it, run by an unprivileged user.
 
     installed_program.py --deb-dir DIR

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Makes accessibility active without a screen reader and keeps every event
 // the widgets send, as the platform's bridge would get them. Switching it on

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A MainApp on a fresh window, with fake dialogs, a settable UI clock and the
 // settings file in a temporary folder. Other seams may be passed in.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Uses a program the way a screen reader does: through the desktop's
 accessibility layer (AT-SPI over D-Bus, what Orca uses), on a private session
 bus and accessibility bus of its own.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Dialogs for tests: records every box and answers without a window.
 #include <QList>

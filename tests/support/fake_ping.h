@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Puts the fake ping of tests/support/fake-ping first on PATH for the
 // lifetime of the object and reads back the argument vectors it was called

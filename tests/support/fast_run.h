@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Runs in fast motion for window tests: a clock for the window and the
 // workers that runs faster than real time, and a probe that answers from a

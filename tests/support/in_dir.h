@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Changes the working directory for the lifetime of the object.
 #include <QDir>

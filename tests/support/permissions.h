@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Cases about file permissions. Permissions do not bind root, so as root
 // these cases are skipped and run again as the unprivileged user nobody by

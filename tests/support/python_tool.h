@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Runs one of the Python helpers of tests/support with Debian's interpreter.
 #include <QJsonDocument>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test program under a locale built here, so that no system locale
 # needs to be installed.
 #   run_in_locale.sh build LOCDIR NAME...   builds each NAME (it_IT, de_DE)

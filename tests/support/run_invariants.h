@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Checks the invariants of one address's record inside a QtTest function.
 #include <QtTest>

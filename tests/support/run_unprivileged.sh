@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test program as the unprivileged user nobody, for the cases about
 # file permissions, which do not bind root.
 #   run_unprivileged.sh PROGRAM [ARGS...]

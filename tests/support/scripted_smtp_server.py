@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A misbehaving SMTP server for the mail tests, one scenario per run.
 
 Listens on 127.0.0.1 at a port the system picks, prints "PORT <n>", serves

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A local SMTP server for the mail tests, built on aiosmtpd.
 
 Listens on 127.0.0.1 at a port the system picks, prints "PORT <n>" on one

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Throw-away certificates and local SMTP servers for the mail tests.
 // Everything lives in a temporary folder and on 127.0.0.1; each server picks

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Log tags as one letter each, for tables of expected tags: o(k) e(rror)
 // i(nfo) w(arning) h(eader), "-" for untagged text.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Whether this Windows program runs under Wine, whose ntdll names its
 // version; some system programs there behave otherwise than Windows' own.

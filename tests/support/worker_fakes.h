@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Stand-ins for the worker's clocks, probe and UI: a simulated clock that
 // only moves when a probe or a sleep moves it (so runs of minutes take

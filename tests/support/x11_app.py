@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Drives the real orvalis executable on a private Xvfb display, the way a
 user and a window manager would: find its window by title, click, type, and
 ask it to close with a WM_DELETE_WINDOW message.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Takes a picture of the main window for the documentation.
 //
 //   orvalis_screenshot [--tab N] [--ips N] [--demo-log] [--run-seconds S] [--outage A,B:F-L]...

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A stand-in for Windows' ping.exe, put in the system folder by the tests
 // (in Wine's private prefix). What it does is read from ORVALIS_FAKE_PING:
 //   reply     a reply of the target, exit 0 (also when unset)

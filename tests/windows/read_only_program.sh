@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a Windows test program from a folder the user cannot write in, as an
 # installed copy in Program Files is: read_only_program.sh TEST.exe FUNCTION.
 # Wine gets a prefix of its own, made by the user who runs the test; as root

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What differs on Windows, checked on Windows itself (make test-windows runs
 // it under Wine in a private prefix): the probe through the system folder's
 // ping.exe without a console window, files with CR LF, report paths with a

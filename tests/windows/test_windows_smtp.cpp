@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // SMTP with STARTTLS and implicit TLS through Windows' own TLS (schannel),
 // against the local test servers that scripts/windows/test starts beside
 // Wine: their ports, the test CA and the folder where they put what they

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A short run through the real window built for Windows, under Wine with
 # Wine's own ping: 127.0.0.1 to 127.0.0.3 for 12 s of active time. The report
 # must have Windows line ends and say what the probes did: every address

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Modal boxes behind an interface, so that tests answer them without a window.
 #include <QString>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Named colours shared by every screen. Colours are compared by value, so
 // callers pass these constants themselves.

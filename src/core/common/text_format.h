@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Time stamps, fixed-point numbers and line ends, shared by every subsystem.
 #include <QDateTime>

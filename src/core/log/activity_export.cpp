@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/log/activity_export.h"
 
 #include "core/common/atomic_file.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The activity log's lines in plain form: one UTF-8 buffer holding their
 // text, the byte offset where each line starts and one tag byte per line,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Places in the activity log's text as an editor sees them: a line and a
 // UTF-16 index into it, while the store counts UTF-8 bytes from the start.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The activity log's text in compact form. The newest lines are kept plain
 // (LogLines: the UTF-8 text, a start offset and a tag byte per line), cheap

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The five tags of the activity log and how each one looks.
 #include <QString>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/log/log_utf16_index.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // UTF-16 offsets into the activity log's whole text, as assistive technology
 // counts them, while the store counts UTF-8 bytes. The index keeps, for every

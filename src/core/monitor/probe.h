@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // One reachability probe through the system's ping command.
 #include <QByteArrayView>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A manual-reset event: while open every waiter passes, while closed waiters
 // block until it opens. A wait also ends as soon as the run is no longer

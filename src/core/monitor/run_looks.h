@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The texts and colours the window shows for each state of a run.
 #include <QString>

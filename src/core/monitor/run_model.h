@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The records of one monitoring run and the values derived from them.
 #include <QDateTime>

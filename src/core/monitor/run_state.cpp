@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/monitor/run_state.h"
 
 #include "core/common/text_format.h"

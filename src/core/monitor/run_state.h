@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The state changes of a run, made on the UI thread, and the watcher that
 // waits for a run's workers.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The run's timeline: for every address, probe and failure counts in a fixed
 // number of time buckets laid over the run's active time (pauses left out),

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The loop of one address worker, independent of widgets and of the real
 // clock and probe so that it can be driven by tests.

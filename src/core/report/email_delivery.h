@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The result e-mail and the SMTP connection test, as the mail and test
 // threads run them. Everything here works on values handed over by the UI

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The HTML summary of a finished run, sent as the body of the result e-mail.
 #include <QString>

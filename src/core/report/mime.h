@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The result e-mail as a MIME message (RFC 2045-2047, 2183, 2231).
 #include <QByteArray>

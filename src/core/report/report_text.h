@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The text report of a finished run and the rules for its file name.
 #include <QString>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A small blocking SMTP client over QSslSocket: implicit TLS or STARTTLS,
 // AUTH PLAIN/LOGIN, one message. Create, use and destroy it on one thread

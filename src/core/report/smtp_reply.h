@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // SMTP replies (RFC 5321, 4.2) read from the bytes a server sent: no socket,
 // so every rule about their form lives here.

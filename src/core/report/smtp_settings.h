@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The SMTP values a mail or test thread works with, copied from the form on
 // the UI thread when the thread starts.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Where the settings file lives: beside the program when the user can write
 // there (a copy in a folder of the user's own), otherwise in the user's own

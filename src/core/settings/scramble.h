@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Scrambling of the stored SMTP password. The key is bound to this machine and
 // user account: SHA-256 of host name + home directory + the application salt.

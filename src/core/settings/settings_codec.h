@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The settings file: one JSON object with the e-mail settings.
 #include <QByteArray>

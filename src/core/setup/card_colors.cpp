@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/setup/card_colors.h"
 
 #include "core/common/palette.h"

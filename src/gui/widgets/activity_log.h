@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The activity log's text area behind a small interface, so that its
 // implementation can change without touching callers.

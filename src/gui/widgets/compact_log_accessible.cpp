@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/widgets/compact_log_accessible.h"
 
 #include <QTextBoundaryFinder>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What assistive technology (a screen reader through AT-SPI) sees of the
 // activity log's view: an editable multi-line text whose offsets are UTF-16

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The activity log's text area: an editable, word-wrapped view over a
 // LogStore that lays out and paints only the lines in sight.

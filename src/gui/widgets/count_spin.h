@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The address-count spin box. It accepts any typed text and never rewrites
 // it: the count is read from the text by parse_ip_count, and only the arrows

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/widgets/plain_edit_activity_log.h"
 
 #include <QMetaObject>

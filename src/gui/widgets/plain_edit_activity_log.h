@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The activity log as a QPlainTextEdit: editable, without undo history,
 // dark background, one colour per tag.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // One address's row of the run timeline, drawn in a row of the live table:
 // each pixel column shows the buckets it covers in C_OK when every probe

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/widgets/ui_kit.h"
 
 #include "core/common/palette.h"

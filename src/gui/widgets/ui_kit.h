@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Small helpers for building the screens the same way everywhere: the two
 // font families, widths in characters, colours and the look of buttons.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Packs PNG images into one Windows .ico file (each image stored as PNG,
 which Windows Vista and later read): png-to-ico.py OUT.ico IN.png..."""
 import struct

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The log's time stamp: the same text a local-time conversion gives, with
 // one conversion per second of UTC.
 #include <QtTest>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Places in the log's text: UTF-16 columns against the store's UTF-8 byte
 // offsets, moving by character across line ends and surrogate pairs, words.
 #include <QtTest>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The activity log's store: lines, tags and edits, without any widget.
 #include <QtTest>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The activity log's store across its sealed blocks: tiny blocks (a few
 // bytes) make every case cross block edges, and each result is compared with
 // a plain model of the text (one tag a byte) and with a store that never

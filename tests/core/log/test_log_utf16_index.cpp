@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // UTF-16 offsets of the activity log's lines, as assistive technology counts
 // them, against the text itself: for lines of one-, two-, three- and
 // four-byte characters, across several blocks of the index, after appends

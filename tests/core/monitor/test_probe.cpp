@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The reachability probe: argument vectors, real ping of the loopback, and a
 // fake ping first on PATH for exit codes, hangs, output and missing programs.
 #include <QtTest>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Run model, form check, run gate, pause/resume/stop and the completion
 // watcher, without widgets.
 #include <QtTest>

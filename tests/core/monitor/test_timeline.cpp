@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The run timeline: active time to buckets, pauses, an early stop, the
 // open axis that folds for durations too long to draw, outages and texts.
 #include <QtTest>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The address worker driven by a simulated clock and a scripted probe.
 #include <QtTest>
 

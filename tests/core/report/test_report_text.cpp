@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The text report: layout against a golden file, numbers, the file-name
 // rule and writing the file.
 #include <QtTest>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The SMTP client, the connection test and the result e-mail against real
 // local servers: aiosmtpd for a well-behaved server and a scripted one for
 // the misbehaving cases. Certificates come from a throw-away CA.

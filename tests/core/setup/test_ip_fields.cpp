@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Rules of the address grid: count from text, columns, default addresses.
 #include <QTest>
 
