@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -142,7 +143,7 @@ namespace {
 
 // One row of the status panel: caption, optional dot, value label.
 QLabel *status_row(QVBoxLayout *column, const QString &caption, int caption_chars, QLabel **dot,
-                   const QFont &value_font, const QString &initial)
+                   const QFont &value_font, const QString &initial, QWidget *trailing = nullptr)
 {
     QWidget *parent = column->parentWidget();
     auto *row = new QHBoxLayout;
@@ -166,6 +167,10 @@ QLabel *status_row(QVBoxLayout *column, const QString &caption, int caption_char
     // A long report path must not widen the window: the label may be cut.
     value->setMinimumWidth(1);
     row->addWidget(value, 1);
+    if (trailing) {
+        row->addSpacing(8);
+        row->addWidget(trailing);
+    }
     column->addLayout(row);
     return value;
 }
@@ -195,8 +200,16 @@ void MainApp::_build_status_panel()
     QVBoxLayout *test_col = status_column(panel, row, 1);
     _st_test_lbl = status_row(test_col, QStringLiteral("STATO TEST :"), 14, &_st_test_dot,
                               helvetica(10), QStringLiteral("In attesa di avvio"));
+    // Writes elsewhere a report that could not be written; enabled only then,
+    // until the next run starts.
+    _save_report_btn = new QPushButton(QStringLiteral("Salva report\u2026"), panel);
+    style_button(_save_report_btn, C_INFO, 8, 8, 1);
+    _save_report_btn->setEnabled(false);
+    _save_report_btn->setAccessibleDescription(
+        QStringLiteral("Scrive altrove il report che non \u00e8 stato possibile salvare"));
+    connect(_save_report_btn, &QPushButton::clicked, this, &MainApp::_save_report_as);
     _st_log_lbl = status_row(test_col, QStringLiteral("FILE LOG    :"), 14, nullptr, helvetica(9),
-                             EM_DASH);
+                             EM_DASH, _save_report_btn);
 
     row->addSpacing(18);
     auto *divider = new QFrame(panel);
@@ -212,14 +225,15 @@ void MainApp::_build_status_panel()
                               EM_DASH);
 }
 
-void MainApp::_set_test_status(const QString &text, const QString &color, const QString &logfile)
+void MainApp::_set_test_status(const QString &text, const QString &color, const QString &logfile,
+                               const QString &logfile_color)
 {
     set_colors(_st_test_dot, color);
     _st_test_lbl->setText(text);
     set_colors(_st_test_lbl, color);
     _st_log_lbl->setText(logfile.isEmpty() ? EM_DASH : logfile);
     set_plain_tooltip(_st_log_lbl, logfile);
-    set_colors(_st_log_lbl, C_MUTED);
+    set_colors(_st_log_lbl, logfile_color.isEmpty() ? C_MUTED : logfile_color);
 }
 
 void MainApp::_set_email_status(const QString &text, const QString &color, const QString &dest)

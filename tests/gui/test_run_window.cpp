@@ -54,11 +54,16 @@ struct RunWindow : FastRunWindow {
         return app->card_widgets.value(ip).status->text();
     }
     // The end of a clean run whose report could not be written: the log
-    // says so in red, the status panel has no path, the verdict is shown and
-    // the window is ready for the next run.
+    // and the status panel's file line say so in red, with the system's
+    // reason, "Salva report…" is offered, the verdict is shown and the
+    // window is ready for the next run.
     void check_report_not_saved() const
     {
-        QCOMPARE(app->_st_log_lbl->text(), QString("—"));
+        const QString lead = QStringLiteral("\u2716  Report non salvato: ");
+        QVERIFY2(app->_st_log_lbl->text().startsWith(lead), qPrintable(app->_st_log_lbl->text()));
+        QVERIFY(app->_st_log_lbl->text().size() > lead.size() + 3);
+        QCOMPARE(text_color(app->_st_log_lbl), C_ERR);
+        QVERIFY(app->_save_report_btn->isEnabled());
         const QStringList lines = log_lines();
         QCOMPARE(lines.last(), QString("=== Test completato. Log NON salvato. ==="));
         QVERIFY(lines[lines.size() - 2].startsWith("Errore salvataggio report: "));
@@ -379,9 +384,43 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(!QFileInfo::exists(w.f->path("no_such_folder")));
-        w.app->logfile_entry->setText("r");
+
+        // "Salva report…": cancelled, nothing changes; then another
+        // unwritable place, told again; then a good place.
+        w.f->dialogs->save_path.clear();
+        w.app->_save_report_btn->click();
+        QCOMPARE(w.f->dialogs->save_requests.size(), 1);
+        QCOMPARE(w.f->dialogs->save_requests[0].title, QString("Salva report"));
+        QCOMPARE(w.f->dialogs->save_requests[0].initial_name, QString("r.txt"));
+        QCOMPARE(w.f->dialogs->save_requests[0].default_ext, QString(".txt"));
+        QVERIFY(w.app->_save_report_btn->isEnabled());
+        w.f->dialogs->save_path = w.f->path("still_missing/r.txt");
+        w.app->_save_report_btn->click();
+        QVERIFY(w.app->_st_log_lbl->text().startsWith("\u2716  Report non salvato: "));
+        QVERIFY(w.app->_save_report_btn->isEnabled());
+        QVERIFY(w.log_lines().last().startsWith("Errore salvataggio report: "));
+        const QString status = w.app->_st_test_lbl->text();
+        w.f->dialogs->save_path = w.f->path("elsewhere.txt");
+        w.app->_save_report_btn->click();
+        QCOMPARE(w.app->_st_log_lbl->text(), w.f->path("elsewhere.txt"));
+        QCOMPARE(text_color(w.app->_st_log_lbl), C_MUTED);
+        QCOMPARE(w.app->_st_test_lbl->text(), status); // the verdict stays
+        QVERIFY(!w.app->_save_report_btn->isEnabled());
+        QCOMPARE(w.log_lines().last(), "Report salvato in " + w.f->path("elsewhere.txt"));
+        QFile saved(w.f->path("elsewhere.txt"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains("  IP: 127.0.0.1"));
+
+        // Unsaved again, then the next run: nothing is kept any more.
+        w.app->logfile_entry->setText("no_such_folder/r");
         w.app->start_test();
         QVERIFY(w.wait_for_end());
+        QVERIFY(w.app->_save_report_btn->isEnabled());
+        w.app->logfile_entry->setText("r");
+        w.app->start_test();
+        QVERIFY(!w.app->_save_report_btn->isEnabled());
+        QVERIFY(w.wait_for_end());
+        QVERIFY(!w.app->_save_report_btn->isEnabled());
         QCOMPARE(w.log_lines().last(), QString("=== Test completato. Log salvato. ==="));
         QVERIFY(QFileInfo::exists(w.f->path("r.txt")));
     }
