@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "core/common/palette.h"
+#include "core/monitor/run_looks.h"
 #include "core/setup/ip_fields.h"
 #include "gui/widgets/count_spin.h"
 #include "gui/widgets/ui_kit.h"
@@ -241,6 +242,11 @@ void MainApp::_sec_buttons()
     start_btn = add(QStringLiteral("▶   Avvia Test"), BTN_GREEN, BTN_GREEN_ACTIVE);
     pause_btn = add(QStringLiteral("⏸   Pausa"), BTN_ORANGE, BTN_ORANGE_ACTIVE);
     stop_btn = add(QStringLiteral("■   Termina Test"), C_ERR, BTN_RED_ACTIVE);
+    // "Riprendi" is longer than "Pausa": the row keeps its place when it
+    // changes.
+    hold_size(
+        pause_btn, [this](const QString &t) { pause_btn->setText(t); },
+        {pause_button_look().caption, resume_button_look().caption}, pause_btn->text(), true);
     equal_heights({start_btn, pause_btn, stop_btn});
     pause_btn->setEnabled(false);
     stop_btn->setEnabled(false);

@@ -4,12 +4,14 @@
 // the real ping of the loopback.
 #include <QtTest>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <atomic>
@@ -22,6 +24,7 @@
 #include "core/monitor/timeline.h"
 #include "core/report/report_text.h"
 #include "fast_run.h"
+#include "gui/widgets/elided_label.h"
 #include "gui/widgets/timeline_strip.h"
 #include "gui/widgets/ui_kit.h"
 #include "in_dir.h"
@@ -372,6 +375,67 @@ private slots:
         QVERIFY(!w.app->pause_btn->isEnabled());
         QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  "));
         QCOMPARE(w.log_lines().last(), QString("=== Test completato. Log salvato. ==="));
+    }
+
+    // Pausing, resuming and a long e-mail failure change texts, never the
+    // place of anything: the tab strip, the run buttons, the status panel.
+    void state_changes_keep_the_layout()
+    {
+        RunWindow w;
+        w.f->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.f->window));
+        w.form({"127.0.0.1", "127.0.0.2"}, "r", "10");
+        w.app->start_test();
+        w.app->notebook->setCurrentIndex(0); // where the run buttons are
+        MainApp &app = *w.app;
+        const QList<QWidget *> watched{app.notebook->tabBar(), app.notebook,    app.status_panel,
+                                       app.start_btn,          app.pause_btn,   app.stop_btn,
+                                       app._st_test_lbl,       app._st_log_lbl, app._st_email_lbl,
+                                       app._st_dest_lbl,       app.tab1};
+        const auto places = [&] {
+            QCoreApplication::processEvents();
+            QStringList out;
+            for (QWidget *x : watched)
+                out << QStringLiteral("%1: %2,%3 %4x%5")
+                           .arg(x->metaObject()->className())
+                           .arg(x->mapTo(&w.f->window, QPoint(0, 0)).x())
+                           .arg(x->mapTo(&w.f->window, QPoint(0, 0)).y())
+                           .arg(x->width())
+                           .arg(x->height());
+            return out;
+        };
+        QTest::qWait(100); // the live table and its strips settle
+        const QStringList running = places();
+        app.pause_btn->click();
+        QVERIFY(app.session.paused);
+        QCOMPARE(app.notebook->tabText(2), QString("  Attivit\u00e0 in tempo reale  \u23f8  "));
+        QCOMPARE(places(), running);
+        app.pause_btn->click();
+        QVERIFY(!app.session.paused);
+        QCOMPARE(places(), running);
+
+        // The end of a run, then a mail that failed with a long description.
+        app._set_test_status("Test completato alle 17:38:06 \u2014 Problema di connessione", C_ERR,
+                             "/home/utente/Documenti/rapporti/di/rete/network_log.txt");
+        app._set_email_status("\u2714  Inviata alle 17:38:09", C_OK, "helpdesk@esempio.it");
+        const QStringList finished = places();
+        const QString why = "\u2716  Errore invio: Connessione al server SMTP non riuscita: il "
+                            "server ha chiuso la connessione durante la negoziazione TLS "
+                            "(handshake interrotto dopo 10 secondi di attesa)";
+        app._set_email_status(why, C_ERR);
+        QCOMPARE(places(), finished);
+        QCOMPARE(places(), running);
+        // Nothing of the verdict is cut; the long failure is, and is whole
+        // in its tooltip and for a screen reader.
+        auto *test_lbl = static_cast<ElidedLabel *>(app._st_test_lbl);
+        QVERIFY2(!test_lbl->elided(), qPrintable(test_lbl->shown_text()));
+        auto *email_lbl = static_cast<ElidedLabel *>(app._st_email_lbl);
+        QVERIFY(email_lbl->elided());
+        QVERIFY(email_lbl->shown_text().endsWith(QChar(0x2026)));
+        QCOMPARE(email_lbl->toolTip(), why);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(email_lbl);
+        QVERIFY(iface);
+        QCOMPARE(iface->text(QAccessible::Name), why);
     }
 
     void report_that_cannot_be_written()

@@ -170,6 +170,21 @@ QWidget *with_margins(QWidget *w, const QMargins &m, Qt::Alignment align)
     return holder;
 }
 
+void hold_size(QWidget *w, const std::function<void(const QString &)> &set_text,
+               const QStringList &texts, const QString &current, bool width)
+{
+    w->ensurePolished();
+    QSize most(0, 0);
+    for (const QString &t : texts + QStringList{current}) {
+        set_text(t);
+        most = most.expandedTo(w->sizeHint());
+    }
+    set_text(current);
+    w->setFixedHeight(most.height());
+    if (width)
+        w->setMinimumWidth(most.width());
+}
+
 void equal_heights(std::initializer_list<QPushButton *> row)
 {
     int height = 0;

@@ -4,6 +4,9 @@
 #include <QFont>
 #include <QMargins>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 #include <initializer_list>
 
@@ -52,6 +55,14 @@ void style_button(QPushButton *b, const QString &bg, int points = 9, int pad_x =
 // Gives every button of `row` the height of the tallest: the symbols at the
 // start of their captions come from fallback fonts of different heights.
 void equal_heights(std::initializer_list<QPushButton *> row);
+
+// Holds the size of a widget whose text changes with the state: a symbol
+// from a fallback font of another height, or a longer caption, must not move
+// its neighbours. `set_text` is called with each of `texts` in turn and then
+// with `current`; the widget keeps the largest height (and, with `width`,
+// the largest width) it asked for.
+void hold_size(QWidget *w, const std::function<void(const QString &)> &set_text,
+               const QStringList &texts, const QString &current, bool width);
 
 // A single-line entry `chars` average characters wide in Helvetica 10 (plus
 // its frame and text margins), named for accessibility.
