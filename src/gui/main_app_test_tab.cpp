@@ -8,8 +8,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -250,6 +252,13 @@ void MainApp::_sec_buttons()
     equal_heights({start_btn, pause_btn, stop_btn});
     pause_btn->setEnabled(false);
     stop_btn->setEnabled(false);
+
+    // The run's keys work from every tab: a run brings the activity tab,
+    // which has no run buttons, to the front.
+    add_window_key(root, start_btn, QKeySequence(Qt::Key_F5), QStringLiteral("Avvia il test"));
+    add_window_key(root, pause_btn, QKeySequence(Qt::Key_F6),
+                   QStringLiteral("Mette in pausa o riprende il test"));
+    add_window_key(root, stop_btn, QKeySequence(Qt::Key_F7), QStringLiteral("Termina il test"));
 
     connect(start_btn, &QPushButton::clicked, this, &MainApp::start_test);
     connect(pause_btn, &QPushButton::clicked, this, &MainApp::toggle_pause);

@@ -78,6 +78,7 @@ MainApp::MainApp(QMainWindow *root_window, AppSeams seams)
     root->resize(980, 900);
     root->setMinimumSize(820, 660);
     set_colors(root, {}, HDR_BG);
+    root->setStyleSheet(entry_focus_rules());
     // The run state starts idle with its gate open (RunSession's own
     // defaults); the address and e-mail widget lists start empty.
     _build_ui();

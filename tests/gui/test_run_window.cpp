@@ -438,6 +438,42 @@ private slots:
         QCOMPARE(iface->text(QAccessible::Name), why);
     }
 
+    void run_keys_work_from_any_tab()
+    {
+        RunWindow w;
+        MainApp &app = *w.app;
+        w.f->window.show();
+        w.f->window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.f->window));
+        w.form({"127.0.0.1"}, "r", "10");
+        QCOMPARE(app.start_btn->toolTip(), QString("Avvia il test (F5)"));
+        QCOMPARE(app.start_btn->accessibleDescription(), QString("Avvia il test. Tasto: F5"));
+        QVERIFY(app.pause_btn->toolTip().endsWith("(F6)"));
+        QVERIFY(app.pause_btn->accessibleDescription().endsWith("Tasto: F6"));
+        QCOMPARE(app.stop_btn->toolTip(), QString("Termina il test (F7)"));
+
+        // From the e-mail tab, typing in an entry.
+        app.notebook->setCurrentIndex(1);
+        app.smtp_server_entry->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QVERIFY(app.session.testing.load());
+        QCOMPARE(app.notebook->currentIndex(), 2); // the run shows its activity
+        // From the activity tab, which has no run buttons.
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app.tab3,
+                        Qt::Key_F6);
+        QVERIFY(app.session.paused);
+        QCOMPARE(app.pause_btn->text(), QString("\u25b6   Riprendi"));
+        QCOMPARE(app.pause_btn->toolTip(), QString("Mette in pausa o riprende il test (F6)"));
+        QTest::keyClick(app.tab3, Qt::Key_F6);
+        QVERIFY(!app.session.paused);
+        QTest::keyClick(app.tab3, Qt::Key_F5); // a run goes on: nothing happens
+        QVERIFY(app.session.testing.load());
+        QTest::keyClick(app.tab3, Qt::Key_F7);
+        QVERIFY(w.wait_for_end());
+        QTest::keyClick(app.tab3, Qt::Key_F6); // no run: nothing happens
+        QVERIFY(!app.session.paused);
+    }
+
     void report_that_cannot_be_written()
     {
         RunWindow w;

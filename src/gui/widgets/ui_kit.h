@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 class QGroupBox;
+class QKeySequence;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -63,6 +64,18 @@ void equal_heights(std::initializer_list<QPushButton *> row);
 // the largest width) it asked for.
 void hold_size(QWidget *w, const std::function<void(const QString &)> &set_text,
                const QStringList &texts, const QString &current, bool width);
+
+// A key for `button` that works anywhere in `window` (whatever tab or field
+// has the focus) and presses the button when it is enabled. The button's
+// tooltip and accessible description say what it does and its key:
+// "{what} (F5)" and "{what}. Tasto: F5".
+void add_window_key(QWidget *window, QPushButton *button, const QKeySequence &key,
+                    const QString &what);
+
+// Style-sheet rules that give entries and spin boxes a 2-pixel C_INFO frame
+// while they have the keyboard focus, and keep their size when it comes and
+// goes.
+QString entry_focus_rules();
 
 // A single-line entry `chars` average characters wide in Helvetica 10 (plus
 // its frame and text margins), named for accessibility.
