@@ -277,7 +277,7 @@ int main(int argc, char *argv[])
         QHelpEvent help(QEvent::ToolTip, at, strip->mapToGlobal(at));
         QApplication::sendEvent(strip, &help);
         wait_ms(500);
-        picture = window.screen()->grabWindow(0).copy(window.frameGeometry());
+        picture = window.screen()->grabWindow(0); // the tooltip is a window of its own
     }
     if (!picture.save(out, "PNG")) {
         std::fprintf(stderr, "orvalis_screenshot: cannot write %s\n", qPrintable(out));

@@ -6,9 +6,9 @@
 #include <QColor>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QKeySequence>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -225,12 +225,15 @@ QLineEdit *text_entry(const QString &text, int chars, const QString &accessible_
 
 QString entry_focus_rules()
 {
-    return QStringLiteral("QLineEdit, QSpinBox { border: 1px solid #9aa5b1; padding: 2px;"
-                          " border-radius: 2px; background-color: white; }"
-                          "QLineEdit:disabled, QSpinBox:disabled { background-color: #e4e8ec;"
-                          " color: #7f8c8d; }"
-                          "QLineEdit:focus, QSpinBox:focus { border: 2px solid %1; padding: 1px; }")
-        .arg(C_INFO);
+    // Framed entries only: a spin box's own field has no frame, and the
+    // spin box draws its ring itself (CountSpin).
+    return QStringLiteral(
+               "QLineEdit[frame=\"true\"] { border: 1px solid #9aa5b1; padding: 2px;"
+               " border-radius: 2px; background-color: white; }"
+               "QLineEdit[frame=\"true\"]:disabled { background-color: #e4e8ec; color: #7f8c8d; }"
+               "QLineEdit[frame=\"true\"]:focus { border: %2px solid %1; padding: 1px; }")
+        .arg(C_INFO)
+        .arg(FOCUS_RING_PX);
 }
 
 QString group_box_rules(const QString &selector)

@@ -72,9 +72,11 @@ void hold_size(QWidget *w, const std::function<void(const QString &)> &set_text,
 void add_window_key(QWidget *window, QPushButton *button, const QKeySequence &key,
                     const QString &what);
 
-// Style-sheet rules that give entries and spin boxes a 2-pixel C_INFO frame
-// while they have the keyboard focus, and keep their size when it comes and
-// goes.
+// The width of the ring that shows the keyboard focus.
+inline constexpr int FOCUS_RING_PX = 2;
+
+// Style-sheet rules that give entries a FOCUS_RING_PX C_INFO frame while
+// they have the keyboard focus, and keep their size when it comes and goes.
 QString entry_focus_rules();
 
 // A single-line entry `chars` average characters wide in Helvetica 10 (plus
