@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/common/qt_translation.h"
 #include "gui/app_identity.h"
 #include "gui/main_app.h"
 
@@ -14,6 +15,8 @@ int main(int argc, char *argv[])
 {
     QApplication qapp(argc, argv);
     orvalis::set_application_identity();
+    // Qt's own texts in Italian; without the translation they stay English.
+    orvalis::install_qt_italian(qapp);
     QMainWindow window;
     orvalis::MainApp app(&window);
     window.show();

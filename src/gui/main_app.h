@@ -34,6 +34,7 @@
 #include "core/monitor/run_model.h"
 #include "core/monitor/worker.h"
 #include "core/report/smtp_settings.h"
+#include "core/report/unsaved_report.h"
 #include "core/setup/ip_fields.h"
 #include "gui/widgets/activity_log.h"
 
@@ -89,7 +90,10 @@ public:
     // ---- app: window and status panel ----
     void _build_ui();
     void _build_status_panel();
-    void _set_test_status(const QString &text, const QString &color, const QString &logfile = {});
+    // `logfile_color` (C_MUTED when empty) colours the report-path line: a
+    // report that could not be written is told there in C_ERR.
+    void _set_test_status(const QString &text, const QString &color, const QString &logfile = {},
+                          const QString &logfile_color = {});
     void _set_email_status(const QString &text, const QString &color, const QString &dest = {});
     void _on_tab_change(int index);
     void _bind_mw_tab1();
@@ -146,7 +150,13 @@ public:
 
     // ---- report ----
     QString _save_log();
+    // Writes the report that _save_log could not write to a place chosen in
+    // the save dialog, then sends it as the run's result e-mail would have
+    // been when the e-mail box is ticked.
+    void _save_report_as();
+    // The closing e-mail step for the finished run in `session`, or for `run`.
     void _closing_email_step(const QString &logfile_path);
+    void _closing_email_step(const QString &logfile_path, const RunSnapshot &run);
     static QString _build_email_body(const RunSnapshot &run);
     static std::unique_ptr<SmtpClient> _connect_smtp(const SmtpSettings &s, bool test_only = false);
     // The mail and test threads' bodies. They use `this` only in closures
@@ -188,6 +198,8 @@ public:
     // ---- members named after the screen they belong to ----
     QMainWindow *root = nullptr;
     RunSession session;
+    // The finished run whose report could not be written, until the next run.
+    UnsavedReport unsaved_report;
 
     QTabWidget *notebook = nullptr;
     QWidget *tab1 = nullptr;
@@ -199,6 +211,7 @@ public:
     QLabel *_st_email_dot = nullptr;
     QLabel *_st_email_lbl = nullptr;
     QLabel *_st_dest_lbl = nullptr;
+    QPushButton *_save_report_btn = nullptr; // enabled while a report waits to be written
     QWidget *header_band = nullptr;
     QWidget *status_panel = nullptr;
     QWidget *footer = nullptr;

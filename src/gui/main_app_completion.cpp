@@ -40,8 +40,12 @@ void MainApp::_finalize()
     show_activity_caption(*this, ActivityMark::none);
 
     const QString report = _save_log();
-    _set_test_status(finished_status_text(end, verdict), verdict.color, report);
-    // A report that could not be written is never announced as saved.
+    // A report that could not be written is told on the file line, in
+    // C_ERR, and never announced as saved; "Salva report…" writes it
+    // elsewhere.
+    const ReportLine line = report_file_line(ReportWrite{report, unsaved_report.error()});
+    _set_test_status(finished_status_text(end, verdict), verdict.color, line.text, line.color);
+    _save_report_btn->setEnabled(unsaved_report.pending());
     log(report_saved_line(!report.isEmpty()), report.isEmpty() ? LogTag::error : LogTag::header);
     if (!report.isEmpty())
         _closing_email_step(report);

@@ -50,15 +50,18 @@ SmtpSettings MainApp::smtp_settings() const
 
 void MainApp::_closing_email_step(const QString &logfile_path)
 {
+    _closing_email_step(logfile_path, snapshot_of(session, now()));
+}
+
+void MainApp::_closing_email_step(const QString &logfile_path, const RunSnapshot &run)
+{
     if (!email_enabled_var() || logfile_path.isEmpty())
         return;
     const SmtpSettings s = smtp_settings();
     _set_email_status(QStringLiteral("Invio in corso\u2026"), C_WARN, s.recipient);
     log(QStringLiteral("Invio email in corso\u2026"), LogTag::warning);
-    RunSnapshot run = snapshot_of(session, now());
-    start_thread([this, ui = channel(), logfile_path, run = std::move(run), s] {
-        _send_email(logfile_path, run, s, ui);
-    });
+    start_thread(
+        [this, ui = channel(), logfile_path, run, s] { _send_email(logfile_path, run, s, ui); });
 }
 
 void MainApp::_send_email(const QString &logfile_path, const RunSnapshot &run,

@@ -65,6 +65,8 @@ void MainApp::start_test()
         return;
     const double minutes = parse_duration_minutes(duration_var()).value_or(0.0);
     begin_run(session, *ips, now());
+    unsaved_report.forget();
+    _save_report_btn->setEnabled(false);
 
     result_label->clear();
     _act_result->clear();

@@ -10,8 +10,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,6 +22,7 @@
 #include <algorithm>
 
 #include "core/common/palette.h"
+#include "core/monitor/run_looks.h"
 #include "core/setup/ip_fields.h"
 #include "gui/widgets/count_spin.h"
 #include "gui/widgets/ui_kit.h"
@@ -243,9 +246,21 @@ void MainApp::_sec_buttons()
     start_btn = add(QStringLiteral("▶   Avvia Test"), BTN_GREEN, BTN_GREEN_ACTIVE);
     pause_btn = add(QStringLiteral("⏸   Pausa"), BTN_ORANGE, BTN_ORANGE_ACTIVE);
     stop_btn = add(QStringLiteral("■   Termina Test"), C_ERR, BTN_RED_ACTIVE);
+    // "Riprendi" is longer than "Pausa": the row keeps its place when it
+    // changes.
+    hold_size(
+        pause_btn, [this](const QString &t) { pause_btn->setText(t); },
+        {pause_button_look().caption, resume_button_look().caption}, pause_btn->text(), true);
     equal_heights({start_btn, pause_btn, stop_btn});
     pause_btn->setEnabled(false);
     stop_btn->setEnabled(false);
+
+    // The run's keys work from every tab: a run brings the activity tab,
+    // which has no run buttons, to the front.
+    add_window_key(root, start_btn, QKeySequence(Qt::Key_F5), QStringLiteral("Avvia il test"));
+    add_window_key(root, pause_btn, QKeySequence(Qt::Key_F6),
+                   QStringLiteral("Mette in pausa o riprende il test"));
+    add_window_key(root, stop_btn, QKeySequence(Qt::Key_F7), QStringLiteral("Termina il test"));
 
     connect(start_btn, &QPushButton::clicked, this, &MainApp::start_test);
     connect(pause_btn, &QPushButton::clicked, this, &MainApp::toggle_pause);

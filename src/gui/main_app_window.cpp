@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -18,6 +20,7 @@
 
 #include "core/common/palette.h"
 #include "gui/widgets/compact_log_accessible.h"
+#include "gui/widgets/elided_label.h"
 #include "gui/widgets/ui_kit.h"
 
 namespace orvalis {
@@ -30,6 +33,9 @@ const QString TAB_BG = QStringLiteral("#34495e");
 const QString TAB_HOVER_BG = QStringLiteral("#3d5a75");
 const QString DIVIDER = HDR_BG;
 const QString EM_DASH = QStringLiteral("\u2014");
+// The e-mail column's values: "✔  Inviata alle 17:38:06" and a recipient's
+// address fit; longer ones are cut.
+constexpr int EMAIL_VALUE_CHARS = 30;
 
 // A full-width band that keeps its natural height when the window is resized.
 QFrame *make_band(const QString &bg, QWidget *parent)
@@ -47,15 +53,19 @@ QWidget *make_page(QWidget *parent)
     return page;
 }
 
-QString tab_bar_style()
+// The captions' height is that of one line of their font: the marks of a
+// run in the activity caption come from fallback fonts of other heights,
+// and the strip must keep its height when they come and go.
+QString tab_bar_style(int text_height)
 {
     return QStringLiteral("QTabBar { background: %1; border: none; }"
                           "QTabBar::tab { background: %2; color: white; border: none;"
-                          " padding: 7px 16px; margin-right: 2px;"
+                          " padding: 7px 16px; margin-right: 2px; height: %5px;"
                           " font-family: Helvetica; font-size: 10pt; font-weight: bold; }"
                           "QTabBar::tab:hover:!selected { background: %3; }"
                           "QTabBar::tab:selected { background: %4; color: #2c3e50; }")
-        .arg(HDR_BG, TAB_BG, TAB_HOVER_BG, BG);
+        .arg(HDR_BG, TAB_BG, TAB_HOVER_BG, BG)
+        .arg(text_height);
 }
 
 } // namespace
@@ -70,6 +80,7 @@ MainApp::MainApp(QMainWindow *root_window, AppSeams seams)
     root->resize(980, 900);
     root->setMinimumSize(820, 660);
     set_colors(root, {}, HDR_BG);
+    root->setStyleSheet(entry_focus_rules());
     // The run state starts idle with its gate open (RunSession's own
     // defaults); the address and e-mail widget lists start empty.
     _build_ui();
@@ -118,7 +129,8 @@ void MainApp::_build_ui()
     notebook->tabBar()->setDrawBase(false);
     notebook->tabBar()->setFont(helvetica(10, true));
     notebook->tabBar()->setCursor(Qt::PointingHandCursor);
-    notebook->tabBar()->setStyleSheet(tab_bar_style());
+    notebook->tabBar()->setStyleSheet(
+        tab_bar_style(QFontMetrics(notebook->tabBar()->font()).height()));
     notebook->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // Only the tab control gives up height when the window shrinks.
     notebook->setMinimumSize(1, 1);
@@ -144,9 +156,16 @@ void MainApp::_build_ui()
 
 namespace {
 
-// One row of the status panel: caption, optional dot, value label.
-QLabel *status_row(QVBoxLayout *column, const QString &caption, int caption_chars, QLabel **dot,
-                   const QFont &value_font, const QString &initial)
+// Texts of every symbol the values show, for the height the rows keep.
+const QStringList STATUS_SAMPLES{QStringLiteral("\u2714  \u2716  \u2014 \u2026 Ag")};
+
+// One row of the status panel: caption, optional dot, value label. A value
+// too long for its place is cut with "…", whole in its tooltip and its
+// accessible name; with `hint_chars` its place is that many characters wide
+// whatever it shows.
+ElidedLabel *status_row(QVBoxLayout *column, const QString &caption, int caption_chars,
+                        QLabel **dot, const QFont &value_font, const QString &initial,
+                        int hint_chars = 0, QWidget *trailing = nullptr)
 {
     QWidget *parent = column->parentWidget();
     auto *row = new QHBoxLayout;
@@ -164,12 +183,20 @@ QLabel *status_row(QVBoxLayout *column, const QString &caption, int caption_char
         row->addWidget(*dot);
         row->addSpacing(4);
     }
-    auto *value = make_label(initial, value_font, C_MUTED, PANEL_BG, parent);
+    auto *value = new ElidedLabel(parent);
+    value->setText(initial);
+    value->setFont(value_font);
+    set_colors(value, C_MUTED, PANEL_BG);
+    value->set_hint_chars(hint_chars);
+    hold_size(
+        value, [value](const QString &t) { value->setText(t); }, STATUS_SAMPLES, initial, false);
     // Read out with the value, which is its name and follows its text.
     value->setAccessibleDescription(QString(caption).remove(QLatin1Char(':')).simplified());
-    // A long report path must not widen the window: the label may be cut.
-    value->setMinimumWidth(1);
     row->addWidget(value, 1);
+    if (trailing) {
+        row->addSpacing(8);
+        row->addWidget(trailing);
+    }
     column->addLayout(row);
     return value;
 }
@@ -199,8 +226,18 @@ void MainApp::_build_status_panel()
     QVBoxLayout *test_col = status_column(panel, row, 1);
     _st_test_lbl = status_row(test_col, QStringLiteral("STATO TEST :"), 14, &_st_test_dot,
                               helvetica(10), QStringLiteral("In attesa di avvio"));
-    _st_log_lbl = status_row(test_col, QStringLiteral("FILE LOG    :"), 14, nullptr, helvetica(9),
-                             EM_DASH);
+    // Writes elsewhere a report that could not be written; enabled only then,
+    // until the next run starts.
+    _save_report_btn = new QPushButton(QStringLiteral("Salva report\u2026"), panel);
+    style_button(_save_report_btn, C_INFO, 8, 8, 1);
+    _save_report_btn->setEnabled(false);
+    _save_report_btn->setAccessibleDescription(
+        QStringLiteral("Scrive altrove il report che non \u00e8 stato possibile salvare"));
+    connect(_save_report_btn, &QPushButton::clicked, this, &MainApp::_save_report_as);
+    auto *log_lbl = status_row(test_col, QStringLiteral("FILE LOG    :"), 14, nullptr, helvetica(9),
+                               EM_DASH, 0, _save_report_btn);
+    log_lbl->set_elide_mode(Qt::ElideMiddle); // the file's name stays in view
+    _st_log_lbl = log_lbl;
 
     row->addSpacing(18);
     auto *divider = new QFrame(panel);
@@ -210,29 +247,35 @@ void MainApp::_build_status_panel()
     row->addSpacing(18);
 
     QVBoxLayout *email_col = status_column(panel, row, 0);
+    // The e-mail column keeps one width, whatever its values say: a long
+    // failure never squeezes the test column.
     _st_email_lbl = status_row(email_col, QStringLiteral("STATO EMAIL :"), 15, &_st_email_dot,
-                               helvetica(10), EM_DASH);
+                               helvetica(10), EM_DASH, EMAIL_VALUE_CHARS);
     _st_dest_lbl = status_row(email_col, QStringLiteral("DESTINATARIO:"), 15, nullptr, helvetica(9),
-                              EM_DASH);
+                              EM_DASH, EMAIL_VALUE_CHARS);
 }
 
-void MainApp::_set_test_status(const QString &text, const QString &color, const QString &logfile)
+void MainApp::_set_test_status(const QString &text, const QString &color, const QString &logfile,
+                               const QString &logfile_color)
 {
     set_colors(_st_test_dot, color);
     _st_test_lbl->setText(text);
+    set_plain_tooltip(_st_test_lbl, text);
     set_colors(_st_test_lbl, color);
     _st_log_lbl->setText(logfile.isEmpty() ? EM_DASH : logfile);
     set_plain_tooltip(_st_log_lbl, logfile);
-    set_colors(_st_log_lbl, C_MUTED);
+    set_colors(_st_log_lbl, logfile_color.isEmpty() ? C_MUTED : logfile_color);
 }
 
 void MainApp::_set_email_status(const QString &text, const QString &color, const QString &dest)
 {
     set_colors(_st_email_dot, color);
     _st_email_lbl->setText(text);
+    set_plain_tooltip(_st_email_lbl, text);
     set_colors(_st_email_lbl, color);
     if (!dest.isEmpty()) {
         _st_dest_lbl->setText(dest);
+        set_plain_tooltip(_st_dest_lbl, dest);
         set_colors(_st_dest_lbl, C_MUTED);
     }
 }

@@ -14,6 +14,7 @@
 
 #include "app_fixture.h"
 #include "core/common/palette.h"
+#include "core/report/email_delivery.h"
 #include "core/report/html_summary.h"
 #include "gui/widgets/ui_kit.h"
 #include "in_dir.h"
@@ -79,6 +80,51 @@ class TestMailUi : public QObject {
         return QJsonDocument::fromJson(f.readAll()).object();
     }
 
+    // Every probe succeeds; the window's clock is the real one.
+    static AppSeams real_run_seams()
+    {
+        AppSeams seams;
+        seams.probe = [](const QString &) { return true; };
+        seams.now = [] { return QDateTime::currentDateTime(); };
+        return seams;
+    }
+
+    // Starts a run of 1.2 seconds on the loopback, its report named `report`.
+    static void start_short_run(MainApp &app, const QString &report)
+    {
+        app._spin->setValue(1);
+        app._refresh_ip_fields();
+        app.ip_entries_w[0]->setText(QStringLiteral("127.0.0.1"));
+        app.logfile_entry->setText(report);
+        app.duration_entry->setText(QStringLiteral("0.02"));
+        app.start_test();
+    }
+
+    // The last `n` lines of the log, without their "[HH:MM:SS] ".
+    static QStringList last_lines(const MainApp &app, int n)
+    {
+        QStringList lines = app.log_text->text().split('\n', Qt::SkipEmptyParts);
+        for (QString &l : lines)
+            l = l.mid(11);
+        return lines.mid(lines.size() - n);
+    }
+
+    // The next message delivered is the result mail of the app's finished
+    // run: its subject, its summary and the report `report_name` attached.
+    void check_mail_of_the_run(AppFixture &f, const QString &report_name)
+    {
+        const MainApp &app = *f.app;
+        const QJsonObject got = delivered(++delivered_);
+        RunSnapshot run{*app.session.start_time, *app.session.end_time, *app.session.ip_data};
+        QCOMPARE(got["facts"]["html"].toString(), build_email_body(run));
+        QCOMPARE(got["facts"]["subject"].toString(), result_mail_subject(run.end_time));
+        QCOMPARE(got["facts"]["attachment_filename"].toString(), report_name);
+        QFile report(f.path(report_name));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QCOMPARE(QByteArray::fromBase64(got["facts"]["attachment_b64"].toString().toLatin1()),
+                 report.readAll());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -123,37 +169,41 @@ private slots:
 
     void a_finished_run_sends_its_mail()
     {
-        AppSeams seams;
-        seams.probe = [](const QString &) { return true; };
-        seams.now = [] { return QDateTime::currentDateTime(); };
-        auto f = make_app(seams);
+        auto f = make_app(real_run_seams());
         MainApp &app = *f->app;
         InDir in(f->dir.path());
-        app._spin->setValue(1);
-        app._refresh_ip_fields();
-        app.ip_entries_w[0]->setText(QStringLiteral("127.0.0.1"));
-        app.logfile_entry->setText(QStringLiteral("esito.txt"));
-        app.duration_entry->setText(QStringLiteral("0.02")); // 1.2 seconds
-        app.start_test();
+        start_short_run(app, QStringLiteral("esito.txt"));
         QVERIFY(f->dialogs->errors.isEmpty());
         QCOMPARE(app._st_email_lbl->text(), QString("—"));
 
         QTRY_VERIFY_WITH_TIMEOUT(app._st_email_lbl->text().startsWith("✔  Inviata alle "), 30000);
-        QStringList lines = app.log_text->text().split('\n', Qt::SkipEmptyParts);
-        for (QString &l : lines)
-            l = l.mid(11); // without "[HH:MM:SS] "
-        QCOMPARE(lines.mid(lines.size() - 3),
+        QCOMPARE(last_lines(app, 3),
                  QStringList({"=== Test completato. Log salvato. ===", "Invio email in corso…",
                               "Email inviata con successo a " + DEST}));
+        check_mail_of_the_run(*f, QStringLiteral("esito.txt"));
+    }
 
-        const QJsonObject got = delivered(++delivered_);
-        RunSnapshot run{*app.session.start_time, *app.session.end_time, *app.session.ip_data};
-        QCOMPARE(got["facts"]["html"].toString(), build_email_body(run));
-        QCOMPARE(got["facts"]["attachment_filename"].toString(), QString("esito.txt"));
-        QFile report(f->path("esito.txt"));
-        QVERIFY(report.open(QIODevice::ReadOnly));
-        QCOMPARE(QByteArray::fromBase64(got["facts"]["attachment_b64"].toString().toLatin1()),
-                 report.readAll());
+    void report_saved_later_is_sent_as_the_run_would_have()
+    {
+        auto f = make_app(real_run_seams());
+        MainApp &app = *f->app;
+        InDir in(f->dir.path());
+        start_short_run(app, QStringLiteral("manca/esito.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(app._save_report_btn->isEnabled(), 30000);
+        // No report, no mail.
+        QTest::qWait(300);
+        QCOMPARE(app._st_email_lbl->text(), QString("\u2014"));
+
+        f->dialogs->save_path = f->path(QStringLiteral("esito.txt"));
+        app._save_report_btn->click();
+        QCOMPARE(app._st_email_lbl->text(), QString("Invio in corso\u2026"));
+        QCOMPARE(app._st_dest_lbl->text(), DEST);
+        QTRY_VERIFY_WITH_TIMEOUT(app._st_email_lbl->text().startsWith("\u2714  Inviata alle "),
+                                 30000);
+        QCOMPARE(last_lines(app, 3),
+                 QStringList({"Report salvato in " + f->path("esito.txt"), "Invio email in corso…",
+                              "Email inviata con successo a " + DEST}));
+        check_mail_of_the_run(*f, QStringLiteral("esito.txt"));
     }
 
     void unticked_box_sends_nothing()

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -346,6 +347,57 @@ private slots:
                                .arg(w->metaObject()->className(), w->objectName());
         }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+    }
+
+    void focus_is_clearly_shown_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("ring");
+        QTest::newRow("run button") << "start"
+                                    << "#ffffff";
+        QTest::newRow("small button") << "refresh"
+                                      << "#ffffff";
+        QTest::newRow("entry") << "logfile" << C_INFO;
+        QTest::newRow("spin box") << "spin" << C_INFO;
+    }
+    void focus_is_clearly_shown()
+    {
+        // With the focus, a ring of `ring` 2 pixels wide around the widget;
+        // without it, none; the widget keeps its size.
+        QFETCH(QString, which);
+        QFETCH(QString, ring);
+        AppFixture f;
+        f.window.show();
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QWidget *w = which == "start"     ? static_cast<QWidget *>(f.app->start_btn)
+                     : which == "refresh" ? static_cast<QWidget *>(f.app->_refresh_btn)
+                     : which == "logfile" ? static_cast<QWidget *>(f.app->logfile_entry)
+                                          : static_cast<QWidget *>(f.app->_spin);
+        const auto ring_pixels = [&] {
+            const QImage img = w->grab().toImage();
+            int n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const bool edge = x < 2 || y < 2 || x >= img.width() - 2
+                                      || y >= img.height() - 2;
+                    if (edge && img.pixelColor(x, y).name() == ring)
+                        ++n;
+                }
+            return n;
+        };
+        w->clearFocus();
+        QTRY_VERIFY(!w->hasFocus());
+        const QSize size = w->size();
+        const int without = ring_pixels();
+        w->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(w->hasFocus());
+        const int perimeter = 2 * (w->width() + w->height());
+        const int with = ring_pixels();
+        QVERIFY2(with >= perimeter,
+                 qPrintable(QStringLiteral("%1 of %2").arg(with).arg(perimeter)));
+        QVERIFY2(without < perimeter / 4, qPrintable(QString::number(without)));
+        QCOMPARE(w->size(), size);
     }
 };
 

@@ -6,12 +6,14 @@
 // the real ping of the loopback.
 #include <QtTest>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <atomic>
@@ -24,6 +26,7 @@
 #include "core/monitor/timeline.h"
 #include "core/report/report_text.h"
 #include "fast_run.h"
+#include "gui/widgets/elided_label.h"
 #include "gui/widgets/timeline_strip.h"
 #include "gui/widgets/ui_kit.h"
 #include "in_dir.h"
@@ -56,11 +59,16 @@ struct RunWindow : FastRunWindow {
         return app->card_widgets.value(ip).status->text();
     }
     // The end of a clean run whose report could not be written: the log
-    // says so in red, the status panel has no path, the verdict is shown and
-    // the window is ready for the next run.
+    // and the status panel's file line say so in red, with the system's
+    // reason, "Salva report…" is offered, the verdict is shown and the
+    // window is ready for the next run.
     void check_report_not_saved() const
     {
-        QCOMPARE(app->_st_log_lbl->text(), QString("—"));
+        const QString lead = QStringLiteral("\u2716  Report non salvato: ");
+        QVERIFY2(app->_st_log_lbl->text().startsWith(lead), qPrintable(app->_st_log_lbl->text()));
+        QVERIFY(app->_st_log_lbl->text().size() > lead.size() + 3);
+        QCOMPARE(text_color(app->_st_log_lbl), C_ERR);
+        QVERIFY(app->_save_report_btn->isEnabled());
         const QStringList lines = log_lines();
         QCOMPARE(lines.last(), QString("=== Test completato. Log NON salvato. ==="));
         QVERIFY(lines[lines.size() - 2].startsWith("Errore salvataggio report: "));
@@ -371,6 +379,103 @@ private slots:
         QCOMPARE(w.log_lines().last(), QString("=== Test completato. Log salvato. ==="));
     }
 
+    // Pausing, resuming and a long e-mail failure change texts, never the
+    // place of anything: the tab strip, the run buttons, the status panel.
+    void state_changes_keep_the_layout()
+    {
+        RunWindow w;
+        w.f->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.f->window));
+        w.form({"127.0.0.1", "127.0.0.2"}, "r", "10");
+        w.app->start_test();
+        w.app->notebook->setCurrentIndex(0); // where the run buttons are
+        MainApp &app = *w.app;
+        const QList<QWidget *> watched{app.notebook->tabBar(), app.notebook,    app.status_panel,
+                                       app.start_btn,          app.pause_btn,   app.stop_btn,
+                                       app._st_test_lbl,       app._st_log_lbl, app._st_email_lbl,
+                                       app._st_dest_lbl,       app.tab1};
+        const auto places = [&] {
+            QCoreApplication::processEvents();
+            QStringList out;
+            for (QWidget *x : watched)
+                out << QStringLiteral("%1: %2,%3 %4x%5")
+                           .arg(x->metaObject()->className())
+                           .arg(x->mapTo(&w.f->window, QPoint(0, 0)).x())
+                           .arg(x->mapTo(&w.f->window, QPoint(0, 0)).y())
+                           .arg(x->width())
+                           .arg(x->height());
+            return out;
+        };
+        QTest::qWait(100); // the live table and its strips settle
+        const QStringList running = places();
+        app.pause_btn->click();
+        QVERIFY(app.session.paused);
+        QCOMPARE(app.notebook->tabText(2), QString("  Attivit\u00e0 in tempo reale  \u23f8  "));
+        QCOMPARE(places(), running);
+        app.pause_btn->click();
+        QVERIFY(!app.session.paused);
+        QCOMPARE(places(), running);
+
+        // The end of a run, then a mail that failed with a long description.
+        app._set_test_status("Test completato alle 17:38:06 \u2014 Problema di connessione", C_ERR,
+                             "/home/utente/Documenti/rapporti/di/rete/network_log.txt");
+        app._set_email_status("\u2714  Inviata alle 17:38:09", C_OK, "helpdesk@esempio.it");
+        const QStringList finished = places();
+        const QString why = "\u2716  Errore invio: Connessione al server SMTP non riuscita: il "
+                            "server ha chiuso la connessione durante la negoziazione TLS "
+                            "(handshake interrotto dopo 10 secondi di attesa)";
+        app._set_email_status(why, C_ERR);
+        QCOMPARE(places(), finished);
+        QCOMPARE(places(), running);
+        // Nothing of the verdict is cut; the long failure is, and is whole
+        // in its tooltip and for a screen reader.
+        auto *test_lbl = static_cast<ElidedLabel *>(app._st_test_lbl);
+        QVERIFY2(!test_lbl->elided(), qPrintable(test_lbl->shown_text()));
+        auto *email_lbl = static_cast<ElidedLabel *>(app._st_email_lbl);
+        QVERIFY(email_lbl->elided());
+        QVERIFY(email_lbl->shown_text().endsWith(QChar(0x2026)));
+        QCOMPARE(email_lbl->toolTip(), why);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(email_lbl);
+        QVERIFY(iface);
+        QCOMPARE(iface->text(QAccessible::Name), why);
+    }
+
+    void run_keys_work_from_any_tab()
+    {
+        RunWindow w;
+        MainApp &app = *w.app;
+        w.f->window.show();
+        w.f->window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.f->window));
+        w.form({"127.0.0.1"}, "r", "10");
+        QCOMPARE(app.start_btn->toolTip(), QString("Avvia il test (F5)"));
+        QCOMPARE(app.start_btn->accessibleDescription(), QString("Avvia il test. Tasto: F5"));
+        QVERIFY(app.pause_btn->toolTip().endsWith("(F6)"));
+        QVERIFY(app.pause_btn->accessibleDescription().endsWith("Tasto: F6"));
+        QCOMPARE(app.stop_btn->toolTip(), QString("Termina il test (F7)"));
+
+        // From the e-mail tab, typing in an entry.
+        app.notebook->setCurrentIndex(1);
+        app.smtp_server_entry->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QVERIFY(app.session.testing.load());
+        QCOMPARE(app.notebook->currentIndex(), 2); // the run shows its activity
+        // From the activity tab, which has no run buttons.
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app.tab3,
+                        Qt::Key_F6);
+        QVERIFY(app.session.paused);
+        QCOMPARE(app.pause_btn->text(), QString("\u25b6   Riprendi"));
+        QCOMPARE(app.pause_btn->toolTip(), QString("Mette in pausa o riprende il test (F6)"));
+        QTest::keyClick(app.tab3, Qt::Key_F6);
+        QVERIFY(!app.session.paused);
+        QTest::keyClick(app.tab3, Qt::Key_F5); // a run goes on: nothing happens
+        QVERIFY(app.session.testing.load());
+        QTest::keyClick(app.tab3, Qt::Key_F7);
+        QVERIFY(w.wait_for_end());
+        QTest::keyClick(app.tab3, Qt::Key_F6); // no run: nothing happens
+        QVERIFY(!app.session.paused);
+    }
+
     void report_that_cannot_be_written()
     {
         RunWindow w;
@@ -381,9 +486,43 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(!QFileInfo::exists(w.f->path("no_such_folder")));
-        w.app->logfile_entry->setText("r");
+
+        // "Salva report…": cancelled, nothing changes; then another
+        // unwritable place, told again; then a good place.
+        w.f->dialogs->save_path.clear();
+        w.app->_save_report_btn->click();
+        QCOMPARE(w.f->dialogs->save_requests.size(), 1);
+        QCOMPARE(w.f->dialogs->save_requests[0].title, QString("Salva report"));
+        QCOMPARE(w.f->dialogs->save_requests[0].initial_name, QString("r.txt"));
+        QCOMPARE(w.f->dialogs->save_requests[0].default_ext, QString(".txt"));
+        QVERIFY(w.app->_save_report_btn->isEnabled());
+        w.f->dialogs->save_path = w.f->path("still_missing/r.txt");
+        w.app->_save_report_btn->click();
+        QVERIFY(w.app->_st_log_lbl->text().startsWith("\u2716  Report non salvato: "));
+        QVERIFY(w.app->_save_report_btn->isEnabled());
+        QVERIFY(w.log_lines().last().startsWith("Errore salvataggio report: "));
+        const QString status = w.app->_st_test_lbl->text();
+        w.f->dialogs->save_path = w.f->path("elsewhere.txt");
+        w.app->_save_report_btn->click();
+        QCOMPARE(w.app->_st_log_lbl->text(), w.f->path("elsewhere.txt"));
+        QCOMPARE(text_color(w.app->_st_log_lbl), C_MUTED);
+        QCOMPARE(w.app->_st_test_lbl->text(), status); // the verdict stays
+        QVERIFY(!w.app->_save_report_btn->isEnabled());
+        QCOMPARE(w.log_lines().last(), "Report salvato in " + w.f->path("elsewhere.txt"));
+        QFile saved(w.f->path("elsewhere.txt"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains("  IP: 127.0.0.1"));
+
+        // Unsaved again, then the next run: nothing is kept any more.
+        w.app->logfile_entry->setText("no_such_folder/r");
         w.app->start_test();
         QVERIFY(w.wait_for_end());
+        QVERIFY(w.app->_save_report_btn->isEnabled());
+        w.app->logfile_entry->setText("r");
+        w.app->start_test();
+        QVERIFY(!w.app->_save_report_btn->isEnabled());
+        QVERIFY(w.wait_for_end());
+        QVERIFY(!w.app->_save_report_btn->isEnabled());
         QCOMPARE(w.log_lines().last(), QString("=== Test completato. Log salvato. ==="));
         QVERIFY(QFileInfo::exists(w.f->path("r.txt")));
     }

@@ -161,7 +161,7 @@ def check_deb(c, deb, app_id, version):
              f"Maintainer: {fields.get('Maintainer')!r}")
     c.expect(bool(fields.get("Description")), "no Description")
     depends = [d.strip().split(" ")[0] for d in fields.get("Depends", "").split(",")]
-    for needed in ("iputils-ping", "libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
+    for needed in ("iputils-ping", "qt6-translations-l10n", "libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
                    "libqt6network6", "libzstd1"):
         c.expect(needed in depends, f"Depends lacks {needed}: {fields.get('Depends')!r}")
 

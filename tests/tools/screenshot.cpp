@@ -18,6 +18,12 @@
 //                  than once. Without it the third address misses its 4th
 //                  to 6th probe and the second its 9th.
 // --size WxH       window size (default 980x900, the size at start-up)
+// --report NAME    the report name typed in the form (with --run-seconds);
+//                  a name in a missing folder shows a report not written
+// --pause          pause the run before the picture
+// --email-error T  show a result e-mail that failed with description T
+// --tooltip R,X    hover pixel column X of row R's timeline strip (from 0)
+//                  and picture the screen, tooltip included
 // --real-ping      probe with the system's ping instead of the simulated
 //                  probe (the addresses are still 127.0.0.x)
 // --report-dir DIR the run's report goes to DIR (kept) instead of the
@@ -33,14 +39,18 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QToolTip>
 
 #include <cstdio>
 #include <mutex>
@@ -50,6 +60,7 @@
 #include "core/common/palette.h"
 #include "fake_dialogs.h"
 #include "gui/main_app.h"
+#include "gui/widgets/timeline_strip.h"
 
 using namespace orvalis;
 
@@ -143,6 +154,15 @@ int main(int argc, char *argv[])
                    QStringLiteral("Addresses A,B,... fail their probes F to L (repeatable)."),
                    QStringLiteral("A,B:F-L")});
     cli.addOption({QStringLiteral("size"), QStringLiteral("Window size."), QStringLiteral("WxH")});
+    cli.addOption({QStringLiteral("report"), QStringLiteral("Report name typed in the form."),
+                   QStringLiteral("NAME")});
+    cli.addOption({QStringLiteral("pause"), QStringLiteral("Pause the run before the picture.")});
+    cli.addOption({QStringLiteral("email-error"),
+                   QStringLiteral("Show a failed result e-mail with this description."),
+                   QStringLiteral("TEXT")});
+    cli.addOption({QStringLiteral("tooltip"),
+                   QStringLiteral("Hover column X of row R's timeline and picture the screen."),
+                   QStringLiteral("R,X")});
     cli.addOption(
         {QStringLiteral("real-ping"), QStringLiteral("Probe 127.0.0.x with the system's ping.")});
     cli.addOption({QStringLiteral("report-dir"), QStringLiteral("Folder for the run's report."),
@@ -236,6 +256,8 @@ int main(int argc, char *argv[])
             app.ip_entries_w[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
         if (app.duration_entry)
             app.duration_entry->setText(cli.value(QStringLiteral("duration")));
+        if (cli.isSet(QStringLiteral("report")))
+            app.logfile_entry->setText(cli.value(QStringLiteral("report")));
         // The report keeps the form's name and lands in the temporary folder
         // or the one asked for.
         QDir::setCurrent(cli.isSet(QStringLiteral("report-dir"))
@@ -245,9 +267,33 @@ int main(int argc, char *argv[])
         wait_ms(run_seconds * 1000);
     }
 
+    if (cli.isSet(QStringLiteral("pause")) && app.pause_btn->isEnabled())
+        app.toggle_pause();
+    if (cli.isSet(QStringLiteral("email-error")))
+        app._set_email_status(QStringLiteral("\u2716  Errore invio: ")
+                                  + cli.value(QStringLiteral("email-error")),
+                              C_ERR);
+
     app.notebook->setCurrentIndex(cli.value(QStringLiteral("tab")).toInt());
     wait_ms(300);
-    if (!window.grab().save(out, "PNG")) {
+    QPixmap picture = window.grab();
+    if (cli.isSet(QStringLiteral("tooltip"))) {
+        const QStringList rx = cli.value(QStringLiteral("tooltip")).split(QLatin1Char(','));
+        TimelineStrip *strip = nullptr;
+        for (const CardRow &row : app.card_widgets)
+            if (row.timeline && rx.size() == 2 && row.timeline->row() == rx[0].toInt())
+                strip = row.timeline;
+        if (!strip) {
+            std::fprintf(stderr, "orvalis_screenshot: --tooltip wants R,X of a row shown\n");
+            return 2;
+        }
+        const QPoint at(rx[1].toInt(), strip->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, strip->mapToGlobal(at));
+        QApplication::sendEvent(strip, &help);
+        wait_ms(500);
+        picture = window.screen()->grabWindow(0); // the tooltip is a window of its own
+    }
+    if (!picture.save(out, "PNG")) {
         std::fprintf(stderr, "orvalis_screenshot: cannot write %s\n", qPrintable(out));
         return 1;
     }

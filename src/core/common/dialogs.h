@@ -12,6 +12,14 @@ struct FileFilter {
     QString pattern; // "*.txt"
 };
 
+// "File di testo" (*.txt), then "Tutti i file" (*.*): the choices of every
+// save dialog for a text file.
+inline QList<FileFilter> text_file_filters()
+{
+    return {{QStringLiteral("File di testo"), QStringLiteral("*.txt")},
+            {QStringLiteral("Tutti i file"), QStringLiteral("*.*")}};
+}
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;

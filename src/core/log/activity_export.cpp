@@ -119,10 +119,6 @@ QString activity_export_name(const QDateTime &t)
     return QStringLiteral("attivita_") + file_stamp(t) + QStringLiteral(".txt");
 }
 
-QList<FileFilter> activity_export_filters()
-{
-    return {{QStringLiteral("File di testo"), QStringLiteral("*.txt")},
-            {QStringLiteral("Tutti i file"), QStringLiteral("*.*")}};
-}
+QList<FileFilter> activity_export_filters() { return text_file_filters(); }
 
 } // namespace orvalis

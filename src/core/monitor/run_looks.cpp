@@ -89,4 +89,9 @@ QString report_error_line(const QString &description)
     return QStringLiteral("Errore salvataggio report: %1").arg(description);
 }
 
+QString report_saved_as_line(const QString &path)
+{
+    return QStringLiteral("Report salvato in %1").arg(path);
+}
+
 } // namespace orvalis

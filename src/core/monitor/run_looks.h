@@ -44,5 +44,7 @@ CardUpdate final_card(const QString &address, const IpStats &stats, const TimePo
 
 QString report_saved_line(bool saved);
 QString report_error_line(const QString &description);
+// "Report salvato in {path}": a report written later, through "Salva report…".
+QString report_saved_as_line(const QString &path);
 
 } // namespace orvalis

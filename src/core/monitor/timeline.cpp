@@ -211,19 +211,56 @@ QDateTime RunTimeline::wall_at(double active_sec, bool after_pause) const
     return start_.addMSecs(qint64(std::llround((active_sec + paused) * 1000.0)));
 }
 
+BucketRange timeline_column_buckets(int column, int width)
+{
+    const qint64 w = std::max(width, 1);
+    const qint64 n = RunTimeline::BUCKETS;
+    const qint64 c = std::clamp<qint64>(column, 0, w - 1);
+    const auto first = int(c * n / w);
+    const auto end = int(std::max<qint64>(first + 1, (c + 1) * n / w));
+    return {first, end};
+}
+
+TimelineProbes timeline_probes_shown(const RunTimeline &t, int row, BucketRange r)
+{
+    r.first = std::clamp(r.first, 0, RunTimeline::BUCKETS);
+    r.end = std::clamp(r.end, r.first, RunTimeline::BUCKETS);
+    const TimelineCounts own = t.counts(row, r.first, r.end);
+    if (own.probes > 0)
+        return {r, own, false};
+    const TimelineShade shade = t.shade(row, r.first, r.end);
+    if (shade == TimelineShade::none)
+        return {r, own, false};
+    // The colour comes from a probe at most one probe's span before the
+    // range: the latest one whose result is the colour drawn.
+    const double from = double(r.first) * t.bucket_seconds() - RunTimeline::PROBE_SPAN_SEC;
+    const int reach = from > 0 ? t.bucket_of(from) : 0;
+    for (int b = r.first - 1; b >= reach; --b) {
+        const TimelineBucket &k = t.bucket(row, b);
+        const bool matches = shade == TimelineShade::failed ? k.failed > 0 : k.probes > k.failed;
+        if (matches)
+            return {BucketRange{b, b + 1}, TimelineCounts{k.probes, k.failed}, true};
+    }
+    return {r, own, false};
+}
+
 QString timeline_range_text(const RunTimeline &t, double from, double to)
 {
-    return clock_time(t.wall_at(from, true)) + QChar(0x2013) + clock_time(t.wall_at(to, false));
+    const QString a = clock_time(t.wall_at(from, true));
+    const QString b = clock_time(t.wall_at(to, false));
+    return a == b ? a : a + QChar(0x2013) + b;
 }
 
 QString timeline_tooltip(const RunTimeline &t, int row, int first, int end)
 {
+    const TimelineProbes shown = timeline_probes_shown(t, row, BucketRange{first, end});
     const double bs = t.bucket_seconds();
-    const double to = std::min(double(end) * bs, t.running() ? t.axis_seconds() : t.limit());
-    const TimelineCounts c = t.counts(row, first, end);
-    return timeline_range_text(t, double(first) * bs, std::max(to, double(first) * bs))
-           + QLatin1Char('\n')
-           + QStringLiteral("%1 falliti su %2").arg(fmt_count(c.failed), fmt_count(c.probes));
+    const double from = double(shown.range.first) * bs;
+    const double to = std::min(double(shown.range.end) * bs,
+                               t.running() ? t.axis_seconds() : t.limit());
+    return timeline_range_text(t, from, std::max(to, from)) + QLatin1Char('\n')
+           + QStringLiteral("%1 falliti su %2")
+                 .arg(fmt_count(shown.counts.failed), fmt_count(shown.counts.probes));
 }
 
 QString timeline_description(const RunTimeline &t, int row)

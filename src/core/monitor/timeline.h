@@ -120,10 +120,36 @@ private:
     std::vector<TimelinePause> pauses_; // one per pause the user makes
 };
 
-// "HH:MM:SS–HH:MM:SS" for the active time [from, to).
+// A range of buckets [first, end).
+struct BucketRange {
+    int first = 0;
+    int end = 0;
+    bool operator==(const BucketRange &o) const { return first == o.first && end == o.end; }
+};
+
+// The buckets pixel column `column` of a strip `width` columns wide draws
+// (columns outside the strip are taken as its first or last). Narrower than
+// the axis, the columns share the buckets out without gap or overlap; wider,
+// neighbouring columns draw the same bucket.
+BucketRange timeline_column_buckets(int column, int width);
+
+// The probes a range of buckets stands for on the strip: the ones sent in
+// it, or, where none was (a short run drawn wide), the ones whose result
+// stands over it and gives it its colour. Empty (`counts.probes` 0, `range`
+// the one asked about) where the range shows no result.
+struct TimelineProbes {
+    BucketRange range;
+    TimelineCounts counts;
+    bool standing = false; // sent before the range, their result lasting into it
+};
+TimelineProbes timeline_probes_shown(const RunTimeline &t, int row, BucketRange r);
+
+// "HH:MM:SS–HH:MM:SS" for the active time [from, to); one "HH:MM:SS" when
+// both ends fall in the same second.
 QString timeline_range_text(const RunTimeline &t, double from, double to);
-// The tooltip of the buckets [first, end) of `row`: their time range and
-// "{failed} falliti su {total}".
+// The tooltip of the buckets [first, end) of `row`: the time range and
+// "{failed} falliti su {total}" of the probes drawn there
+// (timeline_probes_shown).
 QString timeline_tooltip(const RunTimeline &t, int row, int first, int end);
 // The gist of `row` for a screen reader: "{n} interruzioni" and the longest.
 QString timeline_description(const RunTimeline &t, int row);

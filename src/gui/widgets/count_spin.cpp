@@ -3,8 +3,11 @@
 #include "gui/widgets/count_spin.h"
 
 #include <QLineEdit>
+#include <QPainter>
 
+#include "core/common/palette.h"
 #include "core/setup/ip_fields.h"
+#include "gui/widgets/ui_kit.h"
 
 namespace orvalis {
 
@@ -38,6 +41,18 @@ QString CountSpin::textFromValue(int value) const
             return typed;
     }
     return QString::number(value);
+}
+
+void CountSpin::paintEvent(QPaintEvent *e)
+{
+    QSpinBox::paintEvent(e);
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    const int w = FOCUS_RING_PX;
+    p.setPen(QPen(QColor(C_INFO), w));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(rect()).adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0));
 }
 
 } // namespace orvalis

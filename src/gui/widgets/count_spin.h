@@ -23,6 +23,8 @@ Q_SIGNALS:
 
 protected:
     int valueFromText(const QString &text) const override;
+    // With the keyboard focus, a ring in C_INFO like the entries'.
+    void paintEvent(QPaintEvent *e) override;
     QString textFromValue(int value) const override;
 
 private:

@@ -53,12 +53,9 @@ QSize TimelineStrip::minimumSizeHint() const { return {40, 8}; }
 
 std::pair<int, int> TimelineStrip::buckets_at(int x) const
 {
-    const qint64 w = std::max(contentsRect().width(), 1);
-    const qint64 n = RunTimeline::BUCKETS;
-    const qint64 c = std::clamp<qint64>(x - contentsRect().left(), 0, w - 1);
-    const auto first = int(c * n / w);
-    const auto end = int(std::max<qint64>(first + 1, (c + 1) * n / w));
-    return {first, end};
+    const BucketRange r = timeline_column_buckets(x - contentsRect().left(),
+                                                  contentsRect().width());
+    return {r.first, r.end};
 }
 
 int TimelineStrip::column_of_time(double active_sec) const

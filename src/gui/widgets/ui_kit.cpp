@@ -4,11 +4,13 @@
 
 #include "core/common/palette.h"
 
+#include <QAction>
 #include <QColor>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -119,6 +121,7 @@ void style_button(QPushButton *b, const QString &bg, int points, int pad_x, int 
             "QPushButton { color: white; background-color: %1; border: 2px outset %1;"
             " padding: %3px %4px; }"
             "QPushButton:hover { background-color: %5; border-color: %5; }"
+            "QPushButton:focus { border: 2px solid white; outline: none; }"
             "QPushButton:pressed { background-color: %2; border-style: inset; border-color: %2; }"
             "QPushButton:disabled { color: #d5dbdb; background-color: #a5b1b2; border-color: "
             "#a5b1b2; }")
@@ -172,6 +175,37 @@ QWidget *with_margins(QWidget *w, const QMargins &m, Qt::Alignment align)
     return holder;
 }
 
+void hold_size(QWidget *w, const std::function<void(const QString &)> &set_text,
+               const QStringList &texts, const QString &current, bool width)
+{
+    w->ensurePolished();
+    QSize most(0, 0);
+    for (const QString &t : texts + QStringList{current}) {
+        set_text(t);
+        most = most.expandedTo(w->sizeHint());
+    }
+    set_text(current);
+    w->setFixedHeight(most.height());
+    if (width)
+        w->setMinimumWidth(most.width());
+}
+
+void add_window_key(QWidget *window, QPushButton *button, const QKeySequence &key,
+                    const QString &what)
+{
+    auto *action = new QAction(caption_words(button->text()), window);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(action);
+    QObject::connect(action, &QAction::triggered, button, [button] {
+        if (button->isEnabled())
+            button->click();
+    });
+    const QString key_text = key.toString(QKeySequence::NativeText);
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(what, key_text));
+    button->setAccessibleDescription(QStringLiteral("%1. Tasto: %2").arg(what, key_text));
+}
+
 void equal_heights(std::initializer_list<QPushButton *> row)
 {
     int height = 0;
@@ -189,6 +223,19 @@ QLineEdit *text_entry(const QString &text, int chars, const QString &accessible_
     e->setFixedWidth(char_width(e->font(), chars) + 10);
     e->setAccessibleName(accessible_name);
     return e;
+}
+
+QString entry_focus_rules()
+{
+    // Framed entries only: a spin box's own field has no frame, and the
+    // spin box draws its ring itself (CountSpin).
+    return QStringLiteral(
+               "QLineEdit[frame=\"true\"] { border: 1px solid #9aa5b1; padding: 2px;"
+               " border-radius: 2px; background-color: white; }"
+               "QLineEdit[frame=\"true\"]:disabled { background-color: #e4e8ec; color: #7f8c8d; }"
+               "QLineEdit[frame=\"true\"]:focus { border: %2px solid %1; padding: 1px; }")
+        .arg(C_INFO)
+        .arg(FOCUS_RING_PX);
 }
 
 QString group_box_rules(const QString &selector)

@@ -6,10 +6,14 @@
 #include <QFont>
 #include <QMargins>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 #include <initializer_list>
 
 class QGroupBox;
+class QKeySequence;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -54,6 +58,28 @@ void style_button(QPushButton *b, const QString &bg, int points = 9, int pad_x =
 // Gives every button of `row` the height of the tallest: the symbols at the
 // start of their captions come from fallback fonts of different heights.
 void equal_heights(std::initializer_list<QPushButton *> row);
+
+// Holds the size of a widget whose text changes with the state: a symbol
+// from a fallback font of another height, or a longer caption, must not move
+// its neighbours. `set_text` is called with each of `texts` in turn and then
+// with `current`; the widget keeps the largest height (and, with `width`,
+// the largest width) it asked for.
+void hold_size(QWidget *w, const std::function<void(const QString &)> &set_text,
+               const QStringList &texts, const QString &current, bool width);
+
+// A key for `button` that works anywhere in `window` (whatever tab or field
+// has the focus) and presses the button when it is enabled. The button's
+// tooltip and accessible description say what it does and its key:
+// "{what} (F5)" and "{what}. Tasto: F5".
+void add_window_key(QWidget *window, QPushButton *button, const QKeySequence &key,
+                    const QString &what);
+
+// The width of the ring that shows the keyboard focus.
+inline constexpr int FOCUS_RING_PX = 2;
+
+// Style-sheet rules that give entries a FOCUS_RING_PX C_INFO frame while
+// they have the keyboard focus, and keep their size when it comes and goes.
+QString entry_focus_rules();
 
 // A single-line entry `chars` average characters wide in Helvetica 10 (plus
 // its frame and text margins), named for accessibility.

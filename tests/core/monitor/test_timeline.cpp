@@ -273,6 +273,126 @@ private slots:
         QCOMPARE(timeline_description(t, 0), description);
     }
 
+    // ---- pixel columns: what each draws and what its tooltip tells ----
+
+    void columns_share_out_the_buckets_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int w : {1, 7, 240, 600, 1023, 1024, 1025, 2048, 3000})
+            QTest::newRow(qPrintable(QStringLiteral("%1 px").arg(w))) << w;
+    }
+    void columns_share_out_the_buckets()
+    {
+        // Every bucket drawn, in order; narrower than the axis no bucket in
+        // two columns, wider no column without one.
+        QFETCH(int, width);
+        int next = 0;
+        for (int x = 0; x < width; ++x) {
+            const BucketRange r = timeline_column_buckets(x, width);
+            QVERIFY(r.first < r.end);
+            if (width <= N)
+                QCOMPARE(r.first, next);
+            else
+                QVERIFY(r.first == next || r.first == next - 1);
+            next = r.end;
+        }
+        QCOMPARE(next, N);
+        QCOMPARE(timeline_column_buckets(-4, width), timeline_column_buckets(0, width));
+        QCOMPARE(timeline_column_buckets(width + 9, width),
+                 timeline_column_buckets(width - 1, width));
+    }
+
+    void column_tooltip_tells_what_it_draws_data()
+    {
+        // One probe a second at s + 0.3 (09:30:00 + s), the ones in
+        // [fail_from, fail_to) failed; then the strip's column `column`.
+        QTest::addColumn<double>("duration_sec");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("fail_from");
+        QTest::addColumn<int>("fail_to");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("tooltip");
+        // 10 s on 600 px: 60 columns a second, most hold no probe.
+        QTest::newRow("short run, column of a failed probe")
+            << 10.0 << 600 << 1 << 2 << 78 << QStringLiteral("09:30:01\n1 falliti su 1");
+        QTest::newRow("short run, red column after it: that probe")
+            << 10.0 << 600 << 1 << 2 << 90 << QStringLiteral("09:30:01\n1 falliti su 1");
+        QTest::newRow("short run, green column after a fine probe")
+            << 10.0 << 600 << 1 << 2 << 150 << QStringLiteral("09:30:02\n0 falliti su 1");
+        QTest::newRow("short run, green column up to the next probe")
+            << 10.0 << 600 << 1 << 2 << 197 << QStringLiteral("09:30:02\n0 falliti su 1");
+        QTest::newRow("short run, before the first probe")
+            << 10.0 << 600 << 1 << 2 << 2 << QStringLiteral("09:30:00\n0 falliti su 0");
+        // 60 s on 1600 px, wider than the axis: columns share buckets.
+        QTest::newRow("one minute wider than the axis, between probes")
+            << 60.0 << 1600 << 20 << 30 << 560 << QStringLiteral("09:30:20\n1 falliti su 1");
+        // 2 h on 240 px: 30 s a column.
+        QTest::newRow("long run, column over an outage")
+            << 7200.0 << 240 << 600 << 620 << 20
+            << QStringLiteral("09:39:57\u201309:40:25\n20 falliti su 28");
+        QTest::newRow("long run, quiet column")
+            << 7200.0 << 240 << 600 << 620 << 100
+            << QStringLiteral("10:19:55\u201310:20:23\n0 falliti su 28");
+    }
+    void column_tooltip_tells_what_it_draws()
+    {
+        QFETCH(double, duration_sec);
+        QFETCH(int, width);
+        QFETCH(int, fail_from);
+        QFETCH(int, fail_to);
+        QFETCH(int, column);
+        QFETCH(QString, tooltip);
+        RunTimeline t(1, duration_sec, t0());
+        for (int s = 0; s < int(duration_sec); ++s)
+            t.add_probe(0, s + 0.3, s < fail_from || s >= fail_to);
+        t.finish(duration_sec);
+        const BucketRange r = timeline_column_buckets(column, width);
+        QCOMPARE(timeline_tooltip(t, 0, r.first, r.end), tooltip);
+    }
+
+    void tooltip_agrees_with_colour_data()
+    {
+        QTest::addColumn<double>("duration_sec");
+        QTest::addColumn<int>("width");
+        QTest::newRow("10 s on 600 px") << 10.0 << 600;
+        QTest::newRow("90 s on 240 px") << 90.0 << 240;
+        QTest::newRow("5 min on 1600 px") << 300.0 << 1600;
+        QTest::newRow("2 h on 240 px") << 7200.0 << 240;
+        QTest::newRow("2 days, open axis, on 300 px") << 2 * 86400.0 << 300;
+    }
+    void tooltip_agrees_with_colour()
+    {
+        // Over the whole strip: a red column tells of a failed probe, a
+        // green one of a fine probe, a blank one of none.
+        QFETCH(double, duration_sec);
+        QFETCH(int, width);
+        RunTimeline t(1, duration_sec, t0());
+        const int seconds = int(duration_sec);
+        for (int s = 0; s < seconds; ++s)
+            t.add_probe(0, s + 0.3, s % 7 != 3 && (s < seconds / 2 || s > seconds / 2 + 5));
+        t.finish(duration_sec);
+        for (int x = 0; x < width; ++x) {
+            const BucketRange r = timeline_column_buckets(x, width);
+            const TimelineShade shade = t.shade(0, r.first, r.end);
+            const TimelineProbes shown = timeline_probes_shown(t, 0, r);
+            const QString where = QStringLiteral("column %1").arg(x);
+            switch (shade) {
+            case TimelineShade::failed:
+                QVERIFY2(shown.counts.failed > 0, qPrintable(where));
+                break;
+            case TimelineShade::ok:
+                QVERIFY2(shown.counts.probes > shown.counts.failed, qPrintable(where));
+                break;
+            case TimelineShade::none:
+                QVERIFY2(shown.counts.probes == 0, qPrintable(where));
+                break;
+            }
+            // A column that holds probes of its own tells of them alone.
+            if (t.counts(0, r.first, r.end).probes > 0)
+                QVERIFY2(!shown.standing && shown.range == r, qPrintable(where));
+        }
+    }
+
     void tooltip_counts_and_range()
     {
         RunTimeline t(1, 1024.0, t0());

@@ -8,8 +8,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "core/common/palette.h"
 #include "core/common/text_format.h"
 #include "core/report/report_text.h"
+#include "core/report/unsaved_report.h"
 #include "in_dir.h"
 #include "permissions.h"
 
@@ -269,6 +271,88 @@ private slots:
         QVERIFY(QFileInfo("folder.d").isDir());
         QVERIFY(QFileInfo::exists("folder.d/keep"));
         QCOMPARE(QDir(".").entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+    // ---- a report that could not be written, kept for another place ----
+
+    void file_line_tells_path_or_failure_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("color");
+        QTest::newRow("written") << "/home/u/network_log.txt" << QString()
+                                 << "/home/u/network_log.txt" << C_MUTED;
+        QTest::newRow("not written")
+            << QString() << "No such file or directory"
+            << QStringLiteral("\u2716  Report non salvato: No such file or directory") << C_ERR;
+    }
+    void file_line_tells_path_or_failure()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, error);
+        QFETCH(QString, text);
+        QFETCH(QString, color);
+        const ReportLine line = report_file_line(ReportWrite{path, error});
+        QCOMPARE(line.text, text);
+        QCOMPARE(line.color, color);
+    }
+
+    void unsaved_report_proposes_the_typed_name_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("plain") << "network_log.txt"
+                               << "network_log.txt";
+        QTest::newRow("in a missing folder, no dot") << " manca/esiti "
+                                                     << "esiti.txt";
+        QTest::newRow("dotted folder") << "esiti.2024/report.log"
+                                       << "report.log";
+    }
+    void unsaved_report_proposes_the_typed_name()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, proposed);
+        UnsavedReport u;
+        u.keep(two_addresses(), typed, QStringLiteral("No such file or directory"));
+        QCOMPARE(u.proposed_name(), proposed);
+    }
+
+    void unsaved_report_is_kept_until_written_or_forgotten()
+    {
+        QTemporaryDir dir;
+        InDir in(dir.path());
+        const RunSnapshot run = two_addresses();
+        UnsavedReport u;
+        QVERIFY(!u.pending());
+        QVERIFY(!u.save_as(dir.filePath("r.txt")).error.isEmpty()); // nothing to save
+        QVERIFY(!QFileInfo::exists(dir.filePath("r.txt")));
+
+        const ReportWrite first = write_report(run, "manca/r");
+        QVERIFY(!first.error.isEmpty());
+        u.keep(run, "manca/r", first.error);
+        QVERIFY(u.pending());
+        QCOMPARE(u.error(), first.error);
+
+        // Another unwritable place: the failure is told, the run still waits.
+        const ReportWrite again = u.save_as(dir.filePath("manca/ancora.txt"));
+        QVERIFY(again.path.isEmpty());
+        QVERIFY(!again.error.isEmpty());
+        QVERIFY(u.pending());
+        QCOMPARE(u.error(), again.error);
+
+        // A writable place: the same report as the form's name would have had.
+        const ReportWrite saved = u.save_as(dir.filePath("altrove"));
+        QCOMPARE(saved.error, QString());
+        QCOMPARE(saved.path, dir.filePath("altrove.txt"));
+        QCOMPARE(read_all(saved.path), report_text(run).toUtf8());
+        QVERIFY(!u.pending());
+        QVERIFY(u.run()); // for the result e-mail
+        QCOMPARE(u.run()->end_time, run.end_time);
+
+        u.keep(run, "manca/r", first.error);
+        u.forget(); // the next run starts
+        QVERIFY(!u.pending());
+        QVERIFY(!u.run());
     }
 };
 
