@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Qt's own texts in the window read Italian once the program has started as
 // main() starts it: dialog buttons, message boxes, the save dialog and the
 // entries' context menus.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Qt's own texts (dialog buttons, the save dialog, the entries' context
 // menus) in Italian, like the rest of the program, whatever the system's

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A finished run whose report could not be written where the form said: the
 // failure shown where the report's path would be, and the run kept so that

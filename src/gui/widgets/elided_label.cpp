@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "gui/widgets/elided_label.h"
 
 #include <QPainter>

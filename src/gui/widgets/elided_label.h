@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A one-line label that never asks for more width than it is given: a text
 // too long for it is drawn cut with "…" while text(), and with it the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Qt's Italian translation: where it is looked for, and a start that goes on
 // without it.
 #include <QtTest>
