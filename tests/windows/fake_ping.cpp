@@ -5,7 +5,7 @@
 //   reply     a reply of the target, exit 0 (also when unset)
 //   timeout   "Request timed out.", exit 0 (as Wine's ping does)
 //   hang      sleeps for a minute
-//   flood     a megabyte of output, then a reply, exit 0
+//   flood     a reply, then a megabyte of output, exit 0
 //   exit:N    a reply, exit code N
 // Its arguments go, one line each call, NUL-separated, to the file named
 // by ORVALIS_FAKE_PING_LOG when that is set.
@@ -53,12 +53,12 @@ int main(int argc, char **argv)
         std::printf("\r\nPinging %s with 32 bytes of data:\r\nRequest timed out.\r\n", target);
         return 0;
     }
-    if (what == "flood") {
+    reply(target);
+    if (what == "flood") { // far more than a pipe holds, after the reply
         const std::string line(1023, 'x');
         for (int i = 0; i < 1024; ++i)
             std::printf("%s\n", line.c_str());
     }
-    reply(target);
     if (what.rfind("exit:", 0) == 0)
         return std::atoi(what.c_str() + 5);
     return 0;

@@ -57,31 +57,23 @@ QString system_folder()
     return n > 0 && n < MAX_PATH ? QString::fromWCharArray(buf, int(n)) : QString();
 }
 
-// Puts the stand-in ping.exe in the system folder for its lifetime (in the
-// test's own Wine prefix) and reads back the arguments it was called with.
+// Makes the probe run the stand-in ping.exe (from a folder of its own, in
+// place of the system folder) for its lifetime, and reads back the
+// arguments it was called with.
 class StandInPing {
 public:
     StandInPing()
     {
-        const QString folder = system_folder();
-        real_ = folder + QStringLiteral("\\ping.exe");
-        saved_ = folder + QStringLiteral("\\ping.exe.orvalis-saved");
-        if (!QFileInfo::exists(saved_) && !QFile::rename(real_, saved_))
-            return;
-        QFile::remove(real_);
         const QString fake = QDir(QCoreApplication::applicationDirPath())
                                  .filePath(QStringLiteral(ORVALIS_FAKE_PING_EXE));
-        placed_ = QFile::copy(fake, real_);
-        // Wine runs its own ping in place of a file of that name unless told.
-        qputenv("WINEDLLOVERRIDES", "ping.exe=n");
-        qputenv("ORVALIS_FAKE_PING_LOG", QDir::toNativeSeparators(log_.filePath(QStringLiteral("calls")))
-                                             .toLocal8Bit());
+        placed_ = QFile::copy(fake, folder_.filePath(QStringLiteral("ping.exe")));
+        set_probe_system_dir(QDir::toNativeSeparators(folder_.path()));
+        qputenv("ORVALIS_FAKE_PING_LOG",
+                QDir::toNativeSeparators(folder_.filePath(QStringLiteral("calls"))).toLocal8Bit());
     }
     ~StandInPing()
     {
-        QFile::remove(real_);
-        QFile::rename(saved_, real_);
-        qunsetenv("WINEDLLOVERRIDES");
+        set_probe_system_dir(QString());
         qunsetenv("ORVALIS_FAKE_PING_LOG");
         qunsetenv("ORVALIS_FAKE_PING");
     }
@@ -93,7 +85,8 @@ public:
     QList<QByteArrayList> calls() const
     {
         QList<QByteArrayList> out;
-        for (const QByteArray &line : read_all(log_.filePath(QStringLiteral("calls"))).split('\n')) {
+        for (const QByteArray &line :
+             read_all(folder_.filePath(QStringLiteral("calls"))).split('\n')) {
             if (line.isEmpty())
                 continue;
             QByteArrayList args = line.split('\0');
@@ -104,9 +97,8 @@ public:
     }
 
 private:
-    QString real_, saved_;
+    QTemporaryDir folder_;
     bool placed_ = false;
-    QTemporaryDir log_;
 };
 
 } // namespace
@@ -176,8 +168,7 @@ private Q_SLOTS:
         QFETCH(int, min_ms);
         QFETCH(int, max_ms);
         StandInPing ping;
-        if (!ping.placed())
-            QSKIP("the system folder's ping.exe cannot be replaced here");
+        QVERIFY(ping.placed());
         ping.behave(behaviour.constData());
         QElapsedTimer t;
         t.start();
@@ -212,8 +203,8 @@ private Q_SLOTS:
         const ReportWrite w = write_report(one_address(), QStringLiteral("sub\\..\\rapporto"));
         QDir::setCurrent(old_cwd);
         QVERIFY2(w.error.isEmpty(), qPrintable(w.error));
-        const QString expected =
-            QDir::toNativeSeparators(QDir(dir.path()).filePath(QStringLiteral("rapporto.txt")));
+        const QString expected = QDir::toNativeSeparators(
+            QDir(dir.path()).filePath(QStringLiteral("rapporto.txt")));
         QCOMPARE(w.path.toLower(), expected.toLower());
         QVERIFY2(QRegularExpression(QStringLiteral("^[A-Za-z]:\\\\")).match(w.path).hasMatch(),
                  qPrintable(w.path));
@@ -227,8 +218,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString appdata =
-            QStandardPaths::writableLocation(user_config_location(probe_system_name()));
+        const QString appdata = QStandardPaths::writableLocation(
+            user_config_location(probe_system_name()));
         QVERIFY2(appdata.contains(QStringLiteral("AppData/Roaming"), Qt::CaseInsensitive),
                  qPrintable(appdata));
         const ConfigPlaces portable = config_places(dir.path(), appdata);
@@ -256,9 +247,10 @@ private Q_SLOTS:
     {
         if (qEnvironmentVariable("ORVALIS_READ_ONLY_PROGRAM") != QStringLiteral("1"))
             QSKIP("run from a read-only folder by read_only_program.sh");
+        QCoreApplication::setApplicationName(QStringLiteral("orvalis")); // as the program does
         const QString program_dir = QCoreApplication::applicationDirPath();
-        const QString appdata =
-            QStandardPaths::writableLocation(user_config_location(probe_system_name()));
+        const QString appdata = QStandardPaths::writableLocation(
+            user_config_location(probe_system_name()));
         const ConfigPlaces places = config_places(program_dir, appdata);
         QVERIFY(!places.program_dir_writable);
         QVERIFY(!places.file_in_program_dir);
@@ -266,8 +258,9 @@ private Q_SLOTS:
         QVERIFY(choice.in_user_dir);
         QCOMPARE(QDir::fromNativeSeparators(choice.file).toLower(),
                  (appdata + QStringLiteral("/") + CONFIG_FILE_NAME).toLower());
-        QVERIFY2(choice.file.contains(QStringLiteral("AppData/Roaming/orvalis/"), Qt::CaseInsensitive),
-                 qPrintable(choice.file));
+        QVERIFY2(
+            choice.file.contains(QStringLiteral("AppData/Roaming/orvalis/"), Qt::CaseInsensitive),
+            qPrintable(choice.file));
         QCOMPARE(make_private_dir(QFileInfo(choice.file).path()), QString());
         QCOMPARE(write_file_atomically(choice.file, QByteArrayLiteral("{}\r\n"), true), QString());
         QCOMPARE(read_all(choice.file), QByteArrayLiteral("{}\r\n"));

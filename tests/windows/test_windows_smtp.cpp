@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// SMTP with STARTTLS and implicit TLS through Windows' own TLS (schannel),
-// against the local test servers that scripts/windows/test starts beside
-// Wine: their ports, the test CA and the folder where they put what they
-// received come in ORVALIS_SMTP_* variables.
+// SMTP with STARTTLS and implicit TLS through Windows' own TLS (schannel) and
+// the system's certificate store, against the local test servers that
+// scripts/windows/test starts beside Wine, after putting their CA among the
+// prefix's trusted roots: their ports and the folders where they put what
+// they received come in ORVALIS_SMTP_* variables.
 #include <QtTest>
 
 #include <QJsonDocument>
@@ -16,11 +17,6 @@ using namespace orvalis;
 namespace {
 
 QString env(const char *name) { return qEnvironmentVariable(name); }
-
-QList<QSslCertificate> test_ca()
-{
-    return QSslCertificate::fromPath(env("ORVALIS_SMTP_CA"));
-}
 
 QJsonObject delivered(const QString &dump_dir, int n)
 {
@@ -42,7 +38,6 @@ private Q_SLOTS:
     {
         if (env("ORVALIS_SMTP_STARTTLS_PORT").isEmpty())
             QSKIP("no local SMTP servers (scripts/windows/test starts them)");
-        QVERIFY2(!test_ca().isEmpty(), qPrintable(env("ORVALIS_SMTP_CA")));
     }
 
     void sends_through_schannel_data()
@@ -52,15 +47,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("dump");
         QTest::newRow("STARTTLS") << false << env("ORVALIS_SMTP_STARTTLS_PORT")
                                   << env("ORVALIS_SMTP_STARTTLS_DUMP");
-        QTest::newRow("implicit TLS") << true << env("ORVALIS_SMTP_SSL_PORT")
-                                      << env("ORVALIS_SMTP_SSL_DUMP");
+        QTest::newRow("implicit TLS")
+            << true << env("ORVALIS_SMTP_SSL_PORT") << env("ORVALIS_SMTP_SSL_DUMP");
     }
     void sends_through_schannel()
     {
         QFETCH(bool, implicit_tls);
         QFETCH(QString, port);
         QFETCH(QString, dump);
-        SmtpClient client({QStringLiteral("127.0.0.1"), port.toUShort(), implicit_tls, test_ca()});
+        SmtpClient client({QStringLiteral("127.0.0.1"), port.toUShort(), implicit_tls, {}});
         try {
             client.open();
             client.authenticate(QStringLiteral("mittente@example.test"), QStringLiteral("s3gr3to"));
@@ -77,20 +72,12 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("dest@example.test")});
     }
 
-    // The server's certificate is checked: with the system's store alone
-    // (which does not know the test CA) the connection is refused.
-    void an_unknown_certificate_authority_is_refused_data()
-    {
-        QTest::addColumn<bool>("implicit_tls");
-        QTest::addColumn<QString>("port");
-        QTest::newRow("STARTTLS") << false << env("ORVALIS_SMTP_STARTTLS_PORT");
-        QTest::newRow("implicit TLS") << true << env("ORVALIS_SMTP_SSL_PORT");
-    }
+    // The server's certificate is checked: one from a CA the system does
+    // not trust is refused.
     void an_unknown_certificate_authority_is_refused()
     {
-        QFETCH(bool, implicit_tls);
-        QFETCH(QString, port);
-        SmtpClient client({QStringLiteral("127.0.0.1"), port.toUShort(), implicit_tls, {}});
+        SmtpClient client(
+            {QStringLiteral("127.0.0.1"), env("ORVALIS_SMTP_ROGUE_PORT").toUShort(), true, {}});
         QString failure;
         try {
             client.open();
@@ -104,8 +91,8 @@ private Q_SLOTS:
     // another host name, is refused.
     void a_certificate_for_another_name_is_refused()
     {
-        SmtpClient client({QStringLiteral("127.0.0.1"), env("ORVALIS_SMTP_OTHER_PORT").toUShort(),
-                           true, test_ca()});
+        SmtpClient client(
+            {QStringLiteral("127.0.0.1"), env("ORVALIS_SMTP_OTHER_PORT").toUShort(), true, {}});
         QString failure;
         try {
             client.open();

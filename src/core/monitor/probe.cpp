@@ -25,12 +25,15 @@ bool is_windows(const QString &os_name)
 
 #ifdef Q_OS_WIN
 std::atomic<void (*)(unsigned long)> creation_observer{nullptr};
+QString system_dir_override; // set by tests while no probe runs
 #endif
 
 // The folder of the system's own programs; empty where there is none.
 QString system_directory()
 {
 #ifdef Q_OS_WIN
+    if (!system_dir_override.isEmpty())
+        return system_dir_override;
     wchar_t buf[MAX_PATH];
     const UINT n = GetSystemDirectoryW(buf, MAX_PATH);
     if (n == 0 || n >= MAX_PATH)
@@ -110,6 +113,8 @@ void set_probe_creation_observer(void (*observer)(unsigned long flags))
 {
     creation_observer = observer;
 }
+
+void set_probe_system_dir(const QString &dir) { system_dir_override = dir; }
 #endif
 
 bool ping_verdict_reads_output(const QString &os_name) { return is_windows(os_name); }

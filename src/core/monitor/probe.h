@@ -56,6 +56,9 @@ bool ping_verdict(const QString &os_name, int exit_code, QByteArrayView output,
 // For tests: called with the creation flags of every ping child just before
 // it starts (nullptr: nobody). Set it while no probe runs.
 void set_probe_creation_observer(void (*observer)(unsigned long flags));
+// For tests: the folder whose ping.exe the probe runs instead of the system
+// folder's (empty: the system folder). Set it while no probe runs.
+void set_probe_system_dir(const QString &dir);
 #endif
 
 } // namespace orvalis

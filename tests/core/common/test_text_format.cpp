@@ -94,8 +94,10 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("two"));
+#ifndef Q_OS_WIN // Windows keeps a user's files private by the folder's access list
         QCOMPARE(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
+#endif
         const QString err = write_file_atomically(dir.filePath("missing/x.txt"), "x");
         QVERIFY(!err.isEmpty());
     }

@@ -73,6 +73,9 @@ private slots:
     }
     void independent_parser_reads_it_back()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Python's parser runs on the build machine, beside the Linux build of this test");
+#endif
         QFETCH(QString, file_name);
         QFETCH(QString, subject);
         QFETCH(int, longest);
