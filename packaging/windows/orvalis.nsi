@@ -5,7 +5,8 @@
 ; uninstaller listed in Apps & features. Settings are per user, in %APPDATA%,
 ; since the program's folder is not writable there; the uninstaller leaves
 ; them to the user.
-Unicode true
+; A 64-bit installer for the 64-bit program (Unicode, as every amd64 stub is).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 !include "x64.nsh"
