@@ -73,33 +73,25 @@ private Q_SLOTS:
     }
 
     // The server's certificate is checked: one from a CA the system does
-    // not trust is refused.
-    void an_unknown_certificate_authority_is_refused()
+    // not trust is refused, and so is one of the trusted CA for another
+    // host name.
+    void a_certificate_that_does_not_hold_is_refused_data()
     {
-        SmtpClient client(
-            {QStringLiteral("127.0.0.1"), env("ORVALIS_SMTP_ROGUE_PORT").toUShort(), true, {}});
-        QString failure;
-        try {
-            client.open();
-        } catch (const SmtpFailure &f) {
-            failure = f.description;
-        }
-        QVERIFY2(!failure.isEmpty(), "a certificate from an unknown CA was accepted");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("unknown CA") << env("ORVALIS_SMTP_ROGUE_PORT");
+        QTest::newRow("another host name") << env("ORVALIS_SMTP_OTHER_PORT");
     }
-
-    // The host name is checked too: a certificate of the trusted CA, but for
-    // another host name, is refused.
-    void a_certificate_for_another_name_is_refused()
+    void a_certificate_that_does_not_hold_is_refused()
     {
-        SmtpClient client(
-            {QStringLiteral("127.0.0.1"), env("ORVALIS_SMTP_OTHER_PORT").toUShort(), true, {}});
+        QFETCH(QString, port);
+        SmtpClient client({QStringLiteral("127.0.0.1"), port.toUShort(), true, {}});
         QString failure;
         try {
             client.open();
         } catch (const SmtpFailure &f) {
             failure = f.description;
         }
-        QVERIFY2(!failure.isEmpty(), "a certificate for another host name was accepted");
+        QVERIFY2(!failure.isEmpty(), "the certificate was accepted");
     }
 };
 
