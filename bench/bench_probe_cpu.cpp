@@ -57,7 +57,9 @@ EngineRun run_engine(const QStringList &ips, double minutes)
     class Counting final : public orvalis::WorkerSink {
     public:
         void log_line(const QString &, orvalis::LogTag) override {}
-        void card_and_log(const orvalis::CardUpdate &, const QString &, orvalis::LogTag) override {}
+        void probe_and_log(const orvalis::ProbeResult &, const QString &, orvalis::LogTag) override
+        {
+        }
     } sink;
     orvalis::RunSession s;
     const Cpu cpu0 = cpu_now();

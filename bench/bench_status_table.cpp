@@ -35,12 +35,14 @@ Figures measure(MainApp &app, const QStringList &ips, int ticks, bool flip)
         u.start();
         for (int i = 0; i < ips.size(); ++i) {
             const bool ok = !flip || (t + i) % 2 == 0;
-            app._update_card(ips[i], ok ? QStringLiteral("OK") : QStringLiteral("DOWN"),
-                             ok ? C_OK : C_ERR, t + 1, ok ? 0 : t,
-                             QStringLiteral("10:%1:%2")
-                                 .arg(t / 60 % 60, 2, 10, QLatin1Char('0'))
-                                 .arg(t % 60, 2, 10, QLatin1Char('0')),
-                             QStringLiteral("04:%1").arg(59 - t % 60, 2, 10, QLatin1Char('0')));
+            app._update_card(
+                ips[i],
+                StatusRowLook{ok ? QStringLiteral("OK") : QStringLiteral("DOWN"), ok ? C_OK : C_ERR,
+                              t + 1, ok ? 0 : t,
+                              QStringLiteral("10:%1:%2")
+                                  .arg(t / 60 % 60, 2, 10, QLatin1Char('0'))
+                                  .arg(t % 60, 2, 10, QLatin1Char('0')),
+                              QStringLiteral("04:%1").arg(59 - t % 60, 2, 10, QLatin1Char('0'))});
         }
         update_ns += u.nsecsElapsed();
         QApplication::processEvents(); // paint, as the event loop would

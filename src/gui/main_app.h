@@ -31,6 +31,7 @@
 #include "core/common/ui_channel.h"
 #include "core/common/wheel.h"
 #include "core/log/log_tag.h"
+#include "core/monitor/run_looks.h"
 #include "core/monitor/run_model.h"
 #include "core/monitor/worker.h"
 #include "core/report/smtp_settings.h"
@@ -124,8 +125,7 @@ public:
     // `duration_sec` seconds (none given: not drawn to scale).
     void _build_cards(const QStringList &ips,
                       double duration_sec = std::numeric_limits<double>::infinity());
-    void _update_card(const QString &ip, const QString &status, const QString &color, qint64 ping,
-                      qint64 fail, const QString &last_ts, const QString &rem);
+    void _update_card(const QString &ip, const StatusRowLook &look);
     // One probe of `ip`, sent at `sent_at` seconds of active time, on its
     // row's timeline strip.
     void _update_timeline(const QString &ip, double sent_at, bool ok);

@@ -26,10 +26,8 @@ void MainApp::_finalize()
     stop_btn->setEnabled(false);
     _toggle_email_fields();
 
-    for (const auto &[address, stats] : ip_data) {
-        const CardUpdate c = final_card(address, stats, end);
-        _update_card(c.ip, c.status, c.color, c.ping, c.fail, c.last_ts, c.rem);
-    }
+    for (const auto &[address, stats] : ip_data)
+        _update_card(address, final_row(stats, end));
     _finish_timeline(end);
     const Verdict verdict = run_verdict(ip_data);
     result_label->setText(verdict.text);

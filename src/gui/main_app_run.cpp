@@ -30,11 +30,11 @@ public:
     {
         ui_->post([app = app_, message, tag] { app->log(message, tag); });
     }
-    void card_and_log(const CardUpdate &c, const QString &message, LogTag tag) override
+    void probe_and_log(const ProbeResult &r, const QString &message, LogTag tag) override
     {
-        ui_->post([app = app_, c, message, tag] {
-            app->_update_card(c.ip, c.status, c.color, c.ping, c.fail, c.last_ts, c.rem);
-            app->_update_timeline(c.ip, c.sent_at, c.color == C_OK);
+        ui_->post([app = app_, r, message, tag] {
+            app->_update_card(r.address, probe_row(r));
+            app->_update_timeline(r.address, r.sent_at, r.up);
             app->log(message, tag);
         });
     }

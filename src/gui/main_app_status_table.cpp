@@ -156,8 +156,7 @@ void MainApp::_build_cards(const QStringList &ips, double duration_sec)
     _sync_scroll();
 }
 
-void MainApp::_update_card(const QString &ip, const QString &status, const QString &color,
-                           qint64 ping, qint64 fail, const QString &last_ts, const QString &rem)
+void MainApp::_update_card(const QString &ip, const StatusRowLook &look)
 {
     const auto it = card_widgets.constFind(ip);
     if (it == card_widgets.constEnd())
@@ -167,17 +166,18 @@ void MainApp::_update_card(const QString &ip, const QString &status, const QStri
     // The row fills its background and its cells are transparent, so one
     // palette change recolours the whole row. Colours are only set when they
     // really change: most probes repeat the previous one.
+    const QString &color = look.color;
     const QColor bg(card_background(color));
     if (r.row->palette().color(QPalette::Window) != bg)
         set_colors(r.row, {}, bg.name());
     if (r.status->palette().color(QPalette::WindowText) != QColor(color))
         set_colors(r.status, color);
 
-    set_text(r.status, status);
-    set_text(r.ping, QString::number(ping));
-    set_text(r.fail, QString::number(fail));
-    set_text(r.last, last_ts);
-    set_text(r.rem, rem);
+    set_text(r.status, look.status);
+    set_text(r.ping, QString::number(look.total));
+    set_text(r.fail, QString::number(look.failed));
+    set_text(r.last, look.last);
+    set_text(r.rem, look.remaining);
 }
 
 void MainApp::_update_timeline(const QString &ip, double sent_at, bool ok)

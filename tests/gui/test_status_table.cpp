@@ -141,10 +141,12 @@ void TestStatusTable::row_colour_follows_status_colour()
     MainApp *app = w.app;
     app->_build_cards(addresses(3));
     // From a coloured row too, so that the way back to neutral is covered.
-    app->_update_card(QStringLiteral("127.0.0.2"), QStringLiteral("DOWN"), C_ERR, 1, 1,
-                      QStringLiteral("10:00:00"), QStringLiteral("04:59"));
-    app->_update_card(QStringLiteral("127.0.0.2"), QStringLiteral("X"), color, 2, 1,
-                      QStringLiteral("10:00:01"), QStringLiteral("04:58"));
+    app->_update_card(QStringLiteral("127.0.0.2"),
+                      StatusRowLook{QStringLiteral("DOWN"), C_ERR, 1, 1, QStringLiteral("10:00:00"),
+                                    QStringLiteral("04:59")});
+    app->_update_card(QStringLiteral("127.0.0.2"),
+                      StatusRowLook{QStringLiteral("X"), color, 2, 1, QStringLiteral("10:00:01"),
+                                    QStringLiteral("04:58")});
     const CardRow &r = app->card_widgets[QStringLiteral("127.0.0.2")];
     QCOMPARE(shown_backgrounds(r), QStringList(7, row_bg));
     // The neighbours are untouched.
@@ -159,8 +161,9 @@ void TestStatusTable::update_shows_counts_and_texts()
     Window w;
     MainApp *app = w.app;
     app->_build_cards(addresses(2));
-    app->_update_card(QStringLiteral("127.0.0.1"), QStringLiteral("OK"), C_OK, 120, 3,
-                      QStringLiteral("12:34:56"), QStringLiteral("02:15"));
+    app->_update_card(QStringLiteral("127.0.0.1"),
+                      StatusRowLook{QStringLiteral("OK"), C_OK, 120, 3, QStringLiteral("12:34:56"),
+                                    QStringLiteral("02:15")});
     const CardRow &r = app->card_widgets[QStringLiteral("127.0.0.1")];
     QCOMPARE(texts(r), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("OK"),
                                     QStringLiteral("120"), QStringLiteral("3"),
@@ -173,8 +176,9 @@ void TestStatusTable::update_shows_counts_and_texts()
     QCOMPARE(text_color(r.last), C_MUTED);
     QCOMPARE(text_color(r.rem), C_WARN);
     // Large counts are written without separators.
-    app->_update_card(QStringLiteral("127.0.0.1"), QStringLiteral("OK"), C_OK, 1234567, 0,
-                      QStringLiteral("12:34:57"), QStringLiteral("FINE"));
+    app->_update_card(QStringLiteral("127.0.0.1"),
+                      StatusRowLook{QStringLiteral("OK"), C_OK, 1234567, 0,
+                                    QStringLiteral("12:34:57"), QStringLiteral("FINE")});
     QCOMPARE(r.ping->text(), QStringLiteral("1234567"));
     QCOMPARE(r.rem->text(), QStringLiteral("FINE"));
 }
@@ -187,8 +191,9 @@ void TestStatusTable::unknown_address_changes_nothing()
     QMap<QString, QStringList> before;
     for (auto it = app->card_widgets.cbegin(); it != app->card_widgets.cend(); ++it)
         before[it.key()] = texts(*it) + shown_backgrounds(*it);
-    app->_update_card(QStringLiteral("10.9.9.9"), QStringLiteral("DOWN"), C_ERR, 5, 5,
-                      QStringLiteral("10:00:00"), QStringLiteral("00:01"));
+    app->_update_card(QStringLiteral("10.9.9.9"),
+                      StatusRowLook{QStringLiteral("DOWN"), C_ERR, 5, 5, QStringLiteral("10:00:00"),
+                                    QStringLiteral("00:01")});
     QCOMPARE(app->card_widgets.size(), 3);
     for (auto it = app->card_widgets.cbegin(); it != app->card_widgets.cend(); ++it)
         QCOMPARE(texts(*it) + shown_backgrounds(*it), before[it.key()]);
@@ -209,8 +214,9 @@ void TestStatusTable::second_build_replaces_the_first()
     // Header and one row: nothing else is left in the group.
     QCOMPARE(app->cards_outer->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly).size(),
              2);
-    app->_update_card(QStringLiteral("127.0.0.1"), QStringLiteral("OK"), C_OK, 1, 0,
-                      QStringLiteral("10:00:00"), QStringLiteral("00:01"));
+    app->_update_card(QStringLiteral("127.0.0.1"),
+                      StatusRowLook{QStringLiteral("OK"), C_OK, 1, 0, QStringLiteral("10:00:00"),
+                                    QStringLiteral("00:01")});
     QCOMPARE(app->card_widgets.size(), 1);
     QCOMPARE(texts(app->card_widgets.first()).at(1), QStringLiteral("Attesa…"));
 }

@@ -110,8 +110,8 @@ private:
 };
 
 struct Posted {
-    bool has_card = false;
-    CardUpdate card;
+    bool has_result = false;
+    ProbeResult result;
     QString message;
     LogTag tag = LogTag::info;
 };
@@ -122,9 +122,9 @@ public:
     {
         push(Posted{false, {}, message, tag});
     }
-    void card_and_log(const CardUpdate &card, const QString &message, LogTag tag) override
+    void probe_and_log(const ProbeResult &result, const QString &message, LogTag tag) override
     {
-        push(Posted{true, card, message, tag});
+        push(Posted{true, result, message, tag});
     }
     // Adds a line of our own (for example where a pause was pressed).
     void mark(const QString &message) { push(Posted{false, {}, message, LogTag::warning}); }
@@ -141,12 +141,12 @@ public:
             out << p.message;
         return out;
     }
-    std::vector<CardUpdate> cards() const
+    std::vector<ProbeResult> results() const
     {
-        std::vector<CardUpdate> out;
+        std::vector<ProbeResult> out;
         for (const Posted &p : all())
-            if (p.has_card)
-                out.push_back(p.card);
+            if (p.has_result)
+                out.push_back(p.result);
         return out;
     }
     // Waits (really) until at least n items were posted.

@@ -65,17 +65,25 @@ QString finished_status_text(const TimePoint &end_time, const Verdict &v)
     return QStringLiteral("Test completato alle %1 — %2").arg(clock_time(end_time), v.text);
 }
 
-CardUpdate final_card(const QString &address, const IpStats &stats, const TimePoint &end_time)
+StatusRowLook probe_row(const ProbeResult &r)
+{
+    return StatusRowLook{r.up ? QStringLiteral("OK") : QStringLiteral("DOWN"),
+                         r.up ? C_OK : C_ERR,
+                         r.total,
+                         r.failed,
+                         clock_time(r.at),
+                         remaining_text(r.remaining_sec)};
+}
+
+StatusRowLook final_row(const IpStats &stats, const TimePoint &end_time)
 {
     const bool issues = stats.has_issues();
-    return CardUpdate{address,
-                      issues ? QStringLiteral("PROBLEMI") : QStringLiteral("OK"),
-                      issues ? C_ERR : C_OK,
-                      stats.total,
-                      stats.failed,
-                      clock_time(end_time),
-                      QStringLiteral("FINE"),
-                      0};
+    return StatusRowLook{issues ? QStringLiteral("PROBLEMI") : QStringLiteral("OK"),
+                         issues ? C_ERR : C_OK,
+                         stats.total,
+                         stats.failed,
+                         clock_time(end_time),
+                         QStringLiteral("FINE")};
 }
 
 QString report_saved_line(bool saved)

@@ -39,8 +39,19 @@ struct Verdict {
 Verdict run_verdict(const IpData &ip_data);
 QString finished_status_text(const TimePoint &end_time, const Verdict &v);
 
+// What one row of the status table shows.
+struct StatusRowLook {
+    QString status;
+    QString color; // of the status, and through it of the row's background
+    qint64 total = 0;
+    qint64 failed = 0;
+    QString last; // clock time of the last probe
+    QString remaining;
+};
+// The row after a probe: "OK" or "DOWN", counters, its clock time, "MM:SS" left.
+StatusRowLook probe_row(const ProbeResult &r);
 // The final row of one address: "OK"/"PROBLEMI", end clock time, "FINE".
-CardUpdate final_card(const QString &address, const IpStats &stats, const TimePoint &end_time);
+StatusRowLook final_row(const IpStats &stats, const TimePoint &end_time);
 
 QString report_saved_line(bool saved);
 QString report_error_line(const QString &description);

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <thread>
 
-#include "core/common/palette.h"
 #include "core/common/text_format.h"
 
 namespace orvalis {
@@ -42,23 +41,6 @@ QString remaining_text(double remaining_sec)
         .arg(secs % 60, 2, 10, QLatin1Char('0'));
 }
 
-namespace {
-
-CardUpdate card_for(const QString &address, bool ok, const IpStats &record, const QString &clock,
-                    const QString &rem, double sent_at)
-{
-    return CardUpdate{address,
-                      ok ? QStringLiteral("OK") : QStringLiteral("DOWN"),
-                      ok ? C_OK : C_ERR,
-                      record.total,
-                      record.failed,
-                      clock,
-                      rem,
-                      sent_at};
-}
-
-} // namespace
-
 void run_address_worker(const QString &address, double duration_min, IpStats &record,
                         const WorkerRun &run, const WorkerClock &clock, const ProbeFn &probe,
                         WorkerSink &sink)
@@ -81,8 +63,15 @@ void run_address_worker(const QString &address, double duration_min, IpStats &re
         const TimePoint now = clock.wall_now();
 
         record.total += 1;
-        const QString rem = remaining_text(std::max(0.0, duration_sec - elapsed));
-        const QString clock_str = clock_time(now);
+        const auto result = [&](bool up) {
+            return ProbeResult{address,
+                               up,
+                               record.total,
+                               record.failed,
+                               now,
+                               elapsed,
+                               std::max(0.0, duration_sec - elapsed)};
+        };
 
         if (ok) {
             if (record.in_down) {
@@ -92,8 +81,7 @@ void run_address_worker(const QString &address, double duration_min, IpStats &re
                                         .arg(fmt_fixed(down, 1)),
                               LogTag::ok);
             }
-            sink.card_and_log(card_for(address, true, record, clock_str, rem, elapsed),
-                              tag + QStringLiteral("Ping OK"), LogTag::ok);
+            sink.probe_and_log(result(true), tag + QStringLiteral("Ping OK"), LogTag::ok);
         } else {
             record.failed += 1;
             if (!record.in_down) {
@@ -102,8 +90,7 @@ void run_address_worker(const QString &address, double duration_min, IpStats &re
                     tag + QStringLiteral("!!! DOWN rilevato alle %1 !!!").arg(full_stamp(now)),
                     LogTag::error);
             }
-            sink.card_and_log(card_for(address, false, record, clock_str, rem, elapsed),
-                              tag + QStringLiteral("Ping FALLITO"), LogTag::error);
+            sink.probe_and_log(result(false), tag + QStringLiteral("Ping FALLITO"), LogTag::error);
         }
 
         const double rest = 1.0 - (clock.mono_now() - t0);

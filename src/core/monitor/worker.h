@@ -23,16 +23,16 @@ struct WorkerClock {
 
 using ProbeFn = std::function<bool(const QString &address)>;
 
-// One row update of the live table.
-struct CardUpdate {
-    QString ip;
-    QString status;
-    QString color;
-    qint64 ping = 0;
-    qint64 fail = 0;
-    QString last_ts;
-    QString rem;
+// The outcome of one probe of one address, with the address's counters
+// after it. How it looks on screen is the window's business.
+struct ProbeResult {
+    QString address;
+    bool up = false;
+    qint64 total = 0; // probes so far
+    qint64 failed = 0; // failed probes so far
+    TimePoint at; // wall clock when the answer came
     double sent_at = 0; // the run's active time when the probe was sent, seconds
+    double remaining_sec = 0; // active time left when the probe was sent, seconds
 };
 
 // Receives the worker's visible effects, on the worker thread. The app's
@@ -42,8 +42,8 @@ public:
     virtual ~WorkerSink() = default;
     // A closure that writes one log line.
     virtual void log_line(const QString &message, LogTag tag) = 0;
-    // One closure: the row update first, then the log line.
-    virtual void card_and_log(const CardUpdate &card, const QString &message, LogTag tag) = 0;
+    // One closure: the probe's result first, then its log line.
+    virtual void probe_and_log(const ProbeResult &result, const QString &message, LogTag tag) = 0;
 };
 
 // What a worker shares with the rest of the run.

@@ -409,7 +409,7 @@ private slots:
             total += rec.total;
         }
         QCOMPARE(total, qint64(calls.load()));
-        QCOMPARE(sink.cards().size(), size_t(calls.load()));
+        QCOMPARE(sink.results().size(), size_t(calls.load()));
     }
 };
 

@@ -92,15 +92,13 @@ private slots:
                          line("Ping OK")}));
         const auto posted = r.sink.all();
         QCOMPARE(posted[0].tag, LogTag::header);
-        QVERIFY(!posted[1].has_card);
+        QVERIFY(!posted[1].has_result);
         QCOMPARE(posted[1].tag, LogTag::error);
-        QVERIFY(posted[2].has_card);
-        QCOMPARE(posted[2].card.status, QString("DOWN"));
-        QCOMPARE(posted[2].card.color, C_ERR);
-        QCOMPARE(posted[2].card.last_ts, clock_time(end_of_first));
+        QVERIFY(posted[2].has_result);
+        QVERIFY(!posted[2].result.up);
+        QCOMPARE(posted[2].result.at, end_of_first);
         QCOMPARE(posted[3].tag, LogTag::ok);
-        QCOMPARE(posted[4].card.status, QString("OK"));
-        QCOMPARE(posted[4].card.color, C_OK);
+        QVERIFY(posted[4].result.up);
         QCOMPARE(r.record().down_events.size(), size_t(1));
         QCOMPARE(r.record().down_events[0].start, end_of_first);
         check_invariants(r.record());
@@ -114,11 +112,11 @@ private slots:
         const QStringList msgs = r.sink.messages();
         QCOMPARE(msgs.count(line("Ping FALLITO")), 4);
         QCOMPARE(msgs.filter("DOWN rilevato").size(), 1);
-        const auto cards = r.sink.cards();
-        QCOMPARE(cards.size(), size_t(4));
-        for (size_t i = 0; i < cards.size(); ++i) {
-            QCOMPARE(cards[i].ping, qint64(i + 1));
-            QCOMPARE(cards[i].fail, qint64(i + 1));
+        const auto results = r.sink.results();
+        QCOMPARE(results.size(), size_t(4));
+        for (size_t i = 0; i < results.size(); ++i) {
+            QCOMPARE(results[i].total, qint64(i + 1));
+            QCOMPARE(results[i].failed, qint64(i + 1));
         }
         QCOMPARE(r.record().down_events.size(), size_t(1));
         QVERIFY(!r.record().in_down);
@@ -243,10 +241,10 @@ private slots:
         ScriptedProbe probe(r.sim,
                             {{true, 0.1}, {true, 0.1, [&] { stop_run(r.session, r.sim.wall()); }}});
         r.work(minutes, probe);
-        const auto cards = r.sink.cards();
-        QCOMPARE(cards.size(), size_t(2));
-        QCOMPARE(cards[0].rem, first);
-        QCOMPARE(cards[1].rem, second);
+        const auto results = r.sink.results();
+        QCOMPARE(results.size(), size_t(2));
+        QCOMPARE(remaining_text(results[0].remaining_sec), first);
+        QCOMPARE(remaining_text(results[1].remaining_sec), second);
     }
 
     void remaining_texts_data()
@@ -324,7 +322,7 @@ private slots:
         WorkerThread worker(r, 5.0, probe);
         QTRY_COMPARE_WITH_TIMEOUT(r.session._run_event.waiting(), 1, 5000);
         const int held_at = probe.calls;
-        const QString rem_before = r.sink.cards().back().rem;
+        const QString rem_before = remaining_text(r.sink.results().back().remaining_sec);
         // Ten minutes of pause; the worker does not move.
         r.sim.advance(600.0);
         QTest::qWait(20);
@@ -345,17 +343,18 @@ private slots:
         QVERIFY(probe_lines <= 1);
         // The remaining time goes on from where it stood when the pause was
         // pressed (during the probe that showed 04:58).
-        const auto cards = r.sink.cards();
-        const auto after = std::find_if(cards.begin(), cards.end(),
-                                        [&](const CardUpdate &c) { return c.ping == held_at + 1; });
-        QVERIFY(after != cards.end());
+        const auto results = r.sink.results();
+        const auto after = std::find_if(results.begin(), results.end(), [&](const ProbeResult &c) {
+            return c.total == held_at + 1;
+        });
+        QVERIFY(after != results.end());
         QCOMPARE(rem_before, QString("04:58"));
-        QCOMPARE(after->rem, QString("04:58"));
+        QCOMPARE(remaining_text(after->remaining_sec), QString("04:58"));
         // Each probe carries the active time it was sent at. The pause was
         // pressed as the second went out: nothing after it counts, so the
         // third goes out at the same active time.
-        QCOMPARE(cards[0].sent_at, 0.002);
-        QCOMPARE(cards[1].sent_at, 1.002);
+        QCOMPARE(results[0].sent_at, 0.002);
+        QCOMPARE(results[1].sent_at, 1.002);
         QCOMPARE(after->sent_at, 1.002);
         // The pause falls inside the outage and counts towards it.
         QVERIFY(*r.record().down_events[0].duration >= 600.0);
