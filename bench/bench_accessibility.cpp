@@ -59,8 +59,8 @@ RunCost simulated_run(bool accessible, const QString &minutes)
     const bool ended = w.wait_for_end(600'000);
     const qint64 spent = thread_cpu_ns() - start;
     RunCost cost;
-    for (const QString &ip : app->session.ip_data->addresses())
-        cost.probes += app->session.ip_data->find(ip)->total;
+    for (const QString &ip : app->session().ip_data->addresses())
+        cost.probes += app->session().ip_data->find(ip)->total;
     if (!ended || cost.probes == 0) {
         print("the run did not end cleanly\n");
         std::exit(1);

@@ -184,7 +184,7 @@ int main(int argc, char *argv[])
     app.logfile_entry->setText(dir.filePath(QStringLiteral("report.txt")));
     app.duration_entry->setText(minutes);
     app.start_test();
-    if (!app.session.testing) {
+    if (!app.session().testing) {
         print("the run did not start\n");
         return 1;
     }
@@ -192,7 +192,7 @@ int main(int argc, char *argv[])
     // The run's start empties the log: bring it back to size (not timed; the
     // workers' results queue up meanwhile and are shown right after).
     fill_log(app);
-    const auto finished = [&] { return !app.session.testing && app.start_btn->isEnabled(); };
+    const auto finished = [&] { return !app.session().testing && app.start_btn->isEnabled(); };
     const Gaps run = watch(finished, 600'000);
     const bool ended = finished();
     const qint64 lines = app.log_text->line_count() - LOG_LINES;

@@ -110,7 +110,7 @@ inline ProgramRun run_program(const QStringList &ips, const QString &minutes)
     ProgramRun out;
     out.cpu = cpu_since(cpu0);
     out.wall_seconds = double(t0.msecsTo(QDateTime::currentDateTime())) / 1000.0;
-    for (const auto &[ip, st] : *app->session.ip_data) {
+    for (const auto &[ip, st] : *app->session().ip_data) {
         out.probes.push_back(st.total);
         out.failed += st.failed;
     }

@@ -228,15 +228,15 @@ int main(int argc, char *argv[])
     wall.start();
     const qint64 cpu0 = cpu_ns();
     app->start_test();
-    if (!app->session.testing.load()) {
+    if (!app->session().testing.load()) {
         print("FAILED: the run did not start: %s\n", qPrintable(dialogs->boxes.join(u"; ")));
         return 1;
     }
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!app->session.testing.load() && app->start_btn->isEnabled()
-            && app->session.end_time.has_value())
+        if (!app->session().testing.load() && app->start_btn->isEnabled()
+            && app->session().end_time.has_value())
             loop.quit();
         if (since_progress.elapsed() > STALL_LIMIT_MS) {
             print("FAILED: the run made no progress for %d s\n", STALL_LIMIT_MS / 1000);
@@ -251,7 +251,7 @@ int main(int argc, char *argv[])
     samples.push_back({QStringLiteral("end"), want.probes, rss_bytes(), store_bytes()});
 
     // What the closing step would mail, built from the same finished run.
-    const QString html = MainApp::_build_email_body(snapshot_of(app->session, app->now()));
+    const QString html = MainApp::_build_email_body(snapshot_of(app->session(), app->now()));
     QString report;
     QFile f(report_path);
     QStringList problems = dialogs->boxes;

@@ -31,6 +31,7 @@
 #include "core/common/ui_channel.h"
 #include "core/common/wheel.h"
 #include "core/log/log_tag.h"
+#include "core/monitor/run_controller.h"
 #include "core/monitor/run_looks.h"
 #include "core/monitor/run_model.h"
 #include "core/monitor/worker.h"
@@ -140,29 +141,30 @@ public:
     QString logfile_var() const;
     QString duration_var() const;
 
-    // ---- monitor: run control and completion ----
+    // ---- monitor: run control and completion (the run itself is the
+    // controller's; these show it) ----
     std::optional<QStringList> _validate();
     void start_test();
     void toggle_pause();
     void stop_test();
-    void _test_ip(const QString &address, double duration_min);
-    void _finalize();
+    void _connect_run();
+    void _show_run_state(RunState state);
+    void _show_run_end(const RunEnd &end);
 
     // ---- report ----
-    QString _save_log();
-    // Writes the report that _save_log could not write to a place chosen in
-    // the save dialog, then sends it as the run's result e-mail would have
-    // been when the e-mail box is ticked.
+    // Writes the report the run could not write to a place chosen in the
+    // save dialog, then sends it as the run's result e-mail would have been
+    // when the e-mail box is ticked.
     void _save_report_as();
     // The closing e-mail step for the finished run in `session`, or for `run`.
     void _closing_email_step(const QString &logfile_path);
     void _closing_email_step(const QString &logfile_path, const RunSnapshot &run);
     static QString _build_email_body(const RunSnapshot &run);
     static std::unique_ptr<SmtpClient> _connect_smtp(const SmtpSettings &s, bool test_only = false);
-    // The mail and test threads' bodies. They use `this` only in closures
-    // posted to `ui`, which run on the UI thread while the app exists.
-    void _send_email(const QString &logfile_path, const RunSnapshot &run, const SmtpSettings &s,
-                     const std::shared_ptr<UiChannel> &ui);
+    // The result e-mail's settings when its box is ticked.
+    std::optional<SmtpSettings> _result_email() const;
+    // The test thread's body. It uses `this` only in closures posted to
+    // `ui`, which run on the UI thread while the app exists.
     void _test_smtp();
     void _do_test_smtp(const SmtpSettings &s, const std::shared_ptr<UiChannel> &ui);
     SmtpSettings smtp_settings() const; // copy of the e-mail fields, UI thread
@@ -195,11 +197,14 @@ public:
     Dialogs &dialogs() { return *dialogs_; }
     const AppSeams &seams() const { return seams_; }
 
+    // The run, its records and the report it could not write.
+    RunController &controller() { return *controller_; }
+    RunSession &session() { return controller_->session(); }
+    const RunSession &session() const { return controller_->session(); }
+    const UnsavedReport &unsaved_report() const { return controller_->unsaved_report(); }
+
     // ---- members named after the screen they belong to ----
     QMainWindow *root = nullptr;
-    RunSession session;
-    // The finished run whose report could not be written, until the next run.
-    UnsavedReport unsaved_report;
 
     QTabWidget *notebook = nullptr;
     QWidget *tab1 = nullptr;
@@ -273,6 +278,7 @@ private:
     AppSeams seams_;
     std::shared_ptr<UiChannel> channel_;
     std::shared_ptr<Dialogs> dialogs_;
+    RunController *controller_ = nullptr;
     bool mw_bound_ = false;
     QString smtp_proto_ = PROTO_STARTTLS;
 };

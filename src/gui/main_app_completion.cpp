@@ -6,19 +6,17 @@
 #include <QPushButton>
 
 #include "core/monitor/form_check.h"
-#include "core/monitor/run_state.h"
 #include "gui/run_screen.h"
 #include "gui/widgets/ui_kit.h"
 
 namespace orvalis {
 
-// Runs on the UI thread once the watcher has seen every worker end.
-void MainApp::_finalize()
+// The run is over and its report written (or not): the form unlocks and
+// the verdict shows.
+void MainApp::_show_run_end(const RunEnd &e)
 {
-    session.testing.store(false);
-    const TimePoint end = now();
-    session.end_time = end;
-    const IpData &ip_data = *session.ip_data;
+    const TimePoint &end = e.run.end_time;
+    const IpData &ip_data = e.run.ip_data;
 
     lock_run_form(*this, false);
     pause_btn->setEnabled(false);
@@ -37,16 +35,12 @@ void MainApp::_finalize()
     set_colors(_act_result, verdict.color);
     show_activity_caption(*this, ActivityMark::none);
 
-    const QString report = _save_log();
     // A report that could not be written is told on the file line, in
     // C_ERR, and never announced as saved; "Salva report…" writes it
     // elsewhere.
-    const ReportLine line = report_file_line(ReportWrite{report, unsaved_report.error()});
+    const ReportLine line = report_file_line(e.report);
     _set_test_status(finished_status_text(end, verdict), verdict.color, line.text, line.color);
-    _save_report_btn->setEnabled(unsaved_report.pending());
-    log(report_saved_line(!report.isEmpty()), report.isEmpty() ? LogTag::error : LogTag::header);
-    if (!report.isEmpty())
-        _closing_email_step(report);
+    _save_report_btn->setEnabled(unsaved_report().pending());
 }
 
 } // namespace orvalis

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The result e-mail and the SMTP connection test, as the window drives them.
-// The work itself is in email_delivery: here the values are copied on the UI
-// thread, a detached thread does the network work, and its outcome comes
-// back as closures that run on the UI thread.
+// The result e-mail's settings as the window hands them over, and the SMTP
+// connection test. The work itself is in email_delivery: here the values are
+// copied on the UI thread, a detached thread does the network work, and its
+// outcome comes back as closures that run on the UI thread.
 #include "gui/main_app.h"
 
 #include <QLabel>
@@ -48,40 +48,22 @@ SmtpSettings MainApp::smtp_settings() const
     return s;
 }
 
+std::optional<SmtpSettings> MainApp::_result_email() const
+{
+    if (!email_enabled_var())
+        return std::nullopt;
+    return smtp_settings();
+}
+
 void MainApp::_closing_email_step(const QString &logfile_path)
 {
-    _closing_email_step(logfile_path, snapshot_of(session, now()));
+    _closing_email_step(logfile_path, snapshot_of(session(), now()));
 }
 
 void MainApp::_closing_email_step(const QString &logfile_path, const RunSnapshot &run)
 {
-    if (!email_enabled_var() || logfile_path.isEmpty())
-        return;
-    const SmtpSettings s = smtp_settings();
-    _set_email_status(QStringLiteral("Invio in corso\u2026"), C_WARN, s.recipient);
-    log(QStringLiteral("Invio email in corso\u2026"), LogTag::warning);
-    start_thread(
-        [this, ui = channel(), logfile_path, run, s] { _send_email(logfile_path, run, s, ui); });
-}
-
-void MainApp::_send_email(const QString &logfile_path, const RunSnapshot &run,
-                          const SmtpSettings &s, const std::shared_ptr<UiChannel> &ui)
-{
-    const std::optional<QString> failure = deliver_result_mail(logfile_path, run, s);
-    if (!failure) {
-        const QString to = s.recipient;
-        ui->post([this, to] {
-            _set_email_status(QStringLiteral("\u2714  Inviata alle ") + clock_time(now()), C_OK,
-                              to);
-            log(QStringLiteral("Email inviata con successo a ") + to, LogTag::ok);
-        });
-        return;
-    }
-    const QString why = *failure;
-    ui->post([this, why] {
-        _set_email_status(QStringLiteral("\u2716  Errore invio: ") + why, C_ERR);
-        log(QStringLiteral("Errore invio email: ") + why, LogTag::error);
-    });
+    if (const auto s = _result_email(); s && !logfile_path.isEmpty())
+        controller_->send_email(logfile_path, run, *s);
 }
 
 void MainApp::_test_smtp()

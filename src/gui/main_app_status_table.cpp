@@ -134,7 +134,7 @@ void MainApp::_build_cards(const QStringList &ips, double duration_sec)
 
     // Every row draws its own row of one timeline, so moments line up.
     run_timeline = std::make_shared<RunTimeline>(int(ips.size()), duration_sec,
-                                                 session.start_time.value_or(now()));
+                                                 session().start_time.value_or(now()));
     int index = 0;
     for (const QString &ip : ips) {
         CardRow r;
@@ -194,9 +194,9 @@ void MainApp::_update_timeline(const QString &ip, double sent_at, bool ok)
 
 void MainApp::_tick_timeline()
 {
-    if (!run_timeline || !run_timeline->running() || !session.testing.load())
+    if (!run_timeline || !run_timeline->running() || !session().testing.load())
         return;
-    show_on_strips(card_widgets, run_timeline->set_now(active_seconds(session, now())));
+    show_on_strips(card_widgets, run_timeline->set_now(active_seconds(session(), now())));
 }
 
 void MainApp::_finish_timeline(const TimePoint &end)
@@ -205,7 +205,7 @@ void MainApp::_finish_timeline(const TimePoint &end)
         _timeline_timer->stop();
     if (!run_timeline)
         return;
-    run_timeline->finish(active_seconds(session, end));
+    run_timeline->finish(active_seconds(session(), end));
     show_on_strips(card_widgets, TimelineChange{0, RunTimeline::BUCKETS - 1, true});
 }
 

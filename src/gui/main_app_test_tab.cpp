@@ -322,7 +322,7 @@ QLineEdit *make_ip_cell(QWidget *parent, int i, const QString &text)
 
 void MainApp::_refresh_ip_fields()
 {
-    if (session.testing)
+    if (session().testing)
         return;
     const int count = parse_ip_count(_spin->text());
 

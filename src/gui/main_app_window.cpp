@@ -19,6 +19,8 @@
 #include <QWindow>
 
 #include "core/common/palette.h"
+#include "core/common/text_format.h"
+#include "core/monitor/timeline.h"
 #include "gui/widgets/compact_log_accessible.h"
 #include "gui/widgets/elided_label.h"
 #include "gui/widgets/ui_kit.h"
@@ -75,6 +77,8 @@ MainApp::MainApp(QMainWindow *root_window, AppSeams seams)
       channel_(UiChannel::create(this))
 {
     dialogs_ = seams_.dialogs ? seams_.dialogs : std::make_shared<QtDialogs>(root);
+    controller_ = new RunController(RunSeams{seams_.probe, seams_.clock, seams_.now}, channel_,
+                                    this);
     install_log_accessibility(); // before any widget is asked for its interface
     root->setWindowTitle(QStringLiteral("Orvalis \u2014 Multi-IP"));
     root->resize(980, 900);
@@ -85,6 +89,32 @@ MainApp::MainApp(QMainWindow *root_window, AppSeams seams)
     // defaults); the address and e-mail widget lists start empty.
     _build_ui();
     _load_config(); // last: every widget of every tab exists now
+    _connect_run();
+}
+
+void MainApp::_connect_run()
+{
+    RunController *c = controller_;
+    connect(c, &RunController::state_changed, this, &MainApp::_show_run_state);
+    connect(c, &RunController::log_line, this, [this](const QString &m, LogTag t) { log(m, t); });
+    connect(c, &RunController::probe_result, this, [this](const ProbeResult &r) {
+        _update_card(r.address, probe_row(r));
+        _update_timeline(r.address, r.sent_at, r.up);
+    });
+    connect(c, &RunController::pause_counted, this, [this](const TimelinePause &p) {
+        if (run_timeline)
+            run_timeline->add_pause(p);
+    });
+    connect(c, &RunController::finished, this, &MainApp::_show_run_end);
+    connect(c, &RunController::email_sending, this, [this](const QString &to) {
+        _set_email_status(QStringLiteral("Invio in corso\u2026"), C_WARN, to);
+    });
+    connect(c, &RunController::email_sent, this, [this](const QString &to, const QDateTime &at) {
+        _set_email_status(QStringLiteral("\u2714  Inviata alle ") + clock_time(at), C_OK, to);
+    });
+    connect(c, &RunController::email_failed, this, [this](const QString &why) {
+        _set_email_status(QStringLiteral("\u2716  Errore invio: ") + why, C_ERR);
+    });
 }
 
 MainApp::~MainApp()

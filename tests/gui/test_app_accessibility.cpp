@@ -183,7 +183,7 @@ private slots:
         w.key(Qt::Key_Space);
         QVERIFY(w.f->dialogs->errors.isEmpty());
         QVERIFY(!app->start_btn->isEnabled());
-        QVERIFY(app->session.testing.load());
+        QVERIFY(app->session().testing.load());
         QVERIFY(announced(seen, app->_st_test_lbl, app->_st_test_lbl->text()));
 
         // The run shows its activity tab, with the focus on the tabs: back
@@ -199,9 +199,9 @@ private slots:
         w.key(Qt::Key_Tab);
         QCOMPARE(w.focus(), app->pause_btn);
         w.key(Qt::Key_Return);
-        QVERIFY(app->session.paused);
+        QVERIFY(app->session().paused);
         w.key(Qt::Key_Return);
-        QVERIFY(!app->session.paused);
+        QVERIFY(!app->session().paused);
 
         QVERIFY(w.wait_for_end(30000));
         QCOMPARE(app->ip_entries_w[1]->text(), ips[1]);

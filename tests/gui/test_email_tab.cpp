@@ -97,7 +97,7 @@ private slots:
         MainApp &app = *t.app;
         app.email_enabled_chk->click();
         // What start_test does to this tab.
-        app.session.testing = true;
+        app.session().testing = true;
         for (QWidget *w : app._email_inputs)
             w->setEnabled(false);
         QVERIFY(app.email_enabled_chk->isEnabled());
@@ -108,7 +108,7 @@ private slots:
         QVERIFY(all_enabled(app, false));
         app.email_enabled_chk->click(); // ticked: enabled again
         QVERIFY(all_enabled(app, true));
-        app.session.testing = false;
+        app.session().testing = false;
     }
 
     void a_protocol_click_sets_the_port()

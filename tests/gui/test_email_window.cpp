@@ -60,9 +60,9 @@ class TestMailUi : public QObject {
     static QString finish_run(AppFixture &f, const RunSnapshot &run)
     {
         MainApp &app = *f.app;
-        app.session.start_time = run.start_time;
-        app.session.end_time = run.end_time;
-        app.session.ip_data = std::make_shared<IpData>(run.ip_data);
+        app.session().start_time = run.start_time;
+        app.session().end_time = run.end_time;
+        app.session().ip_data = std::make_shared<IpData>(run.ip_data);
         const QString path = f.path(QStringLiteral("network_log.txt"));
         QFile report(path);
         if (report.open(QIODevice::WriteOnly))
@@ -115,7 +115,7 @@ class TestMailUi : public QObject {
     {
         const MainApp &app = *f.app;
         const QJsonObject got = delivered(++delivered_);
-        RunSnapshot run{*app.session.start_time, *app.session.end_time, *app.session.ip_data};
+        RunSnapshot run{*app.session().start_time, *app.session().end_time, *app.session().ip_data};
         QCOMPARE(got["facts"]["html"].toString(), build_email_body(run));
         QCOMPARE(got["facts"]["subject"].toString(), result_mail_subject(run.end_time));
         QCOMPARE(got["facts"]["attachment_filename"].toString(), report_name);
@@ -249,10 +249,10 @@ private slots:
         finish_run(*f, first);
         app._closing_email_step(f->path(QStringLiteral("network_log.txt")));
         // The next run replaces the records and the times at once.
-        app.session.ip_data = std::make_shared<IpData>();
-        app.session.ip_data->add(QStringLiteral("127.0.0.99"));
-        app.session.start_time = QDateTime::currentDateTime();
-        app.session.end_time.reset();
+        app.session().ip_data = std::make_shared<IpData>();
+        app.session().ip_data->add(QStringLiteral("127.0.0.99"));
+        app.session().start_time = QDateTime::currentDateTime();
+        app.session().end_time.reset();
         QTRY_VERIFY_WITH_TIMEOUT(app._st_email_lbl->text().startsWith("\u2714  Inviata alle "),
                                  20000);
         const QJsonObject got = delivered(++delivered_);

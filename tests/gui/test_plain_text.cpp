@@ -73,7 +73,7 @@ private slots:
             bad_port_settings(*f.app);
             const QString report = f.path(QStringLiteral("r.txt"));
             write_file(report, "report\n");
-            f.app->_send_email(report, RunSnapshot{}, f.app->smtp_settings(), f.app->channel());
+            f.app->controller().deliver_email(report, RunSnapshot{}, f.app->smtp_settings());
             QCoreApplication::processEvents();
             return f.app->_st_email_lbl;
         }) << "\u2716  Errore invio: porta non valida: \"" + MARKUP + "\"";
@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(f.dialogs->errors.size(), 1);
         QCOMPARE(f.dialogs->errors[0].first, QStringLiteral("Errore"));
         QCOMPARE(f.dialogs->errors[0].second, "Indirizzo IP ripetuto: " + MARKUP + ".");
-        QVERIFY(!f.app->session.testing.load());
+        QVERIFY(!f.app->session().testing.load());
     }
 
     // The real boxes take their text as plain text.

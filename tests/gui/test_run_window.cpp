@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(w.f->dialogs->errors.size(), 1);
         QCOMPARE(w.f->dialogs->errors[0].first, QString("Errore"));
         QCOMPARE(w.f->dialogs->errors[0].second, message);
-        QVERIFY(!w.app->session.testing.load());
+        QVERIFY(!w.app->session().testing.load());
         QCOMPARE(w.app->log_text->text(), log_before);
         QCOMPARE(w.app->result_label->text(), QString("Connessione OK"));
         QCOMPARE(w.app->_st_test_lbl->text(), status_before);
@@ -155,12 +155,12 @@ private slots:
         w.app->start_test();
         QCOMPARE(w.f->dialogs->errors.size(), 2);
         QCOMPARE(w.f->dialogs->errors[1].first, QString("Errore Email"));
-        QVERIFY(!w.app->session.testing.load());
+        QVERIFY(!w.app->session().testing.load());
 
         w.app->email_enabled_chk->setChecked(false);
         w.app->start_test();
         QCOMPARE(w.f->dialogs->errors.size(), 2);
-        QVERIFY(w.app->session.testing.load());
+        QVERIFY(w.app->session().testing.load());
         w.app->stop_test();
         QVERIFY(w.wait_for_end());
     }
@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(w.app->_st_email_lbl->text(), QString("—"));
         QCOMPARE(w.app->_act_status->text(),
                  QString("  ● Test in corso  —  2 IP monitorati  |  Inizio: %1")
-                     .arg(clock_time(*w.app->session.start_time)));
+                     .arg(clock_time(*w.app->session().start_time)));
         QCOMPARE(background_color(w.app->_act_status), QString("#c0392b"));
         QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  ●  "));
         QCOMPARE(w.app->notebook->currentIndex(), 2);
@@ -203,9 +203,9 @@ private slots:
         QVERIFY(w.wait_for_end());
 
         // Finished.
-        const QDateTime end = *w.app->session.end_time;
+        const QDateTime end = *w.app->session().end_time;
         const QString end_clock = clock_time(end);
-        const IpStats &good = *w.app->session.ip_data->find("127.0.0.1");
+        const IpStats &good = *w.app->session().ip_data->find("127.0.0.1");
         QVERIFY(good.total >= 3 && good.total <= 6);
         for (const auto &[ip, status, color] :
              {std::tuple{QString("127.0.0.1"), QString("OK"), C_OK},
@@ -215,7 +215,7 @@ private slots:
             QCOMPARE(text_color(row.status), color);
             QCOMPARE(row.last->text(), end_clock);
             QCOMPARE(row.rem->text(), QString("FINE"));
-            QCOMPARE(row.ping->text(), QString::number(w.app->session.ip_data->find(ip)->total));
+            QCOMPARE(row.ping->text(), QString::number(w.app->session().ip_data->find(ip)->total));
         }
         QCOMPARE(w.app->card_widgets.value("127.0.0.2").fail->text(), QString("1"));
         // The timelines stay with the final rows: six seconds to scale, every
@@ -227,8 +227,8 @@ private slots:
             const TimelineStrip *strip = w.app->card_widgets.value(ip).timeline;
             QVERIFY(strip && strip->isVisibleTo(w.app->cards_outer));
             const TimelineCounts c = timeline.counts(strip->row(), 0, RunTimeline::BUCKETS);
-            QCOMPARE(c.probes, w.app->session.ip_data->find(ip)->total);
-            QCOMPARE(c.failed, w.app->session.ip_data->find(ip)->failed);
+            QCOMPARE(c.probes, w.app->session().ip_data->find(ip)->total);
+            QCOMPARE(c.failed, w.app->session().ip_data->find(ip)->failed);
             QCOMPARE(strip->now_column(), -1);
         }
         QVERIFY(w.app->card_widgets.value("127.0.0.2")
@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(w.app->_st_log_lbl->text(), report);
         QFile f(report);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const RunSnapshot snap{*w.app->session.start_time, end, *w.app->session.ip_data};
+        const RunSnapshot snap{*w.app->session().start_time, end, *w.app->session().ip_data};
         const QByteArray written = f.readAll();
         QCOMPARE(written, report_text(snap).toUtf8());
         // Numbers have a decimal point whatever the user's locale says.
@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(w.app->_st_test_lbl->text(), QString("Test in pausa…"));
         QCOMPARE(w.log_lines().last(), QString("=== Test in pausa ==="));
         QCOMPARE(w.app->log_text->line_tag(w.app->log_text->line_count() - 1), LogTag::warning);
-        QTRY_COMPARE(w.app->session._run_event.waiting(), 2);
+        QTRY_COMPARE(w.app->session()._run_event.waiting(), 2);
         QTest::qWait(50); // ten simulated seconds
         const QStringList during = w.log_lines();
         const int paused_at = during.lastIndexOf("=== Test in pausa ===");
@@ -329,7 +329,7 @@ private slots:
         QTRY_VERIFY(w.log_lines().size() > during.size() + 3);
 
         w.app->toggle_pause();
-        QTRY_COMPARE(w.app->session._run_event.waiting(), 2);
+        QTRY_COMPARE(w.app->session()._run_event.waiting(), 2);
         QTest::qWait(10);
         const int lines_before_stop = int(w.log_lines().size());
         w.app->stop_test();
@@ -348,9 +348,9 @@ private slots:
         // The timeline left both pauses out of its axis and knows where they
         // fell: its end, put back on the wall clock, is the run's end.
         const RunTimeline &timeline = *w.app->run_timeline;
-        const QDateTime start = *w.app->session.start_time;
-        const QDateTime end = *w.app->session.end_time;
-        const double paused = w.app->session._total_paused_sec.load();
+        const QDateTime start = *w.app->session().start_time;
+        const QDateTime end = *w.app->session().end_time;
+        const double paused = w.app->session()._total_paused_sec.load();
         QVERIFY(paused > 0);
         QCOMPARE(timeline.limit(), seconds_between(start, end) - paused);
         QVERIFY(qAbs(timeline.wall_at(timeline.limit(), true).msecsTo(end)) <= 1);
@@ -359,7 +359,7 @@ private slots:
                 timeline
                     .counts(w.app->card_widgets.value(ip).timeline->row(), 0, RunTimeline::BUCKETS)
                     .probes,
-                w.app->session.ip_data->find(ip)->total);
+                w.app->session().ip_data->find(ip)->total);
     }
 
     void pause_while_finishing_still_ends()
@@ -409,11 +409,11 @@ private slots:
         QTest::qWait(100); // the live table and its strips settle
         const QStringList running = places();
         app.pause_btn->click();
-        QVERIFY(app.session.paused);
+        QVERIFY(app.session().paused);
         QCOMPARE(app.notebook->tabText(2), QString("  Attivit\u00e0 in tempo reale  \u23f8  "));
         QCOMPARE(places(), running);
         app.pause_btn->click();
-        QVERIFY(!app.session.paused);
+        QVERIFY(!app.session().paused);
         QCOMPARE(places(), running);
 
         // The end of a run, then a mail that failed with a long description.
@@ -458,22 +458,22 @@ private slots:
         app.notebook->setCurrentIndex(1);
         app.smtp_server_entry->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-        QVERIFY(app.session.testing.load());
+        QVERIFY(app.session().testing.load());
         QCOMPARE(app.notebook->currentIndex(), 2); // the run shows its activity
         // From the activity tab, which has no run buttons.
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app.tab3,
                         Qt::Key_F6);
-        QVERIFY(app.session.paused);
+        QVERIFY(app.session().paused);
         QCOMPARE(app.pause_btn->text(), QString("\u25b6   Riprendi"));
         QCOMPARE(app.pause_btn->toolTip(), QString("Mette in pausa o riprende il test (F6)"));
         QTest::keyClick(app.tab3, Qt::Key_F6);
-        QVERIFY(!app.session.paused);
+        QVERIFY(!app.session().paused);
         QTest::keyClick(app.tab3, Qt::Key_F5); // a run goes on: nothing happens
-        QVERIFY(app.session.testing.load());
+        QVERIFY(app.session().testing.load());
         QTest::keyClick(app.tab3, Qt::Key_F7);
         QVERIFY(w.wait_for_end());
         QTest::keyClick(app.tab3, Qt::Key_F6); // no run: nothing happens
-        QVERIFY(!app.session.paused);
+        QVERIFY(!app.session().paused);
     }
 
     void report_that_cannot_be_written()
@@ -570,7 +570,7 @@ private slots:
         const QString rem = app->card_widgets.value("127.0.0.1").rem->text();
         QVERIFY2(rem == "00:02" || rem == "00:01" || rem == "00:00", qPrintable(rem));
         QVERIFY(QTest::qWaitFor([&] { return app->start_btn->isEnabled(); }, 15000));
-        const IpStats &st = *app->session.ip_data->find("127.0.0.1");
+        const IpStats &st = *app->session().ip_data->find("127.0.0.1");
         QVERIFY2(st.total >= 2 && st.total <= 3, qPrintable(QString::number(st.total)));
         QCOMPARE(st.failed, 0);
         QCOMPARE(app->card_widgets.value("127.0.0.1").ping->text(), QString::number(st.total));

@@ -228,14 +228,14 @@ void TestTestTab::nothing_rebuilds_while_testing()
     MainApp *app = w.app;
     type_count(app, QStringLiteral("3"));
     const auto entries = app->ip_entries_w;
-    app->session.testing = true;
+    app->session().testing = true;
     type_count(app, QStringLiteral("9"));
     QTest::keyClick(app->_spin, Qt::Key_Up);
     QTest::mouseClick(app->_refresh_btn, Qt::LeftButton);
     app->_refresh_ip_fields();
     QCOMPARE(app->ip_entries_w, entries);
     QCOMPARE(grid_places(app).size(), 3);
-    app->session.testing = false;
+    app->session().testing = false;
     app->_refresh_ip_fields();
     QVERIFY(app->ip_entries_w.size() != 3);
 }

@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "core/monitor/run_controller.h"
+
+#include <thread>
+
+#include "core/monitor/probe.h"
+#include "core/monitor/run_looks.h"
+#include "core/monitor/run_state.h"
+#include "core/report/email_delivery.h"
+
+namespace orvalis {
+
+namespace {
+
+// Hands a worker's effects to the controller's thread, one closure per call,
+// each carrying copies of what it tells.
+class PostingSink final : public WorkerSink {
+public:
+    PostingSink(RunController *to, std::shared_ptr<UiChannel> ui) : to_(to), ui_(std::move(ui)) {}
+    void log_line(const QString &message, LogTag tag) override
+    {
+        ui_->post([to = to_, message, tag] { Q_EMIT to->log_line(message, tag); });
+    }
+    void probe_and_log(const ProbeResult &r, const QString &message, LogTag tag) override
+    {
+        ui_->post([to = to_, r, message, tag] {
+            Q_EMIT to->probe_result(r);
+            Q_EMIT to->log_line(message, tag);
+        });
+    }
+
+private:
+    RunController *to_;
+    std::shared_ptr<UiChannel> ui_;
+};
+
+// The result e-mail on the calling thread; `to` is used only by the closures
+// posted to `ui`, which run while the controller exists.
+void deliver(RunController *to, const std::shared_ptr<UiChannel> &ui, const QString &report_path,
+             const RunSnapshot &run, const SmtpSettings &s)
+{
+    const std::optional<QString> failure = deliver_result_mail(report_path, run, s);
+    if (!failure) {
+        ui->post([to, recipient = s.recipient] {
+            Q_EMIT to->email_sent(recipient, to->now());
+            Q_EMIT to->log_line(QStringLiteral("Email inviata con successo a ") + recipient,
+                                LogTag::ok);
+        });
+        return;
+    }
+    ui->post([to, why = *failure] {
+        Q_EMIT to->email_failed(why);
+        Q_EMIT to->log_line(QStringLiteral("Errore invio email: ") + why, LogTag::error);
+    });
+}
+
+} // namespace
+
+RunController::RunController(RunSeams seams, std::shared_ptr<UiChannel> channel, QObject *parent)
+    : QObject(parent), seams_(std::move(seams)),
+      channel_(channel ? std::move(channel) : UiChannel::create(this))
+{
+}
+
+RunController::~RunController()
+{
+    if (session_->testing.load())
+        stop_run(*session_, now());
+    channel_->close();
+}
+
+QDateTime RunController::now() const
+{
+    return seams_.now ? seams_.now() : QDateTime::currentDateTime();
+}
+
+void RunController::set_state(RunState s)
+{
+    if (state_ == s)
+        return;
+    state_ = s;
+    Q_EMIT state_changed(s);
+}
+
+bool RunController::start(const RunPlan &plan)
+{
+    if (state_ != RunState::idle || plan.addresses.isEmpty())
+        return false;
+    plan_ = plan;
+    RunSession &s = *session_;
+    begin_run(s, plan.addresses, now());
+    unsaved_report_.forget();
+    set_state(RunState::running);
+
+    const WorkerClock clock = seams_.clock ? *seams_.clock : WorkerClock::system();
+    const ProbeFn probe = seams_.probe ? seams_.probe : ProbeFn(ping_host);
+    // Each worker holds the session and its records, so that a worker still
+    // winding down never outlives what it writes.
+    for (const QString &address : plan.addresses)
+        s.test_threads->emplace_back([this, session = session_, data = s.ip_data, ui = channel_,
+                                      address, minutes = plan.duration_min, clock, probe] {
+            IpStats *record = data->find(address);
+            if (!record)
+                return;
+            PostingSink sink(this, ui);
+            const WorkerRun run{session->testing, session->_run_event, *session->start_time,
+                                session->_total_paused_sec};
+            run_address_worker(address, minutes, *record, run, clock, probe, sink);
+        });
+    watch_workers(s.test_threads, [this, ui = channel_] { ui->post([this] { finish(); }); });
+    return true;
+}
+
+void RunController::count_ending_pause(const TimePoint &t)
+{
+    if (const auto pause = ending_pause(*session_, t))
+        Q_EMIT pause_counted(*pause);
+}
+
+// The button works until the run is over, after a stop too: the workers
+// then end all the same.
+void RunController::toggle_pause()
+{
+    if (state_ == RunState::idle)
+        return;
+    if (!session_->paused) {
+        pause_run(*session_, now());
+        set_state(RunState::paused);
+        Q_EMIT log_line(QStringLiteral("=== Test in pausa ==="), LogTag::warning);
+    } else {
+        const TimePoint t = now();
+        count_ending_pause(t);
+        resume_run(*session_, t);
+        set_state(RunState::running);
+        Q_EMIT log_line(QStringLiteral("=== Test ripreso ==="), LogTag::info);
+    }
+}
+
+void RunController::stop()
+{
+    if (state_ != RunState::running && state_ != RunState::paused)
+        return;
+    const TimePoint t = now();
+    count_ending_pause(t);
+    stop_run(*session_, t);
+    set_state(RunState::finishing);
+}
+
+// Runs on the controller's thread once the watcher has seen every worker end.
+void RunController::finish()
+{
+    RunSession &s = *session_;
+    s.testing.store(false);
+    set_state(RunState::finishing);
+    s.end_time = now();
+
+    const RunSnapshot run = snapshot_of(s, *s.end_time);
+    const ReportWrite written = write_report(run, plan_.report_name);
+    if (!written.error.isEmpty()) {
+        Q_EMIT log_line(report_error_line(written.error), LogTag::error);
+        unsaved_report_.keep(run, plan_.report_name, written.error);
+    }
+    Q_EMIT finished(RunEnd{run, written});
+    set_state(RunState::idle);
+    const bool saved = !written.path.isEmpty();
+    Q_EMIT log_line(report_saved_line(saved), saved ? LogTag::header : LogTag::error);
+    // The e-mail carries the report: without one it does not go.
+    if (saved && plan_.email)
+        send_email(written.path, run, *plan_.email);
+}
+
+ReportWrite RunController::save_report_as(const QString &path,
+                                          const std::optional<SmtpSettings> &email)
+{
+    if (!unsaved_report_.pending())
+        return {};
+    const ReportWrite written = unsaved_report_.save_as(path);
+    if (!written.error.isEmpty()) {
+        Q_EMIT log_line(report_error_line(written.error), LogTag::error);
+        return written;
+    }
+    Q_EMIT log_line(report_saved_as_line(written.path), LogTag::ok);
+    if (email)
+        send_email(written.path, *unsaved_report_.run(), *email);
+    return written;
+}
+
+void RunController::send_email(const QString &report_path, const RunSnapshot &run,
+                               const SmtpSettings &s)
+{
+    Q_EMIT email_sending(s.recipient);
+    Q_EMIT log_line(QStringLiteral("Invio email in corso\u2026"), LogTag::warning);
+    // A detached thread: it never keeps the process alive and holds only
+    // copies and the channel.
+    std::thread([to = this, ui = channel_, report_path, run, s] {
+        deliver(to, ui, report_path, run, s);
+    }).detach();
+}
+
+void RunController::deliver_email(const QString &report_path, const RunSnapshot &run,
+                                  const SmtpSettings &s)
+{
+    deliver(this, channel_, report_path, run, s);
+}
+
+} // namespace orvalis

@@ -1,0 +1,270 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Whole runs without a window: the controller starts the workers, pauses,
+// stops, writes the report and decides on the result e-mail, and everything
+// it tells comes as typed signals.
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "core/monitor/run_controller.h"
+#include "fast_motion.h"
+#include "run_invariants.h"
+
+using namespace orvalis;
+using orvalis::testing::check_invariants;
+
+Q_DECLARE_METATYPE(orvalis::RunState)
+
+namespace {
+
+// A controller on the fast clock and the fake probe, and everything it says.
+struct Run {
+    FastClock fast{100.0};
+    FakeProbe probe;
+    QTemporaryDir dir;
+    std::unique_ptr<RunController> c;
+    QList<RunState> states;
+    QList<ProbeResult> results;
+    QStringList lines;
+    QList<LogTag> tags;
+    QList<TimelinePause> pauses;
+    std::optional<RunEnd> end;
+    QStringList email; // "sending <to>", "sent <to>", "failed <why>"
+
+    Run()
+    {
+        c = std::make_unique<RunController>(
+            RunSeams{probe.fn(), fast.worker_clock(), [this] { return fast.wall(); }});
+        RunController *r = c.get();
+        QObject::connect(r, &RunController::state_changed, r, [this](RunState s) { states << s; });
+        QObject::connect(r, &RunController::probe_result, r,
+                         [this](const ProbeResult &p) { results << p; });
+        QObject::connect(r, &RunController::log_line, r, [this](const QString &m, LogTag t) {
+            lines << m;
+            tags << t;
+        });
+        QObject::connect(r, &RunController::pause_counted, r,
+                         [this](const TimelinePause &p) { pauses << p; });
+        QObject::connect(r, &RunController::finished, r, [this](const RunEnd &e) { end = e; });
+        QObject::connect(r, &RunController::email_sending, r,
+                         [this](const QString &to) { email << "sending " + to; });
+        QObject::connect(r, &RunController::email_sent, r,
+                         [this](const QString &to, const QDateTime &) { email << "sent " + to; });
+        QObject::connect(r, &RunController::email_failed, r,
+                         [this](const QString &why) { email << "failed " + why; });
+    }
+    ~Run()
+    {
+        if (c->state() != RunState::idle) {
+            c->stop();
+            wait_for_end();
+        }
+    }
+    Run(const Run &) = delete;
+    Run &operator=(const Run &) = delete;
+
+    RunPlan plan(QStringList addresses, double minutes, const QString &report = "report")
+    {
+        return RunPlan{std::move(addresses), minutes, dir.filePath(report), std::nullopt};
+    }
+    bool wait_for_end(int timeout_ms = 20000)
+    {
+        return QTest::qWaitFor([&] { return end && c->state() == RunState::idle; }, timeout_ms);
+    }
+    qsizetype probes_of(const QString &address) const
+    {
+        return std::count_if(results.begin(), results.end(),
+                             [&](const ProbeResult &r) { return r.address == address; });
+    }
+    QString report_text() const
+    {
+        QFile f(end->report.path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
+
+// Settings for a server that refuses every connection: a port that was
+// free a moment ago.
+SmtpSettings refused_email()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost);
+    SmtpSettings e;
+    e.server = QStringLiteral("127.0.0.1");
+    e.port = QString::number(s.serverPort());
+    e.protocol = PROTO_STARTTLS;
+    e.sender = QStringLiteral("noc@example.com");
+    e.recipient = QStringLiteral("desk@example.com");
+    e.timeout_ms = 2000;
+    return e;
+}
+
+} // namespace
+
+class TestRunController : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void a_run_to_its_end_writes_the_report()
+    {
+        Run r;
+        r.probe.fail(QStringLiteral("127.0.0.2"), {2, 3});
+        QVERIFY(r.c->start(r.plan({"127.0.0.1", "127.0.0.2"}, 5.0 / 60.0)));
+        QVERIFY(r.wait_for_end());
+
+        QCOMPARE(r.states,
+                 (QList<RunState>{RunState::running, RunState::finishing, RunState::idle}));
+        // Every probe came as a result, in order, with the record's counters.
+        const RunSnapshot &run = r.end->run;
+        for (const auto &[address, stats] : run.ip_data) {
+            QCOMPARE(r.probes_of(address), stats.total);
+            check_invariants(stats);
+        }
+        QVERIFY(run.ip_data.find("127.0.0.1")->total >= 4);
+        const IpStats &bad = *run.ip_data.find("127.0.0.2");
+        QCOMPARE(bad.failed, qint64(2));
+        QCOMPARE(bad.down_events.size(), size_t(1));
+        for (const ProbeResult &p : r.results)
+            QCOMPARE(p.up, !(p.address == "127.0.0.2" && (p.total == 2 || p.total == 3)));
+        QCOMPARE(r.end->run.end_time, *r.c->session().end_time);
+
+        // The report is on disk under the typed name, and the log says so
+        // last; no e-mail was asked for.
+        QVERIFY(r.end->report.error.isEmpty());
+        QCOMPARE(r.end->report.path, r.dir.filePath("report.txt"));
+        QVERIFY(r.report_text().contains("127.0.0.2"));
+        QCOMPARE(r.lines.last(), QString("=== Test completato. Log salvato. ==="));
+        QCOMPARE(r.tags.last(), LogTag::header);
+        QVERIFY(r.lines.contains("=== Avvio monitoraggio su 127.0.0.1 ==="));
+        QVERIFY(r.email.isEmpty());
+        QVERIFY(!r.c->unsaved_report().pending());
+    }
+
+    void pause_holds_the_workers_and_counts_on_resume()
+    {
+        Run r;
+        QVERIFY(r.c->start(r.plan({"127.0.0.1"}, 10.0)));
+        QTRY_VERIFY(r.results.size() >= 2);
+        r.c->toggle_pause();
+        QCOMPARE(r.c->state(), RunState::paused);
+        QCOMPARE(r.lines.last(), QString("=== Test in pausa ==="));
+        QTRY_COMPARE(r.c->session()._run_event.waiting(), 1);
+        const qsizetype held = r.results.size();
+        QTest::qWait(100); // ten seconds of the fast clock
+        QCOMPARE(r.results.size(), held);
+
+        r.c->toggle_pause();
+        QCOMPARE(r.c->state(), RunState::running);
+        QCOMPARE(r.lines.last(), QString("=== Test ripreso ==="));
+        QCOMPARE(r.pauses.size(), 1);
+        QTRY_VERIFY(r.results.size() > held);
+
+        r.c->stop();
+        QCOMPARE(r.c->state(), RunState::finishing);
+        QVERIFY(r.wait_for_end());
+        QCOMPARE(r.states, (QList<RunState>{RunState::running, RunState::paused, RunState::running,
+                                            RunState::finishing, RunState::idle}));
+        // The pause is out of the run's active time.
+        QVERIFY(r.c->session()._total_paused_sec.load() >= 9.0);
+        QVERIFY(r.report_text().contains("127.0.0.1"));
+    }
+
+    void stop_during_a_pause_counts_the_pause()
+    {
+        Run r;
+        QVERIFY(r.c->start(r.plan({"127.0.0.1"}, 10.0)));
+        QTRY_VERIFY(!r.results.isEmpty());
+        r.c->toggle_pause();
+        QTest::qWait(50);
+        r.c->stop();
+        QCOMPARE(r.pauses.size(), 1);
+        QVERIFY(r.wait_for_end());
+        QVERIFY(!r.c->session().paused);
+        QVERIFY(r.end->report.error.isEmpty());
+    }
+
+    void start_is_refused_while_a_run_goes_on_or_without_addresses()
+    {
+        Run r;
+        QVERIFY(!r.c->start(r.plan({}, 1.0)));
+        QCOMPARE(r.c->state(), RunState::idle);
+        QVERIFY(r.c->start(r.plan({"127.0.0.1"}, 10.0)));
+        QVERIFY(!r.c->start(r.plan({"127.0.0.9"}, 1.0)));
+        QCOMPARE(r.c->session().ip_data->addresses(), QStringList{"127.0.0.1"});
+        r.c->stop();
+        QVERIFY(!r.c->start(r.plan({"127.0.0.9"}, 1.0))); // still finishing
+        QVERIFY(r.wait_for_end());
+        // Pause and stop without a run change nothing.
+        r.states.clear();
+        r.c->toggle_pause();
+        r.c->stop();
+        QVERIFY(r.states.isEmpty());
+    }
+
+    // A report that cannot be written is kept, told, and the e-mail that
+    // would carry it does not go; written elsewhere later, it goes.
+    void unwritable_report_is_kept_and_the_email_waits_for_it()
+    {
+        Run r;
+        RunPlan plan = r.plan({"127.0.0.1"}, 2.0 / 60.0, "no-such-folder/report");
+        plan.email = refused_email();
+        QVERIFY(r.c->start(plan));
+        QVERIFY(r.wait_for_end());
+        QVERIFY(r.end->report.path.isEmpty());
+        QVERIFY(!r.end->report.error.isEmpty());
+        QVERIFY(r.c->unsaved_report().pending());
+        QCOMPARE(r.lines.last(), QString("=== Test completato. Log NON salvato. ==="));
+        QCOMPARE(r.tags.last(), LogTag::error);
+        QVERIFY(r.lines.contains("Errore salvataggio report: " + r.end->report.error));
+        QTest::qWait(50);
+        QVERIFY(r.email.isEmpty());
+
+        const ReportWrite written = r.c->save_report_as(r.dir.filePath("elsewhere"), plan.email);
+        QCOMPARE(written.path, r.dir.filePath("elsewhere.txt"));
+        QVERIFY(!r.c->unsaved_report().pending());
+        QVERIFY(r.lines.contains("Report salvato in " + written.path));
+        QTRY_COMPARE_WITH_TIMEOUT(r.email.size(), 2, 10000);
+        QCOMPARE(r.email[0], QString("sending desk@example.com"));
+        QVERIFY(r.email[1].startsWith("failed "));
+        QCOMPARE(r.lines.last(), "Errore invio email: " + r.email[1].mid(7));
+        QCOMPARE(r.tags.last(), LogTag::error);
+    }
+
+    void written_report_sends_the_email()
+    {
+        Run r;
+        RunPlan plan = r.plan({"127.0.0.1"}, 2.0 / 60.0);
+        plan.email = refused_email();
+        QVERIFY(r.c->start(plan));
+        QVERIFY(r.wait_for_end());
+        QCOMPARE(r.email.value(0), QString("sending desk@example.com"));
+        QCOMPARE(r.lines.last(), QString("Invio email in corso\u2026"));
+        QTRY_COMPARE_WITH_TIMEOUT(r.email.size(), 2, 10000);
+        QVERIFY(r.email[1].startsWith("failed "));
+    }
+
+    // Going away mid-run stops the workers; what they still post is dropped.
+    void controller_gone_during_a_run()
+    {
+        // Outlive the workers, which may still be winding down at the end.
+        static FastClock fast(100.0);
+        static FakeProbe probe;
+        QTemporaryDir dir;
+        auto c = std::make_unique<RunController>(
+            RunSeams{probe.fn(), fast.worker_clock(), [] { return fast.wall(); }});
+        int lines = 0;
+        QObject::connect(c.get(), &RunController::log_line, c.get(), [&] { ++lines; });
+        QVERIFY(c->start(RunPlan{{"127.0.0.1", "127.0.0.2"}, 10.0, dir.filePath("r"), {}}));
+        QTRY_VERIFY(lines >= 2);
+        c.reset();
+        QTest::qWait(100);
+        QVERIFY(!QFile::exists(dir.filePath("r.txt")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRunController)
+#include "test_run_controller.moc"
