@@ -20,7 +20,7 @@
 #include "bench_window.h"
 #include "core/monitor/timeline.h"
 #include "gui/main_app.h"
-#include "gui/widgets/timeline_strip.h"
+#include "gui/widgets/status_table_view.h"
 
 using namespace orvalis;
 namespace b = orvalis::bench;
@@ -41,8 +41,7 @@ double tick_ns(MainApp &app, const QStringList &ips, int first_sec, int ticks, b
                 app._update_timeline(ips[i], sec + 0.003 * i, ok);
             }
             app.run_timeline->set_now(sec + 0.5);
-            for (const CardRow &r : std::as_const(app.card_widgets))
-                r.timeline->show_now();
+            app.status_view->show_timeline_now();
         }
         QApplication::processEvents(); // paint, as the event loop would
     }
@@ -62,12 +61,14 @@ int main(int argc, char *argv[])
     // A two-hour run: about seven seconds a bucket.
     app->_build_cards(ips, 7200.0);
     QApplication::processEvents();
-    const int width = app->card_widgets.first().timeline->contentsRect().width();
+    StatusTableView *table = app->status_view;
+    const int width = table->strip_area(0).width();
     app->_tab1_canvas->ensureWidgetVisible(app->cards_outer);
     QApplication::processEvents();
     int in_view = 0;
-    for (const CardRow &r : std::as_const(app->card_widgets))
-        in_view += r.timeline->visibleRegion().isEmpty() ? 0 : 1;
+    const QRegion visible = table->viewport()->visibleRegion();
+    for (int row = 0; row < table->table()->rowCount(); ++row)
+        in_view += visible.intersects(table->strip_rect(row)) ? 1 : 0;
 
     const int ticks = 600;
     tick_ns(*app, ips, 0, 30, true); // warm up
@@ -85,8 +86,7 @@ int main(int argc, char *argv[])
     const qint64 full_start = b::thread_cpu_ns();
     const int full_rounds = 50;
     for (int i = 0; i < full_rounds; ++i) {
-        for (const CardRow &r : std::as_const(app->card_widgets))
-            r.timeline->update();
+        table->show_timeline_change(-1, TimelineChange{0, RunTimeline::BUCKETS - 1, true});
         QApplication::processEvents();
     }
     const double full_ms = double(b::thread_cpu_ns() - full_start) / 1e6 / full_rounds;

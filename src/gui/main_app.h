@@ -58,7 +58,8 @@ namespace orvalis {
 
 class RunTimeline;
 class SmtpClient;
-class TimelineStrip;
+class StatusTableModel;
+class StatusTableView;
 
 // What tests replace. Every member left empty gets the real thing.
 struct AppSeams {
@@ -69,18 +70,6 @@ struct AppSeams {
     QString config_file; // settings file path
     QList<QSslCertificate> smtp_trusted_cas; // trust these instead of the system store
     std::optional<int> smtp_timeout_ms; // SMTP connect/read/write limit
-};
-
-// One row of the live table.
-struct CardRow {
-    QFrame *row = nullptr;
-    QLabel *ip = nullptr;
-    QLabel *status = nullptr;
-    QLabel *ping = nullptr;
-    QLabel *fail = nullptr;
-    QLabel *last = nullptr;
-    QLabel *rem = nullptr;
-    TimelineStrip *timeline = nullptr;
 };
 
 class MainApp : public QObject {
@@ -127,6 +116,9 @@ public:
     void _build_cards(const QStringList &ips,
                       double duration_sec = std::numeric_limits<double>::infinity());
     void _update_card(const QString &ip, const StatusRowLook &look);
+    // The row of the probe's address after the probe, and its end.
+    void _show_probe(const ProbeResult &r);
+    void _show_final(const QString &ip, const IpStats &stats, const TimePoint &end);
     // One probe of `ip`, sent at `sent_at` seconds of active time, on its
     // row's timeline strip.
     void _update_timeline(const QString &ip, double sent_at, bool ok);
@@ -243,7 +235,10 @@ public:
     QPushButton *stop_btn = nullptr;
     QGroupBox *cards_outer = nullptr;
     QLabel *result_label = nullptr;
-    QMap<QString, CardRow> card_widgets;
+    // The live table: its rows and the view that shows them in cards_outer,
+    // both made by the first _build_cards.
+    StatusTableModel *status_model = nullptr;
+    StatusTableView *status_view = nullptr;
     // The current (or last) run's timeline, drawn by the rows' strips; its
     // marker moves on the timer's ticks while the run goes on.
     std::shared_ptr<RunTimeline> run_timeline;

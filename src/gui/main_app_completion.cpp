@@ -25,7 +25,7 @@ void MainApp::_show_run_end(const RunEnd &e)
     _toggle_email_fields();
 
     for (const auto &[address, stats] : ip_data)
-        _update_card(address, final_row(stats, end));
+        _show_final(address, stats, end);
     _finish_timeline(end);
     const Verdict verdict = run_verdict(ip_data);
     result_label->setText(verdict.text);

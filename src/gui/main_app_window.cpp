@@ -97,10 +97,7 @@ void MainApp::_connect_run()
     RunController *c = controller_;
     connect(c, &RunController::state_changed, this, &MainApp::_show_run_state);
     connect(c, &RunController::log_line, this, [this](const QString &m, LogTag t) { log(m, t); });
-    connect(c, &RunController::probe_result, this, [this](const ProbeResult &r) {
-        _update_card(r.address, probe_row(r));
-        _update_timeline(r.address, r.sent_at, r.up);
-    });
+    connect(c, &RunController::probe_result, this, &MainApp::_show_probe);
     connect(c, &RunController::pause_counted, this, [this](const TimelinePause &p) {
         if (run_timeline)
             run_timeline->add_pause(p);

@@ -6,11 +6,14 @@
 // never rendered and an image it names is never loaded.
 #include <QtTest>
 
+#include <QAccessible>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QTextDocument>
+#include <QToolTip>
 
 #include <functional>
 
@@ -18,6 +21,7 @@
 #include "core/common/palette.h"
 #include "gui/qt_dialogs.h"
 #include "in_dir.h"
+#include "status_table_cells.h"
 
 using namespace orvalis;
 
@@ -57,10 +61,6 @@ private slots:
     {
         QTest::addColumn<Place>("place");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("address in the table row") << Place([](AppFixture &f) {
-            f.app->_build_cards({MARKUP});
-            return f.app->card_widgets.value(MARKUP).ip;
-        }) << MARKUP;
         QTest::newRow("report path") << Place([](AppFixture &f) {
             f.app->_set_test_status(QStringLiteral("Test completato"), C_OK, "/tmp/" + MARKUP);
             return f.app->_st_log_lbl;
@@ -117,6 +117,33 @@ private slots:
         } else if (!tip.isEmpty()) {
             QCOMPARE(tip, shown);
         }
+    }
+
+    // The address in its table row: the cell's text as typed (the cell
+    // draws it with QPainter::drawText, which takes no markup), for screen
+    // readers too, and its tooltip shows it as typed.
+    void address_in_the_table_row_is_shown_as_typed()
+    {
+        AppFixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        f.app->_build_cards({MARKUP});
+        QCOMPARE(orvalis::test::cell_text(*f.app, MARKUP, StatusTableModel::address), MARKUP);
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(f.app->status_view);
+        QCOMPARE(table->tableInterface()->cellAt(0, 0)->text(QAccessible::Name), MARKUP);
+        StatusTableView *v = f.app->status_view;
+        const QRect cell = v->visualRect(f.app->status_model->index(0, 0));
+        QWidget *vp = v->viewport();
+        const QPoint at = cell.center();
+        QHelpEvent help(QEvent::ToolTip, at, vp->mapToGlobal(at));
+        QCoreApplication::sendEvent(vp, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        const QString tip = QToolTip::text();
+        QToolTip::hideText();
+        QVERIFY(Qt::mightBeRichText(tip));
+        QTextDocument doc;
+        doc.setHtml(tip);
+        QCOMPARE(doc.toPlainText(), MARKUP);
     }
 
     // Every label of the window takes plain text, whatever it shows now.

@@ -27,10 +27,10 @@
 #include "core/report/report_text.h"
 #include "fast_run.h"
 #include "gui/widgets/elided_label.h"
-#include "gui/widgets/timeline_strip.h"
 #include "gui/widgets/ui_kit.h"
 #include "in_dir.h"
 #include "permissions.h"
+#include "status_table_cells.h"
 
 using namespace orvalis;
 
@@ -56,7 +56,7 @@ struct RunWindow : FastRunWindow {
     }
     QString status_of(const QString &ip) const
     {
-        return app->card_widgets.value(ip).status->text();
+        return orvalis::test::cell_text(*app, ip, StatusTableModel::status);
     }
     // The end of a clean run whose report could not be written: the log
     // and the status panel's file line say so in red, with the system's
@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(w.app->notebook->currentIndex(), tab_before);
         QVERIFY(w.app->start_btn->isEnabled() && w.app->logfile_entry->isEnabled());
         QVERIFY(!w.app->pause_btn->isEnabled() && !w.app->stop_btn->isEnabled());
-        QVERIFY(w.app->card_widgets.isEmpty());
+        QVERIFY(orvalis::test::table_addresses(*w.app).isEmpty());
     }
 
     void email_checks_come_last_and_only_when_ticked()
@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(background_color(w.app->_act_status), QString("#c0392b"));
         QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  ●  "));
         QCOMPARE(w.app->notebook->currentIndex(), 2);
-        QCOMPARE(w.app->card_widgets.keys().size(), 2);
+        QCOMPARE(orvalis::test::table_addresses(*w.app).size(), 2);
 
         QVERIFY(w.wait_for_end());
 
@@ -210,31 +210,35 @@ private slots:
         for (const auto &[ip, status, color] :
              {std::tuple{QString("127.0.0.1"), QString("OK"), C_OK},
               std::tuple{QString("127.0.0.2"), QString("PROBLEMI"), C_ERR}}) {
-            const CardRow &row = w.app->card_widgets.value(ip);
-            QCOMPARE(row.status->text(), status);
-            QCOMPARE(text_color(row.status), color);
-            QCOMPARE(row.last->text(), end_clock);
-            QCOMPARE(row.rem->text(), QString("FINE"));
-            QCOMPARE(row.ping->text(), QString::number(w.app->session().ip_data->find(ip)->total));
+            using orvalis::test::cell_text;
+            QCOMPARE(cell_text(*w.app, ip, StatusTableModel::status), status);
+            QCOMPARE(
+                cell_text(*w.app, ip, StatusTableModel::status, StatusTableModel::TextColorRole),
+                color);
+            QCOMPARE(cell_text(*w.app, ip, StatusTableModel::last), end_clock);
+            QCOMPARE(cell_text(*w.app, ip, StatusTableModel::remaining), QString("FINE"));
+            QCOMPARE(cell_text(*w.app, ip, StatusTableModel::total),
+                     QString::number(w.app->session().ip_data->find(ip)->total));
         }
-        QCOMPARE(w.app->card_widgets.value("127.0.0.2").fail->text(), QString("1"));
+        QCOMPARE(orvalis::test::cell_text(*w.app, "127.0.0.2", StatusTableModel::failed),
+                 QString("1"));
         // The timelines stay with the final rows: six seconds to scale, every
         // probe in, the marker gone.
         const RunTimeline &timeline = *w.app->run_timeline;
         QVERIFY(!timeline.running() && !timeline.open_axis());
         QCOMPARE(timeline.axis_seconds(), 6.0);
         for (const QString ip : {"127.0.0.1", "127.0.0.2"}) {
-            const TimelineStrip *strip = w.app->card_widgets.value(ip).timeline;
-            QVERIFY(strip && strip->isVisibleTo(w.app->cards_outer));
-            const TimelineCounts c = timeline.counts(strip->row(), 0, RunTimeline::BUCKETS);
+            const int row = orvalis::test::table_row(*w.app, ip);
+            QVERIFY(row >= 0 && w.app->status_view->isVisibleTo(w.app->cards_outer));
+            QVERIFY(w.app->status_view->strip_rect(row).width() > 0);
+            const TimelineCounts c = timeline.counts(row, 0, RunTimeline::BUCKETS);
             QCOMPARE(c.probes, w.app->session().ip_data->find(ip)->total);
             QCOMPARE(c.failed, w.app->session().ip_data->find(ip)->failed);
-            QCOMPARE(strip->now_column(), -1);
         }
-        QVERIFY(w.app->card_widgets.value("127.0.0.2")
-                    .timeline->accessibleDescription()
+        QCOMPARE(w.app->status_view->now_column(), -1);
+        QVERIFY(orvalis::test::cell_text(*w.app, "127.0.0.2", StatusTableModel::timeline)
                     .startsWith("1 interruzione, di "));
-        QCOMPARE(w.app->card_widgets.value("127.0.0.1").timeline->accessibleDescription(),
+        QCOMPARE(orvalis::test::cell_text(*w.app, "127.0.0.1", StatusTableModel::timeline),
                  QString("0 interruzioni"));
         QCOMPARE(w.app->result_label->text(), QString("Problema di connessione"));
         QCOMPARE(text_color(w.app->result_label), C_ERR);
@@ -302,8 +306,7 @@ private slots:
         QTRY_VERIFY(w.log_lines().filter("Ping OK").size() >= 4);
         const QString inizio = w.app->_act_status->text();
         // While the run goes on the strips show the marker.
-        for (const CardRow &r : std::as_const(w.app->card_widgets))
-            QVERIFY(r.timeline->now_column() >= 0);
+        QVERIFY(w.app->status_view->now_column() >= 0);
 
         w.app->toggle_pause();
         QCOMPARE(w.app->pause_btn->text(), QString("▶   Riprendi"));
@@ -355,11 +358,9 @@ private slots:
         QCOMPARE(timeline.limit(), seconds_between(start, end) - paused);
         QVERIFY(qAbs(timeline.wall_at(timeline.limit(), true).msecsTo(end)) <= 1);
         for (const QString ip : {"127.0.0.1", "127.0.0.2"})
-            QCOMPARE(
-                timeline
-                    .counts(w.app->card_widgets.value(ip).timeline->row(), 0, RunTimeline::BUCKETS)
-                    .probes,
-                w.app->session().ip_data->find(ip)->total);
+            QCOMPARE(timeline.counts(orvalis::test::table_row(*w.app, ip), 0, RunTimeline::BUCKETS)
+                         .probes,
+                     w.app->session().ip_data->find(ip)->total);
     }
 
     void pause_while_finishing_still_ends()
@@ -565,15 +566,16 @@ private slots:
         app->logfile_entry->setText("loopback");
         app->duration_entry->setText("0.05");
         app->start_test();
-        QTRY_COMPARE_WITH_TIMEOUT(app->card_widgets.value("127.0.0.1").status->text(),
+        using orvalis::test::cell_text;
+        QTRY_COMPARE_WITH_TIMEOUT(cell_text(*app, "127.0.0.1", StatusTableModel::status),
                                   QString("OK"), 5000);
-        const QString rem = app->card_widgets.value("127.0.0.1").rem->text();
+        const QString rem = cell_text(*app, "127.0.0.1", StatusTableModel::remaining);
         QVERIFY2(rem == "00:02" || rem == "00:01" || rem == "00:00", qPrintable(rem));
         QVERIFY(QTest::qWaitFor([&] { return app->start_btn->isEnabled(); }, 15000));
         const IpStats &st = *app->session().ip_data->find("127.0.0.1");
         QVERIFY2(st.total >= 2 && st.total <= 3, qPrintable(QString::number(st.total)));
         QCOMPARE(st.failed, 0);
-        QCOMPARE(app->card_widgets.value("127.0.0.1").ping->text(), QString::number(st.total));
+        QCOMPARE(cell_text(*app, "127.0.0.1", StatusTableModel::total), QString::number(st.total));
         const QString text = app->log_text->text();
         QCOMPARE(text.count("[127.0.0.1] Ping OK"), int(st.total));
 

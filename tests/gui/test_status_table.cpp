@@ -1,50 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The live status table: rows, colours, updates, rebuilds, and the page's
-// scroll range around it.
-#include <QFrame>
+// The live status table: rows, colours, updates, rebuilds, what a change
+// repaints, what a screen reader gets, and the page's scroll range around it.
+#include <QAccessible>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
+#include <QPaintEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 
+#include <algorithm>
+
 #include "core/common/palette.h"
 #include "core/setup/card_colors.h"
-#include "gui/widgets/timeline_strip.h"
 #include "gui/widgets/ui_kit.h"
 #include "setup_fixture.h"
+#include "status_table_cells.h"
 
 using namespace orvalis;
-using orvalis::test::Window;
+using namespace orvalis::test;
+using M = StatusTableModel;
 
 namespace {
-
-QList<QLabel *> cells(const CardRow &r) { return {r.ip, r.status, r.ping, r.fail, r.last, r.rem}; }
-
-QStringList texts(const CardRow &r)
-{
-    QStringList out;
-    for (QLabel *l : cells(r))
-        out << l->text();
-    return out;
-}
-
-// The colour each cell shows on screen next to its text, and the row's own
-// padding, read from a rendering of the row.
-QStringList shown_backgrounds(const CardRow &r)
-{
-    const QImage img = r.row->grab().toImage();
-    QStringList out{img.pixelColor(1, 1).name()};
-    for (QLabel *l : cells(r)) {
-        const QPoint p = l->geometry().topRight() + QPoint(-2, l->height() / 2);
-        out << img.pixelColor(p).name();
-    }
-    return out;
-}
 
 QStringList addresses(int n)
 {
@@ -54,17 +36,75 @@ QStringList addresses(int n)
     return out;
 }
 
+QImage shown(const MainApp &app)
+{
+    QCoreApplication::processEvents();
+    return app.status_view->viewport()->grab().toImage();
+}
+
+// The colour of the row's own padding and of each text cell next to its
+// text (its right end), as the row is on screen.
+QStringList shown_backgrounds(const MainApp &app, const QString &ip)
+{
+    const QImage img = shown(app);
+    const StatusTableView *v = app.status_view;
+    const int row = table_row(app, ip);
+    const QRect first = v->visualRect(app.status_model->index(row, 0));
+    const int y = first.center().y();
+    QStringList out{img.pixelColor(1, first.top() + 2).name()};
+    for (int c = 0; c < M::timeline; ++c)
+        out << img.pixelColor(v->visualRect(app.status_model->index(row, c)).right() - 2, y).name();
+    return out;
+}
+
+int distance(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+}
+
+// The colour the cell's text is drawn in, of the table's text colours: the
+// one nearest to the pixel that stands out most from the row's background.
+QString ink_of(const MainApp &app, const QString &ip, int column)
+{
+    const QImage img = shown(app);
+    const int row = table_row(app, ip);
+    // Within the row's background, without the gaps above and below.
+    const QRect cell =
+        app.status_view->visualRect(app.status_model->index(row, column)).adjusted(0, 1, 0, -1);
+    const QColor bg(
+        app.status_model->data(app.status_model->index(row, column), M::RowBackgroundRole)
+            .toString());
+    QColor most = bg;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            if (distance(img.pixelColor(x, y), bg) > distance(most, bg))
+                most = img.pixelColor(x, y);
+    QString nearest;
+    for (const QString &c : {LIGHT_TEXT, C_OK, C_ERR, C_MUTED, C_WARN, C_INFO})
+        if (nearest.isEmpty() || distance(most, QColor(c)) < distance(most, QColor(nearest)))
+            nearest = c;
+    return nearest;
+}
+
+StatusRowLook look(const QString &status, const QString &color, qint64 total, qint64 failed,
+                   const QString &last, const QString &remaining)
+{
+    return StatusRowLook{status, color, total, failed, last, remaining};
+}
+
 } // namespace
 
 class TestStatusTable : public QObject {
     Q_OBJECT
 private slots:
     void three_addresses_build_header_and_rows();
-    void row_colour_follows_status_colour_data();
+    void rows_are_drawn_as_bands_with_gaps();
     void row_colour_follows_status_colour();
     void update_shows_counts_and_texts();
     void unknown_address_changes_nothing();
+    void updates_repaint_only_what_changed();
     void second_build_replaces_the_first();
+    void screen_readers_get_a_table();
     void scroll_range_reaches_the_verdict();
 };
 
@@ -77,83 +117,123 @@ void TestStatusTable::three_addresses_build_header_and_rows()
     app->_build_cards(ips);
 
     QVERIFY(!app->cards_outer->findChild<QLabel *>(QStringLiteral("cards_placeholder")));
-    auto *header = app->cards_outer->findChild<QFrame *>(QStringLiteral("cards_header"));
-    QVERIFY(header);
+    StatusTableView *v = app->status_view;
+    QVERIFY(v && v->isVisible() && v->parentWidget() == app->cards_outer);
+    QHeaderView *header = v->horizontalHeader();
+    QVERIFY(header->isVisible());
     QStringList captions;
-    for (QLabel *l : header->findChildren<QLabel *>())
-        captions << l->text();
+    for (int c = 0; c < header->count(); ++c)
+        captions << header->model()->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(captions,
              (QStringList{QStringLiteral("IP"), QStringLiteral("Stato"), QStringLiteral("Ping"),
                           QStringLiteral("Falliti"), QStringLiteral("Ultimo ping"),
                           QStringLiteral("Tempo rimanente"), QStringLiteral("Andamento")}));
     const QImage hdr = header->grab().toImage();
     QCOMPARE(hdr.pixelColor(1, 1).name(), HDR_BG);
+    // Every caption, "Andamento" too, on HDR_BG to its section's end.
+    for (int c = 0; c < header->count(); ++c)
+        QCOMPARE(hdr.pixelColor(header->sectionViewportPosition(c) + header->sectionSize(c) - 2, 1)
+                     .name(),
+                 HDR_BG);
 
-    QCOMPARE(app->card_widgets.size(), 3);
-    int last_y = header->y();
+    QCOMPARE(table_addresses(*app), ips); // entry order
+    int last_y = -1;
     for (const QString &ip : ips) {
-        QVERIFY(app->card_widgets.contains(ip));
-        const CardRow &r = app->card_widgets[ip];
-        QCOMPARE(texts(r),
+        QCOMPARE(row_texts(*app, ip),
                  (QStringList{ip, QStringLiteral("Attesa…"), QStringLiteral("0"),
                               QStringLiteral("0"), QStringLiteral("--"), QStringLiteral("--:--")}));
-        QCOMPARE(shown_backgrounds(r), QStringList(7, CARD_BG));
-        QVERIFY(r.row->y() > last_y); // entry order, top to bottom
-        last_y = r.row->y();
+        QCOMPARE(shown_backgrounds(*app, ip), QStringList(7, CARD_BG));
+        const int y = v->visualRect(app->status_model->index(table_row(*app, ip), 0)).y();
+        QVERIFY(y > last_y); // top to bottom
+        last_y = y;
     }
-    // Header captions line up with the cells below them.
-    const CardRow &first = app->card_widgets[ips[0]];
-    const auto caps = header->findChildren<QLabel *>();
-    for (int c = 0; c < 6; ++c) {
-        QCOMPARE(caps[c]->mapTo(app->cards_outer, QPoint()).x(),
-                 cells(first)[c]->mapTo(app->cards_outer, QPoint()).x());
-        QCOMPARE(caps[c]->width(), cells(first)[c]->width());
+    // Header captions line up with the cells below them: the header's
+    // sections are the view's columns.
+    for (int c = 0; c < M::column_count; ++c) {
+        const QRect cell = v->visualRect(app->status_model->index(0, c));
+        QCOMPARE(header->sectionViewportPosition(c), cell.x());
+        QCOMPARE(header->sectionSize(c), cell.width());
     }
-    // The timeline's caption: the header's font and colours, over the strip,
-    // its text where the strip's drawing starts.
-    const QLabel *tl_cap = caps[6];
-    QCOMPARE(tl_cap->font(), caps[0]->font());
-    QCOMPARE(text_color(tl_cap), text_color(caps[0]));
-    QCOMPARE(hdr.pixelColor(tl_cap->geometry().right() - 2, 1).name(), HDR_BG);
-    QCOMPARE(tl_cap->mapTo(app->cards_outer, QPoint()).x(),
-             first.timeline->mapTo(app->cards_outer, QPoint()).x());
-    QCOMPARE(tl_cap->width(), first.timeline->width());
-    QCOMPARE(tl_cap->contentsMargins().left(), first.timeline->contentsMargins().left());
+    // Column widths: characters of Courier 9 and the cell's inset, the first
+    // with the row's padding; "Ultimo ping" and "Falliti" get one space more
+    // than their caption.
+    const int zero = char_width(courier(9), 1);
+    const QList<int> chars{20, 10, 7, 8, 12, 16};
+    for (int c = 0; c < M::timeline; ++c)
+        QCOMPARE(header->sectionSize(c), zero * chars[c] + 10 + (c == 0 ? 4 : 0));
+    // The strip takes the rest of the width, up to the row's padding, and
+    // the timeline's caption starts where its drawing does.
+    const QRect strip = v->strip_rect(0);
+    QCOMPARE(strip.x(), header->sectionViewportPosition(M::timeline));
+    QCOMPARE(strip.right(), v->viewport()->width() - 1 - 4);
+    QVERIFY(strip.width() > 200);
+    QCOMPARE(v->strip_area(0).left(), strip.left() + 5);
+    int ink = -1;
+    for (int x = header->sectionViewportPosition(M::timeline); x < hdr.width() && ink < 0; ++x)
+        for (int y = 0; y < hdr.height() && ink < 0; ++y)
+            if (hdr.pixelColor(x, y).name() != HDR_BG)
+                ink = x;
+    // (its first glyph's edge may blend into the pixel before)
+    QVERIFY2(ink >= v->strip_area(0).left() - 1 && ink < v->strip_area(0).left() + zero,
+             qPrintable(QString::number(ink)));
+    // The table is as tall as its header and rows: it never scrolls itself.
+    QCOMPARE(v->height(), header->height() + 3 * v->rowHeight(0));
+    QCOMPARE(v->verticalScrollBar()->maximum(), 0);
 }
 
-void TestStatusTable::row_colour_follows_status_colour_data()
+void TestStatusTable::rows_are_drawn_as_bands_with_gaps()
 {
-    QTest::addColumn<QString>("color");
-    QTest::addColumn<QString>("row_bg");
-    QTest::newRow("success") << C_OK << CARD_OK;
-    QTest::newRow("failure") << C_ERR << CARD_DOWN;
-    QTest::newRow("warning") << C_WARN << CARD_BG;
-    QTest::newRow("info") << C_INFO << CARD_BG;
+    Window w;
+    MainApp *app = w.app;
+    app->_build_cards(addresses(2));
+    app->_update_card(QStringLiteral("127.0.0.2"),
+                      look(QStringLiteral("DOWN"), C_ERR, 1, 1, QStringLiteral("10:00:00"),
+                           QStringLiteral("04:59")));
+    const QImage img = shown(*app);
+    const StatusTableView *v = app->status_view;
+    // Each row: one pixel of the page above and below, its background
+    // between, as tall as Courier 9 (plain or bold) and its padding of 4.
+    const int h = std::max({QFontMetrics(courier(9)).height(),
+                            QFontMetrics(courier(9, true)).height(), 14})
+                  + 8;
+    QCOMPARE(v->rowHeight(0), h + 2);
+    QCOMPARE(v->horizontalHeader()->height(), QFontMetrics(courier(9, true)).height() + 8);
+    QStringList column;
+    for (int y = 0; y < 2 * (h + 2); ++y)
+        column << img.pixelColor(2, y).name();
+    QStringList expected{BG};
+    expected << QStringList(h, CARD_BG) << BG << BG << QStringList(h, CARD_DOWN) << BG;
+    QCOMPARE(column, expected);
+    // The strip fills the row's padded height; its drawing two pixels less
+    // above and below.
+    QCOMPARE(v->strip_rect(1).height(), h - 8);
+    QCOMPARE(v->strip_area(1).height(), h - 12);
+    QCOMPARE(v->strip_rect(1).top(), v->rowViewportPosition(1) + 1 + 4);
 }
 
 void TestStatusTable::row_colour_follows_status_colour()
 {
-    QFETCH(QString, color);
-    QFETCH(QString, row_bg);
-    QCOMPARE(card_background(color), row_bg);
-
     Window w;
     MainApp *app = w.app;
     app->_build_cards(addresses(3));
-    // From a coloured row too, so that the way back to neutral is covered.
-    app->_update_card(QStringLiteral("127.0.0.2"),
-                      StatusRowLook{QStringLiteral("DOWN"), C_ERR, 1, 1, QStringLiteral("10:00:00"),
-                                    QStringLiteral("04:59")});
-    app->_update_card(QStringLiteral("127.0.0.2"),
-                      StatusRowLook{QStringLiteral("X"), color, 2, 1, QStringLiteral("10:00:01"),
-                                    QStringLiteral("04:58")});
-    const CardRow &r = app->card_widgets[QStringLiteral("127.0.0.2")];
-    QCOMPARE(shown_backgrounds(r), QStringList(7, row_bg));
-    // The neighbours are untouched.
-    QCOMPARE(shown_backgrounds(app->card_widgets[QStringLiteral("127.0.0.1")]),
-             QStringList(7, CARD_BG));
-    QCOMPARE(shown_backgrounds(app->card_widgets[QStringLiteral("127.0.0.3")]),
-             QStringList(7, CARD_BG));
+    for (const QString &color : {C_OK, C_ERR, C_WARN, C_INFO}) {
+        // From a coloured row too, so that the way back to neutral is covered.
+        app->_update_card(QStringLiteral("127.0.0.2"),
+                          look(QStringLiteral("DOWN"), C_ERR, 1, 1, QStringLiteral("10:00:00"),
+                               QStringLiteral("04:59")));
+        app->_update_card(QStringLiteral("127.0.0.2"),
+                          look(QStringLiteral("X"), color, 2, 1, QStringLiteral("10:00:01"),
+                               QStringLiteral("04:58")));
+        QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.2")),
+                 QStringList(7, card_background(color)));
+        // The strip's cell too, where no result stands.
+        const QImage img = shown(*app);
+        QCOMPARE(img.pixelColor(app->status_view->strip_area(1).center()).name(),
+                 card_background(color));
+        // The neighbours are untouched.
+        QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.1")), QStringList(7, CARD_BG));
+        QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.3")), QStringList(7, CARD_BG));
+    }
 }
 
 void TestStatusTable::update_shows_counts_and_texts()
@@ -161,26 +241,28 @@ void TestStatusTable::update_shows_counts_and_texts()
     Window w;
     MainApp *app = w.app;
     app->_build_cards(addresses(2));
-    app->_update_card(QStringLiteral("127.0.0.1"),
-                      StatusRowLook{QStringLiteral("OK"), C_OK, 120, 3, QStringLiteral("12:34:56"),
-                                    QStringLiteral("02:15")});
-    const CardRow &r = app->card_widgets[QStringLiteral("127.0.0.1")];
-    QCOMPARE(texts(r), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("OK"),
-                                    QStringLiteral("120"), QStringLiteral("3"),
-                                    QStringLiteral("12:34:56"), QStringLiteral("02:15")}));
-    // Status takes the call's colour, the other cells keep theirs.
-    QCOMPARE(text_color(r.status), C_OK);
-    QCOMPARE(text_color(r.ip), QStringLiteral("#ecf0f1"));
-    QCOMPARE(text_color(r.ping), QStringLiteral("#ecf0f1"));
-    QCOMPARE(text_color(r.fail), C_ERR);
-    QCOMPARE(text_color(r.last), C_MUTED);
-    QCOMPARE(text_color(r.rem), C_WARN);
+    const QString ip = QStringLiteral("127.0.0.1");
+    app->_update_card(ip, look(QStringLiteral("OK"), C_OK, 120, 3, QStringLiteral("12:34:56"),
+                               QStringLiteral("02:15")));
+    QCOMPARE(
+        row_texts(*app, ip),
+        (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("OK"), QStringLiteral("120"),
+                     QStringLiteral("3"), QStringLiteral("12:34:56"), QStringLiteral("02:15")}));
+    // Status takes the call's colour, the other cells keep theirs, and each
+    // cell is drawn in its colour.
+    const QStringList colors{
+        QStringLiteral("#ecf0f1"), C_OK, QStringLiteral("#ecf0f1"), C_ERR, C_MUTED, C_WARN};
+    QCOMPARE(row_texts(*app, ip, M::TextColorRole), colors);
+    for (int c = 0; c < M::timeline; ++c)
+        QCOMPARE(ink_of(*app, ip, c), colors[c]);
+    // The status in bold Courier, the others in plain.
+    QCOMPARE(row_texts(*app, ip, M::BoldRole),
+             (QStringList{"false", "true", "false", "false", "false", "false"}));
     // Large counts are written without separators.
-    app->_update_card(QStringLiteral("127.0.0.1"),
-                      StatusRowLook{QStringLiteral("OK"), C_OK, 1234567, 0,
-                                    QStringLiteral("12:34:57"), QStringLiteral("FINE")});
-    QCOMPARE(r.ping->text(), QStringLiteral("1234567"));
-    QCOMPARE(r.rem->text(), QStringLiteral("FINE"));
+    app->_update_card(ip, look(QStringLiteral("OK"), C_OK, 1234567, 0, QStringLiteral("12:34:57"),
+                               QStringLiteral("FINE")));
+    QCOMPARE(cell_text(*app, ip, M::total), QStringLiteral("1234567"));
+    QCOMPARE(cell_text(*app, ip, M::remaining), QStringLiteral("FINE"));
 }
 
 void TestStatusTable::unknown_address_changes_nothing()
@@ -189,14 +271,51 @@ void TestStatusTable::unknown_address_changes_nothing()
     MainApp *app = w.app;
     app->_build_cards(addresses(3));
     QMap<QString, QStringList> before;
-    for (auto it = app->card_widgets.cbegin(); it != app->card_widgets.cend(); ++it)
-        before[it.key()] = texts(*it) + shown_backgrounds(*it);
+    for (const QString &ip : addresses(3))
+        before[ip] = row_texts(*app, ip) + shown_backgrounds(*app, ip);
+    QSignalSpy changed(app->status_model, &QAbstractItemModel::dataChanged);
     app->_update_card(QStringLiteral("10.9.9.9"),
-                      StatusRowLook{QStringLiteral("DOWN"), C_ERR, 5, 5, QStringLiteral("10:00:00"),
-                                    QStringLiteral("00:01")});
-    QCOMPARE(app->card_widgets.size(), 3);
-    for (auto it = app->card_widgets.cbegin(); it != app->card_widgets.cend(); ++it)
-        QCOMPARE(texts(*it) + shown_backgrounds(*it), before[it.key()]);
+                      look(QStringLiteral("DOWN"), C_ERR, 5, 5, QStringLiteral("10:00:00"),
+                           QStringLiteral("00:01")));
+    app->_update_timeline(QStringLiteral("10.9.9.9"), 1, false);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(table_addresses(*app), addresses(3));
+    for (const QString &ip : addresses(3))
+        QCOMPARE(row_texts(*app, ip) + shown_backgrounds(*app, ip), before[ip]);
+}
+
+void TestStatusTable::updates_repaint_only_what_changed()
+{
+    Window w;
+    MainApp *app = w.app;
+    app->_build_cards(addresses(3));
+    const QString ip = QStringLiteral("127.0.0.2");
+    const auto cells = [&](int first, int last) {
+        const int row = table_row(*app, ip);
+        return app->status_view->visualRect(app->status_model->index(row, first))
+            .united(app->status_view->visualRect(app->status_model->index(row, last)));
+    };
+    app->_update_card(ip, look(QStringLiteral("OK"), C_OK, 1, 0, QStringLiteral("10:00:00"),
+                               QStringLiteral("04:59")));
+    QTest::qWait(20); // the first paint of the table and its update
+    orvalis::test::PaintSpy spy(app->status_view->viewport());
+    // A repeat paints nothing.
+    app->_update_card(ip, look(QStringLiteral("OK"), C_OK, 1, 0, QStringLiteral("10:00:00"),
+                               QStringLiteral("04:59")));
+    QCoreApplication::processEvents();
+    QVERIFY(spy.painted.isEmpty());
+    // The next probe: its counter and times, not the strip nor the address.
+    app->_update_card(ip, look(QStringLiteral("OK"), C_OK, 2, 0, QStringLiteral("10:00:01"),
+                               QStringLiteral("04:58")));
+    QCoreApplication::processEvents();
+    QVERIFY(!spy.painted.isEmpty());
+    QVERIFY(cells(M::total, M::remaining).contains(spy.painted.boundingRect()));
+    // A new colour: the whole row, and only it.
+    spy.painted = {};
+    app->_update_card(ip, look(QStringLiteral("DOWN"), C_ERR, 3, 1, QStringLiteral("10:00:02"),
+                               QStringLiteral("04:57")));
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.painted.boundingRect(), cells(M::address, M::timeline));
 }
 
 void TestStatusTable::second_build_replaces_the_first()
@@ -204,21 +323,61 @@ void TestStatusTable::second_build_replaces_the_first()
     Window w;
     MainApp *app = w.app;
     app->_build_cards(addresses(4));
-    QList<QPointer<QWidget>> old;
-    for (const CardRow &r : app->card_widgets)
-        old << r.row << r.ip;
-    app->_build_cards({QStringLiteral("127.0.0.9")});
-    for (const auto &p : old)
-        QVERIFY(p.isNull());
-    QCOMPARE(app->card_widgets.keys(), QStringList{QStringLiteral("127.0.0.9")});
-    // Header and one row: nothing else is left in the group.
-    QCOMPARE(app->cards_outer->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly).size(),
-             2);
+    const int rows_of_four = app->status_view->height();
     app->_update_card(QStringLiteral("127.0.0.1"),
-                      StatusRowLook{QStringLiteral("OK"), C_OK, 1, 0, QStringLiteral("10:00:00"),
-                                    QStringLiteral("00:01")});
-    QCOMPARE(app->card_widgets.size(), 1);
-    QCOMPARE(texts(app->card_widgets.first()).at(1), QStringLiteral("Attesa…"));
+                      look(QStringLiteral("OK"), C_OK, 1, 0, QStringLiteral("10:00:00"),
+                           QStringLiteral("00:01")));
+    app->_build_cards({QStringLiteral("127.0.0.9")});
+    QCOMPARE(table_addresses(*app), QStringList{QStringLiteral("127.0.0.9")});
+    // The table alone: nothing else is left in the group, and it is as tall
+    // as its one row.
+    QCOMPARE(app->cards_outer->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly),
+             (QList<QWidget *>{app->status_view}));
+    QCOMPARE(app->status_view->height(), rows_of_four - 3 * app->status_view->rowHeight(0));
+    app->_update_card(QStringLiteral("127.0.0.1"),
+                      look(QStringLiteral("OK"), C_OK, 1, 0, QStringLiteral("10:00:00"),
+                           QStringLiteral("00:01")));
+    QCOMPARE(table_addresses(*app).size(), 1);
+    QCOMPARE(cell_text(*app, QStringLiteral("127.0.0.9"), M::status), QStringLiteral("Attesa…"));
+    QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.9")), QStringList(7, CARD_BG));
+}
+
+void TestStatusTable::screen_readers_get_a_table()
+{
+    Window w;
+    MainApp *app = w.app;
+    const QStringList ips{QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
+    app->_build_cards(ips, 600.0);
+    app->_update_card(ips[1], look(QStringLiteral("DOWN"), C_ERR, 4, 2, QStringLiteral("10:00:03"),
+                                   QStringLiteral("09:56")));
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(app->status_view);
+    QVERIFY(table);
+    QCOMPARE(table->role(), QAccessible::Table);
+    QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Anteprima in tempo reale"));
+    QAccessibleTableInterface *t = table->tableInterface();
+    QVERIFY(t);
+    QCOMPARE(t->rowCount(), 2);
+    QCOMPARE(t->columnCount(), 7);
+    QStringList headers;
+    for (int c = 0; c < 7; ++c)
+        headers << t->columnDescription(c);
+    QCOMPARE(headers,
+             (QStringList{QStringLiteral("IP"), QStringLiteral("Stato"), QStringLiteral("Ping"),
+                          QStringLiteral("Falliti"), QStringLiteral("Ultimo ping"),
+                          QStringLiteral("Tempo rimanente"), QStringLiteral("Andamento")}));
+    QStringList row;
+    for (int c = 0; c < 7; ++c)
+        row << t->cellAt(1, c)->text(QAccessible::Name);
+    QCOMPARE(row, (QStringList{QStringLiteral("::1"), QStringLiteral("DOWN"), QStringLiteral("4"),
+                               QStringLiteral("2"), QStringLiteral("10:00:03"),
+                               QStringLiteral("09:56"), QStringLiteral("0 interruzioni")}));
+    QAccessibleInterface *status = t->cellAt(1, M::status);
+    QCOMPARE(status->text(QAccessible::Description), QStringLiteral("Stato di ::1"));
+    const QList<QAccessibleInterface *> above = status->tableCellInterface()->columnHeaderCells();
+    QCOMPARE(above.size(), 1);
+    QCOMPARE(above[0]->text(QAccessible::Name), QStringLiteral("Stato"));
+    QCOMPARE(t->cellAt(0, M::timeline)->text(QAccessible::Description),
+             QStringLiteral("Andamento di 127.0.0.1"));
 }
 
 void TestStatusTable::scroll_range_reaches_the_verdict()

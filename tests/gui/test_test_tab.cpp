@@ -16,6 +16,7 @@
 
 #include "core/common/palette.h"
 #include "core/setup/ip_fields.h"
+#include "gui/widgets/status_table_view.h"
 #include "setup_fixture.h"
 
 using namespace orvalis;
@@ -401,7 +402,7 @@ void TestTestTab::wheel_over_the_form_scrolls_the_page()
     // Over an address field and over a table row as well.
     wheel(app->ip_entries_w.at(4), 120);
     QCOMPARE(bar->value(), unit);
-    wheel(app->card_widgets.first().row, -119);
+    wheel(app->status_view->viewport(), -119);
     QCOMPARE(bar->value(), unit);
     wheel(app->result_label, -120 * 1000);
     QCOMPARE(bar->value(), bar->maximum());

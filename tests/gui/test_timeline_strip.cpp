@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The timeline strip of a live table row: its pixel columns at known
-// moments, the marker, following the row's width, repainting only what
+// moments, the marker, following the column's width, repainting only what
 // changed, the tooltip, the accessible texts, and the strips of the table.
 #include <QAccessible>
-#include <QFrame>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHelpEvent>
-#include <QLabel>
 #include <QPaintEvent>
 #include <QTest>
 #include <QToolTip>
@@ -18,10 +15,12 @@
 #include <vector>
 
 #include "core/common/palette.h"
+#include "core/monitor/status_table_model.h"
 #include "core/monitor/timeline.h"
+#include "gui/widgets/status_table_view.h"
 #include "gui/widgets/timeline_strip.h"
-#include "gui/widgets/ui_kit.h"
 #include "setup_fixture.h"
+#include "status_table_cells.h"
 
 using namespace orvalis;
 
@@ -29,60 +28,56 @@ namespace {
 
 QDateTime t0() { return QDateTime(QDate(2025, 3, 5), QTime(9, 30, 0)); }
 
-constexpr int MARGIN_X = 5; // the strip's inset from its row's cells
+constexpr int MARGIN_X = 5; // the drawing's inset in its strip
 
 struct Probe {
     double sec;
     bool ok;
 };
 
-// A strip alone in a row of CARD_BG, its drawing area `columns` pixels wide.
+// A table of one row, waiting (CARD_BG), its strip's drawing area
+// `columns` pixels wide.
 struct Host {
     std::shared_ptr<RunTimeline> t;
-    QFrame row;
-    TimelineStrip *strip;
+    StatusTableModel model;
+    StatusTableView view{&model};
 
     explicit Host(double duration_sec, int columns = RunTimeline::BUCKETS)
         : t(std::make_shared<RunTimeline>(1, duration_sec, t0()))
     {
-        set_colors(&row, {}, CARD_BG);
-        auto *lay = new QHBoxLayout(&row);
-        lay->setContentsMargins(0, 0, 0, 0);
-        strip = new TimelineStrip(t, 0, QStringLiteral("127.0.0.1"), &row);
-        lay->addWidget(strip);
-        row.resize(columns + 2 * MARGIN_X, 20);
-        row.show();
-        if (!QTest::qWaitForWindowExposed(&row))
-            qWarning("row not exposed");
+        model.reset({QStringLiteral("127.0.0.1")}, t);
+        view.resize(1400, view.sizeHint().height());
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            qWarning("table not exposed");
+        resize_to(columns);
     }
-    void probe(double sec, bool ok) { strip->show_change(t->add_probe(0, sec, ok)); }
+    void resize_to(int columns)
+    {
+        view.resize(view.width() + columns - area().width(), view.height());
+        QCoreApplication::processEvents();
+    }
+    QRect strip() const { return view.strip_rect(0); }
+    QRect area() const { return view.strip_area(0); }
+    void probe(double sec, bool ok)
+    {
+        view.show_timeline_change(0, t->add_probe(0, sec, ok));
+        model.refresh_timeline(0);
+    }
     void now(double sec)
     {
         const TimelineChange c = t->set_now(sec);
         if (c.all)
-            strip->show_change(c);
+            view.show_timeline_change(-1, c);
         else
-            strip->show_now();
+            view.show_timeline_now();
     }
     // The colour shown in drawing column `x`, as the row is on screen.
     QString color_at(int x)
     {
         QCoreApplication::processEvents();
-        const QImage img = row.grab().toImage();
-        return img.pixelColor(strip->x() + MARGIN_X + x, row.height() / 2).name();
-    }
-};
-
-// Records the areas the strip paints.
-class PaintSpy : public QObject {
-public:
-    explicit PaintSpy(QWidget *w) { w->installEventFilter(this); }
-    QRegion painted;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent *>(e)->region();
-        return false;
+        const QImage img = view.viewport()->grab().toImage();
+        return img.pixelColor(area().left() + x, area().center().y()).name();
     }
 };
 
@@ -130,13 +125,13 @@ private slots:
         h.now(now);
         if (finished) {
             h.t->finish(now);
-            h.strip->show_change(TimelineChange{0, RunTimeline::BUCKETS - 1, true});
+            h.view.show_timeline_change(-1, TimelineChange{0, RunTimeline::BUCKETS - 1, true});
         }
         QStringList shown;
         for (int x : columns)
             shown << h.color_at(x);
         QCOMPARE(shown, colors);
-        QCOMPARE(h.strip->now_column() >= 0, !finished);
+        QCOMPARE(h.view.now_column() >= 0, !finished);
     }
 
     void columns_follow_the_width()
@@ -145,25 +140,25 @@ private slots:
         h.probe(10, true);
         h.probe(11, false);
         h.now(40);
-        h.row.resize(2048 + 2 * MARGIN_X, 20); // two columns a bucket
-        QTRY_COMPARE(h.strip->width(), 2048 + 2 * MARGIN_X);
+        h.resize_to(2048); // two columns a bucket
+        QTRY_COMPARE(h.strip().width(), 2048 + 2 * MARGIN_X);
         QCOMPARE(
             (QStringList{h.color_at(19), h.color_at(20), h.color_at(21), h.color_at(22),
                          h.color_at(23), h.color_at(24), h.color_at(80)}),
             (QStringList{CARD_BG, C_OK, C_OK, C_ERR, C_ERR, CARD_BG, QStringLiteral("#ecf0f1")}));
-        h.row.resize(512 + 2 * MARGIN_X, 20); // two buckets a column
-        QTRY_COMPARE(h.strip->width(), 512 + 2 * MARGIN_X);
+        h.resize_to(512); // two buckets a column
+        QTRY_COMPARE(h.strip().width(), 512 + 2 * MARGIN_X);
         QCOMPARE((QStringList{h.color_at(4), h.color_at(5), h.color_at(6), h.color_at(20)}),
                  (QStringList{CARD_BG, C_ERR, CARD_BG, QStringLiteral("#ecf0f1")}));
-        QCOMPARE(h.strip->buckets_at(MARGIN_X + 5), std::make_pair(10, 12));
+        QCOMPARE(h.view.buckets_at(h.area().left() + 5), std::make_pair(10, 12));
     }
 
     void only_changed_columns_are_painted()
     {
         Host h(1024.0);
         h.now(100);
-        QCoreApplication::processEvents();
-        PaintSpy spy(h.strip);
+        QTest::qWait(20); // the first paint and its update
+        orvalis::test::PaintSpy spy(h.view.viewport());
         h.probe(50, true); // one second: its column and one either side at most
         QCoreApplication::processEvents();
         QVERIFY(!spy.painted.isEmpty());
@@ -186,10 +181,13 @@ private slots:
         h.now(40);
         h.probe(32, false);
         QCOMPARE(h.color_at(512), C_ERR);
-        PaintSpy spy(h.strip);
-        h.now(70); // the axis doubles: every column moves
+        QTest::qWait(20);
+        orvalis::test::PaintSpy spy(h.view.viewport());
+        h.now(70); // the axis doubles: every column moves, and only the strip's
         QCoreApplication::processEvents();
-        QCOMPARE(spy.painted.boundingRect().width(), h.strip->width());
+        QCOMPARE(spy.painted.boundingRect(),
+                 h.view.visualRect(h.model.index(0, StatusTableModel::timeline)));
+        QVERIFY(spy.painted.boundingRect().contains(h.strip()));
         QCOMPARE(h.color_at(256), C_ERR);
         QCOMPARE(h.color_at(512), CARD_BG);
         QCOMPARE(h.color_at(int(70.0 / 128.0 * 1024)), QStringLiteral("#ecf0f1"));
@@ -201,27 +199,34 @@ private slots:
         h.probe(100.2, false);
         h.probe(101.2, true);
         h.now(110);
-        QCOMPARE(h.strip->tooltip_at(MARGIN_X + 50),
+        const int left = h.area().left();
+        QCOMPARE(h.view.timeline_tooltip_at(0, left + 50),
                  QStringLiteral("09:31:40–09:31:42\n1 falliti su 2"));
-        QCOMPARE(h.strip->tooltip_at(MARGIN_X + 52),
+        QCOMPARE(h.view.timeline_tooltip_at(0, left + 52),
                  QStringLiteral("09:31:44–09:31:46\n0 falliti su 0"));
-        QCOMPARE(h.strip->tooltip_at(MARGIN_X + 60), QString()); // not reached yet
-        QCOMPARE(h.strip->tooltip_at(1), QString()); // in the margin
+        QCOMPARE(h.view.timeline_tooltip_at(0, left + 60), QString()); // not reached yet
+        QCOMPARE(h.view.timeline_tooltip_at(0, h.strip().left() + 1), QString()); // in the margin
+        QCOMPARE(h.view.timeline_tooltip_at(1, left + 50), QString()); // no such row
 
         // Through the event the pointer makes.
-        const QPoint pos(MARGIN_X + 50, h.strip->height() / 2);
-        QHelpEvent help(QEvent::ToolTip, pos, h.strip->mapToGlobal(pos));
-        QCoreApplication::sendEvent(h.strip, &help);
+        QWidget *vp = h.view.viewport();
+        const QPoint pos(left + 50, h.strip().center().y());
+        QHelpEvent help(QEvent::ToolTip, pos, vp->mapToGlobal(pos));
+        QCoreApplication::sendEvent(vp, &help);
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), QStringLiteral("09:31:40–09:31:42\n1 falliti su 2"));
         QToolTip::hideText();
     }
 
+    // The strip's cell: its text the gist of the outages, its description
+    // what it is, through the table's accessibility too.
     void accessible_texts_give_the_gist()
     {
         Host h(600.0);
-        QCOMPARE(h.strip->accessibleName(), QStringLiteral("Andamento di 127.0.0.1"));
-        QCOMPARE(h.strip->accessibleDescription(), QStringLiteral("0 interruzioni"));
+        const QModelIndex cell = h.model.index(0, StatusTableModel::timeline);
+        QCOMPARE(cell.data(Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("Andamento di 127.0.0.1"));
+        QCOMPARE(cell.data().toString(), QStringLiteral("0 interruzioni"));
         for (const Probe &p : std::vector<Probe>{{0, true},
                                                  {1, false},
                                                  {2, true},
@@ -231,11 +236,13 @@ private slots:
                                                  {13.5, true}})
             h.probe(p.sec, p.ok);
         const QString gist = QStringLiteral("2 interruzioni, la più lunga di 3.5 s dalle 09:30:10");
-        QCOMPARE(h.strip->accessibleDescription(), gist);
-        QAccessibleInterface *ai = QAccessible::queryAccessibleInterface(h.strip);
+        QCOMPARE(cell.data().toString(), gist);
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&h.view);
+        QVERIFY(table && table->tableInterface());
+        QAccessibleInterface *ai = table->tableInterface()->cellAt(0, StatusTableModel::timeline);
         QVERIFY(ai);
-        QCOMPARE(ai->text(QAccessible::Name), QStringLiteral("Andamento di 127.0.0.1"));
-        QCOMPARE(ai->text(QAccessible::Description), gist);
+        QCOMPARE(ai->text(QAccessible::Name), gist);
+        QCOMPARE(ai->text(QAccessible::Description), QStringLiteral("Andamento di 127.0.0.1"));
     }
 
     void table_rows_share_one_axis()
@@ -254,33 +261,27 @@ private slots:
         app->_update_timeline(QStringLiteral("10.9.9.9"), axis / 4, false); // not in the table
         // The marker further on, out of the way.
         app->run_timeline->set_now(axis * 0.9);
-        for (const CardRow &r : std::as_const(app->card_widgets))
-            r.timeline->show_now();
+        StatusTableView *v = app->status_view;
+        v->show_timeline_now();
         QCoreApplication::processEvents();
 
-        const TimelineStrip *first = app->card_widgets[ips[0]].timeline;
-        for (const QString &ip : ips) {
-            const TimelineStrip *s = app->card_widgets[ip].timeline;
-            QVERIFY(s && s->isVisible());
-            QCOMPARE(s->mapTo(app->cards_outer, QPoint()).x(),
-                     first->mapTo(app->cards_outer, QPoint()).x());
-            QCOMPARE(s->width(), first->width());
+        const QRect first = v->strip_rect(0);
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(v->strip_rect(row).x(), first.x());
+            QCOMPARE(v->strip_rect(row).width(), first.width());
         }
         // The strip takes the row's free width, up to its padding.
-        const QFrame *row = app->card_widgets[ips[0]].row;
-        QVERIFY(first->width() > 200);
-        QCOMPARE(first->geometry().right(), row->contentsRect().right() - 4);
+        QVERIFY(first.width() > 200);
+        QCOMPARE(first.right(), v->viewport()->width() - 1 - 4);
 
-        const int cw = first->contentsRect().width();
-        const int mid = first->contentsRect().left() + cw / 2;
-        const int quarter = first->contentsRect().left() + cw / 4;
+        const QRect area = v->strip_area(0);
+        const int mid = area.left() + area.width() / 2;
+        const int quarter = area.left() + area.width() / 4;
         QStringList shown;
+        const QImage img = v->viewport()->grab().toImage();
         for (const QString &ip : ips) {
-            const CardRow &r = app->card_widgets[ip];
-            const QImage img = r.row->grab().toImage();
-            const int y = r.timeline->y() + r.timeline->height() / 2;
-            shown << img.pixelColor(r.timeline->x() + mid, y).name()
-                  << img.pixelColor(r.timeline->x() + quarter, y).name();
+            const int y = v->strip_rect(orvalis::test::table_row(*app, ip)).center().y();
+            shown << img.pixelColor(mid, y).name() << img.pixelColor(quarter, y).name();
         }
         QCOMPARE(shown, (QStringList{C_ERR, CARD_BG, C_ERR, CARD_BG, CARD_BG, C_ERR}));
         QCOMPARE(app->run_timeline->counts(0, 0, RunTimeline::BUCKETS).probes, 1);
@@ -291,6 +292,7 @@ private slots:
         QVERIFY(app->run_timeline != old);
         QCOMPARE(app->run_timeline->counts(0, 0, RunTimeline::BUCKETS).probes, 0);
         QCOMPARE(app->run_timeline->axis_seconds(), 600.0);
+        QCOMPARE(v->table()->run_timeline(), app->run_timeline.get());
     }
 };
 

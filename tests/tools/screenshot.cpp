@@ -60,7 +60,7 @@
 #include "core/common/palette.h"
 #include "fake_dialogs.h"
 #include "gui/main_app.h"
-#include "gui/widgets/timeline_strip.h"
+#include "gui/widgets/status_table_view.h"
 
 using namespace orvalis;
 
@@ -279,17 +279,18 @@ int main(int argc, char *argv[])
     QPixmap picture = window.grab();
     if (cli.isSet(QStringLiteral("tooltip"))) {
         const QStringList rx = cli.value(QStringLiteral("tooltip")).split(QLatin1Char(','));
-        TimelineStrip *strip = nullptr;
-        for (const CardRow &row : app.card_widgets)
-            if (row.timeline && rx.size() == 2 && row.timeline->row() == rx[0].toInt())
-                strip = row.timeline;
-        if (!strip) {
+        StatusTableView *table = app.status_view;
+        const int row = rx.size() == 2 ? rx[0].toInt() : -1;
+        if (!table || row < 0 || row >= table->table()->rowCount()) {
             std::fprintf(stderr, "orvalis_screenshot: --tooltip wants R,X of a row shown\n");
             return 2;
         }
-        const QPoint at(rx[1].toInt(), strip->height() / 2);
-        QHelpEvent help(QEvent::ToolTip, at, strip->mapToGlobal(at));
-        QApplication::sendEvent(strip, &help);
+        // X counts from the strip's left edge, as it always has.
+        const QRect strip = table->strip_rect(row);
+        const QPoint at(strip.left() + rx[1].toInt(), strip.center().y());
+        QWidget *vp = table->viewport();
+        QHelpEvent help(QEvent::ToolTip, at, vp->mapToGlobal(at));
+        QApplication::sendEvent(vp, &help);
         wait_ms(500);
         picture = window.screen()->grabWindow(0); // the tooltip is a window of its own
     }

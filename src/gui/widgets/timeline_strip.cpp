@@ -2,22 +2,16 @@
 
 #include "gui/widgets/timeline_strip.h"
 
-#include <QHelpEvent>
-#include <QPaintEvent>
+#include <QColor>
 #include <QPainter>
-#include <QToolTip>
 
 #include <algorithm>
-#include <cmath>
 
 #include "core/common/palette.h"
 
 namespace orvalis {
 
 namespace {
-
-constexpr int MARGIN_X = 5; // as the table's cells inset their text
-constexpr int MARGIN_Y = 2;
 
 QColor shade_color(TimelineShade s)
 {
@@ -34,154 +28,87 @@ QColor shade_color(TimelineShade s)
 
 } // namespace
 
-TimelineStrip::TimelineStrip(std::shared_ptr<const RunTimeline> model, int row,
-                             const QString &address, QWidget *parent)
-    : QWidget(parent), model_(std::move(model)), row_(row)
+QRect timeline_area(const QRect &strip)
 {
-    // Nothing is filled: where no result stands the row's colour shows.
-    setAutoFillBackground(false);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-    setContentsMargins(MARGIN_X, MARGIN_Y, MARGIN_X, MARGIN_Y);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setMouseTracking(true);
-    setAccessibleName(QStringLiteral("Andamento di %1").arg(address));
-    refresh_description();
+    return strip.adjusted(TIMELINE_MARGIN_X, TIMELINE_MARGIN_Y, -TIMELINE_MARGIN_X,
+                          -TIMELINE_MARGIN_Y);
 }
 
-QSize TimelineStrip::sizeHint() const { return {240, 14}; }
-QSize TimelineStrip::minimumSizeHint() const { return {40, 8}; }
-
-std::pair<int, int> TimelineStrip::buckets_at(int x) const
+std::pair<int, int> timeline_buckets_at(const QRect &area, int x)
 {
-    const BucketRange r = timeline_column_buckets(x - contentsRect().left(),
-                                                  contentsRect().width());
+    const BucketRange r = timeline_column_buckets(x - area.left(), area.width());
     return {r.first, r.end};
 }
 
-int TimelineStrip::column_of_time(double active_sec) const
+int timeline_column_of_time(const RunTimeline &t, const QRect &area, double active_sec)
 {
-    const int w = std::max(contentsRect().width(), 1);
-    const double f = active_sec / model_->axis_seconds();
+    const int w = std::max(area.width(), 1);
+    const double f = active_sec / t.axis_seconds();
     if (!(f > 0))
-        return contentsRect().left();
-    return contentsRect().left() + (f >= 1 ? w - 1 : std::min(w - 1, int(f * w)));
+        return area.left();
+    return area.left() + (f >= 1 ? w - 1 : std::min(w - 1, int(f * w)));
 }
 
-int TimelineStrip::now_column() const
+int timeline_now_column(const RunTimeline &t, const QRect &area)
 {
-    return model_->running() ? column_of_time(model_->limit()) : -1;
+    return t.running() ? timeline_column_of_time(t, area, t.limit()) : -1;
 }
 
-void TimelineStrip::update_columns(int x0, int x1)
+std::pair<int, int> timeline_changed_columns(const QRect &area, const TimelineChange &change)
 {
-    // The full height: the marker reaches into the margins.
-    update(QRect(x0, 0, x1 - x0 + 1, height()).intersected(rect()));
+    const qint64 w = area.width();
+    const qint64 n = RunTimeline::BUCKETS;
+    return {area.left() + int(qint64(change.first) * w / n) - 1,
+            area.left() + int(qint64(change.last + 1) * w / n) + 1};
 }
 
-void TimelineStrip::show_change(const TimelineChange &change)
+QRect timeline_columns_rect(const QRect &area, int x0, int x1)
 {
-    if (change.all) {
-        update();
-        now_x_ = now_column();
-    } else if (!change.empty()) {
-        // One column either side: integer rounding of the column-to-bucket
-        // mapping never leaves one out.
-        const qint64 w = contentsRect().width();
-        const qint64 n = RunTimeline::BUCKETS;
-        const int x0 = contentsRect().left() + int(qint64(change.first) * w / n) - 1;
-        const int x1 = contentsRect().left() + int(qint64(change.last + 1) * w / n) + 1;
-        update_columns(x0, x1);
-    }
-    refresh_description();
+    const QRect full = area.adjusted(0, -TIMELINE_MARGIN_Y, 0, TIMELINE_MARGIN_Y);
+    return QRect(x0, full.top(), x1 - x0 + 1, full.height()).intersected(full);
 }
 
-void TimelineStrip::show_now()
+void paint_timeline(QPainter &p, const RunTimeline &t, int row, const QRect &area,
+                    const QRect &clip)
 {
-    const int x = now_column();
-    if (x == now_x_)
+    const QRect drawn = area.intersected(clip);
+    if (drawn.width() <= 0)
         return;
-    // Results reached by the new time show along with the marker.
-    if (now_x_ < 0 || x < 0)
-        update();
-    else
-        update_columns(std::min(now_x_, x), std::max(now_x_, x));
-    now_x_ = x;
-}
-
-void TimelineStrip::refresh_description()
-{
-    const TimelineOutages o = model_->outages(row_);
-    if (o.count == described_.count && o.longest_sec == described_.longest_sec
-        && o.longest_start == described_.longest_start)
-        return;
-    described_ = o;
-    setAccessibleDescription(timeline_description(*model_, row_));
-}
-
-QString TimelineStrip::tooltip_at(int x) const
-{
-    if (!contentsRect().contains(QPoint(x, contentsRect().center().y())))
-        return {};
-    const auto [first, end] = buckets_at(x);
-    const double start = double(first) * model_->bucket_seconds();
-    if (start >= model_->limit() && model_->counts(row_, first, end).probes == 0)
-        return {};
-    return timeline_tooltip(*model_, row_, first, end);
-}
-
-bool TimelineStrip::event(QEvent *e)
-{
-    if (e->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(e);
-        const QString text = tooltip_at(help->pos().x());
-        if (text.isEmpty()) {
-            QToolTip::hideText();
-            e->ignore();
-        } else {
-            // The tip stays while the pointer is within the same column.
-            const QRect column(help->pos().x(), 0, 1, height());
-            QToolTip::showText(help->globalPos(), text, this, column);
-        }
-        return true;
-    }
-    return QWidget::event(e);
-}
-
-void TimelineStrip::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    now_x_ = now_column(); // the whole strip is painted again at its new width
-}
-
-void TimelineStrip::paintEvent(QPaintEvent *e)
-{
-    const QRect area = contentsRect().intersected(e->rect());
-    if (area.width() <= 0)
-        return;
-    QPainter p(this);
-    const int top = contentsRect().top();
-    const int h = contentsRect().height();
+    const int top = area.top();
+    const int h = area.height();
     // Neighbouring columns of one colour are filled as one rectangle.
-    int run_start = area.left();
+    int run_start = drawn.left();
     TimelineShade run_shade = TimelineShade::none;
     const auto flush = [&](int end_x) {
         if (run_shade != TimelineShade::none && end_x > run_start)
             p.fillRect(run_start, top, end_x - run_start, h, shade_color(run_shade));
     };
-    for (int x = area.left(); x <= area.right(); ++x) {
-        const auto [first, end] = buckets_at(x);
-        const TimelineShade s = model_->shade(row_, first, end);
+    for (int x = drawn.left(); x <= drawn.right(); ++x) {
+        const auto [first, end] = timeline_buckets_at(area, x);
+        const TimelineShade s = t.shade(row, first, end);
         if (s != run_shade) {
             flush(x);
             run_start = x;
             run_shade = s;
         }
     }
-    flush(area.right() + 1);
+    flush(drawn.right() + 1);
 
-    const int now_x = now_column();
-    if (now_x >= area.left() && now_x <= area.right())
-        p.fillRect(now_x, top - MARGIN_Y, 1, h + 2 * MARGIN_Y, QColor(LIGHT_TEXT));
+    const int now_x = timeline_now_column(t, area);
+    if (now_x >= drawn.left() && now_x <= drawn.right())
+        p.fillRect(now_x, top - TIMELINE_MARGIN_Y, 1, h + 2 * TIMELINE_MARGIN_Y,
+                   QColor(LIGHT_TEXT));
+}
+
+QString timeline_tooltip_at(const RunTimeline &t, int row, const QRect &area, int x)
+{
+    if (x < area.left() || x > area.right())
+        return {};
+    const auto [first, end] = timeline_buckets_at(area, x);
+    const double start = double(first) * t.bucket_seconds();
+    if (start >= t.limit() && t.counts(row, first, end).probes == 0)
+        return {};
+    return timeline_tooltip(t, row, first, end);
 }
 
 } // namespace orvalis

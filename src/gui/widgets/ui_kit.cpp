@@ -78,10 +78,12 @@ QLabel *make_label(const QString &text, const QFont &font, const QString &fg, co
     return l;
 }
 
-void set_plain_tooltip(QWidget *w, const QString &text)
+QString plain_tooltip_text(const QString &text)
 {
-    w->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text);
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text;
 }
+
+void set_plain_tooltip(QWidget *w, const QString &text) { w->setToolTip(plain_tooltip_text(text)); }
 
 namespace {
 

@@ -42,6 +42,10 @@ QString background_color(const QWidget *w);
 QLabel *make_label(const QString &text, const QFont &font, const QString &fg, const QString &bg,
                    QWidget *parent);
 
+// `text` as a tooltip shows it as typed: text that Qt would take for markup
+// becomes a paragraph holding it escaped.
+QString plain_tooltip_text(const QString &text);
+
 // Sets `text` as the widget's tooltip, shown as typed: text that Qt would
 // take for markup goes as a paragraph holding it escaped.
 void set_plain_tooltip(QWidget *w, const QString &text);

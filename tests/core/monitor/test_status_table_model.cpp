@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The live status table's model: its rows and cells before the first probe,
+// after probes and at the end, the colours in its roles, the captions, the
+// changes it announces (one per changed row, none for a repeat), the
+// timeline's summary, and Qt's own checks of a table model.
+#include <QtTest>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <memory>
+
+#include "core/common/palette.h"
+#include "core/monitor/status_table_model.h"
+#include "core/monitor/timeline.h"
+
+using namespace orvalis;
+using M = StatusTableModel;
+
+namespace {
+
+QDateTime t0() { return QDateTime(QDate(2025, 3, 5), QTime(9, 30, 0)); }
+
+const QStringList ADDRESSES{QStringLiteral("127.0.0.1"), QStringLiteral("localhost"),
+                            QStringLiteral("::1")};
+
+QStringList row_texts(const M &m, int row, int role = Qt::DisplayRole)
+{
+    QStringList out;
+    for (int c = 0; c < M::column_count; ++c)
+        out << m.data(m.index(row, c), role).toString();
+    return out;
+}
+
+// A change the model announced: row, first and last column.
+struct Change {
+    int row;
+    int first;
+    int last;
+    bool operator==(const Change &o) const
+    {
+        return row == o.row && first == o.first && last == o.last;
+    }
+};
+
+char *toString(const Change &c)
+{
+    return QTest::toString(
+        QStringLiteral("(row %1, columns %2-%3)").arg(c.row).arg(c.first).arg(c.last));
+}
+
+QList<Change> changes(const QSignalSpy &spy)
+{
+    QList<Change> out;
+    for (const QList<QVariant> &args : spy) {
+        const auto tl = args.at(0).value<QModelIndex>();
+        const auto br = args.at(1).value<QModelIndex>();
+        out << Change{tl.row(), tl.column(), br.column()};
+        if (tl.row() != br.row())
+            out << Change{-1, -1, -1}; // never more than one row at once
+    }
+    return out;
+}
+
+StatusRowLook look(const QString &status, const QString &color, qint64 total, qint64 failed,
+                   const QString &last, const QString &remaining)
+{
+    return StatusRowLook{status, color, total, failed, last, remaining};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(StatusRowLook)
+Q_DECLARE_METATYPE(QList<Change>)
+
+class TestStatusTableModel : public QObject {
+    Q_OBJECT
+private slots:
+    void passes_qt_model_checks()
+    {
+        M m;
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        auto timeline = std::make_shared<RunTimeline>(3, 600.0, t0());
+        m.reset(ADDRESSES, timeline);
+        m.set_row(ADDRESSES[1], look("DOWN", C_ERR, 1, 1, "09:30:01", "09:59"));
+        m.show_probe(ProbeResult{ADDRESSES[0], true, 1, 0, t0().addSecs(1), 0.5, 599});
+        timeline->add_probe(2, 1, false);
+        m.refresh_timelines();
+        IpStats stats;
+        stats.total = 1;
+        m.show_final(ADDRESSES[2], stats, t0().addSecs(2));
+        m.reset({QStringLiteral("127.0.0.9")});
+        m.reset({});
+        QCOMPARE(m.rowCount(), 0);
+    }
+
+    void a_new_table_waits_for_its_first_probes()
+    {
+        M m;
+        QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
+        m.reset(ADDRESSES + QStringList{ADDRESSES[0]}, // a repeat is not a second row
+                std::make_shared<RunTimeline>(3, 600.0, t0()));
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(m.rowCount(), 3);
+        QCOMPARE(m.columnCount(), 7);
+        QStringList captions;
+        for (int c = 0; c < M::column_count; ++c) {
+            captions << m.headerData(c, Qt::Horizontal).toString();
+            QCOMPARE(m.headerData(c, Qt::Horizontal, M::TextColorRole).toString(), WHITE);
+            QCOMPARE(m.headerData(c, Qt::Horizontal, M::RowBackgroundRole).toString(), HDR_BG);
+            QVERIFY(m.headerData(c, Qt::Horizontal, M::BoldRole).toBool());
+        }
+        QCOMPARE(captions, (QStringList{"IP", "Stato", "Ping", "Falliti", "Ultimo ping",
+                                        "Tempo rimanente", "Andamento"}));
+        for (int row = 0; row < 3; ++row) {
+            const QString &ip = ADDRESSES[row];
+            QCOMPARE(m.row_of(ip), row); // entry order
+            QCOMPARE(m.address_at(row), ip);
+            QCOMPARE(row_texts(m, row),
+                     (QStringList{ip, "Attesa…", "0", "0", "--", "--:--", "0 interruzioni"}));
+            QCOMPARE(row_texts(m, row, M::TextColorRole),
+                     (QStringList{LIGHT_TEXT, C_WARN, LIGHT_TEXT, C_ERR, C_MUTED, C_WARN, ""}));
+            QCOMPARE(row_texts(m, row, M::RowBackgroundRole), QStringList(7, CARD_BG));
+            QCOMPARE(row_texts(m, row, M::BoldRole),
+                     (QStringList{"false", "true", "false", "false", "false", "false", "false"}));
+            QCOMPARE(row_texts(m, row, Qt::AccessibleTextRole), row_texts(m, row));
+        }
+        QCOMPARE(m.row_of(QStringLiteral("10.9.9.9")), -1);
+        // Without a timeline the last column says nothing.
+        m.reset({ADDRESSES[0]});
+        QCOMPARE(row_texts(m, 0).last(), QString());
+        QVERIFY(!m.run_timeline());
+    }
+
+    void colours_follow_the_status_colour_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<QString>("row_bg");
+        QTest::newRow("success") << "OK" << C_OK << CARD_OK;
+        QTest::newRow("failure") << "DOWN" << C_ERR << CARD_DOWN;
+        QTest::newRow("warning") << "Attesa…" << C_WARN << CARD_BG;
+        QTest::newRow("info") << "X" << C_INFO << CARD_BG;
+    }
+    void colours_follow_the_status_colour()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, color);
+        QFETCH(QString, row_bg);
+        M m;
+        m.reset(ADDRESSES);
+        // From a coloured row too, so that the way back to neutral is covered.
+        m.set_row(ADDRESSES[1], look("DOWN", C_ERR, 1, 1, "10:00:00", "04:59"));
+        m.set_row(ADDRESSES[1], look(status, color, 2, 1, "10:00:01", "04:58"));
+        QCOMPARE(m.data(m.index(1, M::status)).toString(), status);
+        QCOMPARE(row_texts(m, 1, M::RowBackgroundRole), QStringList(7, row_bg));
+        // Status takes the call's colour, the other cells keep theirs.
+        QCOMPARE(row_texts(m, 1, M::TextColorRole),
+                 (QStringList{LIGHT_TEXT, color, LIGHT_TEXT, C_ERR, C_MUTED, C_WARN, ""}));
+        // The neighbours are untouched.
+        QCOMPARE(row_texts(m, 0, M::RowBackgroundRole), QStringList(7, CARD_BG));
+        QCOMPARE(row_texts(m, 2, M::RowBackgroundRole), QStringList(7, CARD_BG));
+    }
+
+    void probe_and_end_fill_the_row()
+    {
+        QLocale::setDefault(QLocale(QLocale::German)); // numbers never follow it
+        M m;
+        m.reset(ADDRESSES);
+        m.show_probe(ProbeResult{ADDRESSES[2], false, 1234567, 3, t0().addSecs(4), 3.0, 135.2});
+        QCOMPARE(row_texts(m, 2).mid(0, 6),
+                 (QStringList{"::1", "DOWN", "1234567", "3", "09:30:04", "02:15"}));
+        QCOMPARE(m.data(m.index(2, M::status), M::TextColorRole).toString(), C_ERR);
+        IpStats clean;
+        clean.total = 1234568;
+        m.show_final(ADDRESSES[2], clean, t0().addSecs(5));
+        QCOMPARE(row_texts(m, 2).mid(0, 6),
+                 (QStringList{"::1", "OK", "1234568", "0", "09:30:05", "FINE"}));
+        QCOMPARE(m.data(m.index(2, M::status), M::RowBackgroundRole).toString(), CARD_OK);
+        QLocale::setDefault(QLocale::c());
+    }
+
+    // One dataChanged per changed row, over the cells that changed; the
+    // whole row when its colour changed; nothing for a repeat or an address
+    // not in the table.
+    void changes_are_announced_once_per_row_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<StatusRowLook>("look");
+        QTest::addColumn<QList<Change>>("expected");
+        const StatusRowLook first = look("OK", C_OK, 1, 0, "10:00:00", "04:59");
+        QTest::newRow("first probe: new colour, the whole row")
+            << ADDRESSES[1] << first << QList<Change>{{1, 0, 6}};
+        QTest::newRow("repeat") << ADDRESSES[1] << look("Attesa…", C_WARN, 0, 0, "--", "--:--")
+                                << QList<Change>{};
+        QTest::newRow("text only: from the first changed cell to the last")
+            << ADDRESSES[0] << look("Attesa…", C_WARN, 0, 0, "10:00:00", "04:59")
+            << QList<Change>{{0, 4, 5}};
+        QTest::newRow("one counter") << ADDRESSES[2] << look("Attesa…", C_WARN, 1, 0, "--", "--:--")
+                                     << QList<Change>{{2, 2, 2}};
+        QTest::newRow("colour alone")
+            << ADDRESSES[2] << look("Attesa…", C_INFO, 0, 0, "--", "--:--")
+            << QList<Change>{{2, 0, 6}};
+        QTest::newRow("unknown address") << QStringLiteral("10.9.9.9") << first << QList<Change>{};
+    }
+    void changes_are_announced_once_per_row()
+    {
+        QFETCH(QString, address);
+        QFETCH(StatusRowLook, look);
+        QFETCH(QList<Change>, expected);
+        M m;
+        m.reset(ADDRESSES);
+        QList<QStringList> before;
+        for (int row = 0; row < 3; ++row)
+            before << row_texts(m, row) + row_texts(m, row, M::TextColorRole)
+                          + row_texts(m, row, M::RowBackgroundRole);
+        QSignalSpy spy(&m, &QAbstractItemModel::dataChanged);
+        m.set_row(address, look);
+        QCOMPARE(changes(spy), expected);
+        // The same look again changes nothing.
+        m.set_row(address, look);
+        QCOMPARE(spy.size(), expected.size());
+        for (int row = 0; row < 3; ++row) {
+            const bool touched = !expected.isEmpty() && expected[0].row == row;
+            QCOMPARE(row_texts(m, row) + row_texts(m, row, M::TextColorRole)
+                             + row_texts(m, row, M::RowBackgroundRole)
+                         != before[row],
+                     touched);
+        }
+    }
+
+    void timeline_summary_follows_its_outages()
+    {
+        M m;
+        auto timeline = std::make_shared<RunTimeline>(2, 600.0, t0());
+        m.reset(ADDRESSES.mid(0, 2), timeline);
+        QSignalSpy spy(&m, &QAbstractItemModel::dataChanged);
+        const auto probe = [&](int row, double sec, bool ok) {
+            timeline->add_probe(row, sec, ok);
+            m.refresh_timeline(row);
+        };
+        probe(0, 0, true);
+        probe(1, 0.2, true);
+        QCOMPARE(spy.size(), 0); // still no outage: the summary stands
+        probe(0, 1, false);
+        probe(0, 2, true);
+        probe(0, 10, false);
+        probe(0, 11, false);
+        probe(0, 12, false);
+        probe(0, 13.5, true);
+        const QString gist = QStringLiteral("2 interruzioni, la più lunga di 3.5 s dalle 09:30:10");
+        const QModelIndex cell = m.index(0, M::timeline);
+        QCOMPARE(m.data(cell).toString(), gist);
+        QCOMPARE(m.data(cell, Qt::ToolTipRole).toString(), gist);
+        QCOMPARE(m.data(cell, Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("Andamento di 127.0.0.1"));
+        for (const Change &c : changes(spy))
+            QCOMPARE(c, (Change{0, M::timeline, M::timeline}));
+        // Once per probe at most, and only when the outages changed.
+        QVERIFY2(spy.size() >= 2 && spy.size() <= 6, qPrintable(QString::number(spy.size())));
+        QCOMPARE(m.data(m.index(1, M::timeline)).toString(), QStringLiteral("0 interruzioni"));
+        m.refresh_timeline(7); // out of range: nothing
+        m.refresh_timeline(-1);
+    }
+
+    void accessible_texts_and_tooltips_name_the_cell()
+    {
+        M m;
+        m.reset({QStringLiteral("<b>x</b>")});
+        QCOMPARE(m.data(m.index(0, M::address), Qt::ToolTipRole).toString(),
+                 QStringLiteral("<b>x</b>"));
+        QCOMPARE(m.data(m.index(0, M::address), Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("IP"));
+        QCOMPARE(m.data(m.index(0, M::status), Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("Stato di <b>x</b>"));
+        QCOMPARE(m.data(m.index(0, M::remaining), Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("Tempo rimanente di <b>x</b>"));
+        QVERIFY(!m.data(m.index(0, M::status), Qt::ToolTipRole).isValid());
+        QVERIFY(!m.data(m.index(1, 0)).isValid());
+        QVERIFY(!m.data(m.index(0, 0), Qt::DecorationRole).isValid());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStatusTableModel)
+#include "test_status_table_model.moc"

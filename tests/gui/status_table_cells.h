@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// Reading the live table as the tests see it: a row's cells by address,
+// through the model's roles, and what the view paints.
+#include <QEvent>
+#include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QStringList>
+
+#include "core/monitor/status_table_model.h"
+#include "gui/main_app.h"
+#include "gui/widgets/status_table_view.h"
+
+namespace orvalis::test {
+
+inline int table_row(const MainApp &app, const QString &ip)
+{
+    return app.status_model ? app.status_model->row_of(ip) : -1;
+}
+
+// The text of `column` in the row of `ip`; empty when there is no such row.
+inline QString cell_text(const MainApp &app, const QString &ip, int column,
+                         int role = Qt::DisplayRole)
+{
+    const int row = table_row(app, ip);
+    if (row < 0)
+        return {};
+    return app.status_model->data(app.status_model->index(row, column), role).toString();
+}
+
+// The texts of the row's cells, address to time left.
+inline QStringList row_texts(const MainApp &app, const QString &ip, int role = Qt::DisplayRole)
+{
+    QStringList out;
+    for (int c = 0; c < StatusTableModel::timeline; ++c)
+        out << cell_text(app, ip, c, role);
+    return out;
+}
+
+// Records the areas a widget paints.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(QWidget *w) { w->installEventFilter(this); }
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(e)->region();
+        return false;
+    }
+};
+
+// The addresses of the table, top to bottom.
+inline QStringList table_addresses(const MainApp &app)
+{
+    QStringList out;
+    for (int r = 0; app.status_model && r < app.status_model->rowCount(); ++r)
+        out << app.status_model->address_at(r);
+    return out;
+}
+
+} // namespace orvalis::test
