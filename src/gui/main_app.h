@@ -58,6 +58,7 @@ namespace orvalis {
 
 class RunTimeline;
 class SmtpClient;
+class StatusPanel;
 class StatusTableModel;
 class StatusTableView;
 
@@ -80,9 +81,9 @@ public:
 
     // ---- app: window and status panel ----
     void _build_ui();
-    void _build_status_panel();
-    // `logfile_color` (C_MUTED when empty) colours the report-path line: a
-    // report that could not be written is told there in C_ERR.
+    // The status panel's two columns (see StatusPanel). `logfile_color`
+    // (C_MUTED when empty) colours the report-path line: a report that could
+    // not be written is told there in C_ERR.
     void _set_test_status(const QString &text, const QString &color, const QString &logfile = {},
                           const QString &logfile_color = {});
     void _set_email_status(const QString &text, const QString &color, const QString &dest = {});
@@ -202,15 +203,7 @@ public:
     QWidget *tab1 = nullptr;
     QWidget *tab2 = nullptr;
     QWidget *tab3 = nullptr;
-    QLabel *_st_test_dot = nullptr;
-    QLabel *_st_test_lbl = nullptr;
-    QLabel *_st_log_lbl = nullptr;
-    QLabel *_st_email_dot = nullptr;
-    QLabel *_st_email_lbl = nullptr;
-    QLabel *_st_dest_lbl = nullptr;
-    QPushButton *_save_report_btn = nullptr; // enabled while a report waits to be written
     QWidget *header_band = nullptr;
-    QWidget *status_panel = nullptr;
     QWidget *footer = nullptr;
 
     // activity tab
@@ -274,6 +267,7 @@ private:
     std::shared_ptr<UiChannel> channel_;
     std::shared_ptr<Dialogs> dialogs_;
     RunController *controller_ = nullptr;
+    StatusPanel *status_panel_ = nullptr;
     bool mw_bound_ = false;
     QString smtp_proto_ = PROTO_STARTTLS;
 };

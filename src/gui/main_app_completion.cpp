@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "gui/main_app.h"
+#include "gui/status_panel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -40,7 +41,7 @@ void MainApp::_show_run_end(const RunEnd &e)
     // elsewhere.
     const ReportLine line = report_file_line(e.report);
     _set_test_status(finished_status_text(end, verdict), verdict.color, line.text, line.color);
-    _save_report_btn->setEnabled(unsaved_report().pending());
+    status_panel_->set_save_report_enabled(unsaved_report().pending());
 }
 
 } // namespace orvalis

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "gui/main_app.h"
+#include "gui/status_panel.h"
 
 #include <QPushButton>
 
@@ -24,7 +25,7 @@ void MainApp::_save_report_as()
     const ReportLine line = report_file_line(written);
     _set_test_status(finished_status_text(run.end_time, verdict), verdict.color, line.text,
                      line.color);
-    _save_report_btn->setEnabled(unsaved_report().pending());
+    status_panel_->set_save_report_enabled(unsaved_report().pending());
 }
 
 } // namespace orvalis

@@ -3,6 +3,7 @@
 // Run control as the window shows it: the form checked, the run handed to
 // the controller, and each of its states and results put on screen.
 #include "gui/main_app.h"
+#include "gui/status_panel.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -44,7 +45,7 @@ void MainApp::start_test()
     log_text->clear();
     if (!controller_->start(plan))
         return;
-    _save_report_btn->setEnabled(false);
+    status_panel_->set_save_report_enabled(false);
     lock_run_form(*this, true);
     pause_btn->setEnabled(true);
     stop_btn->setEnabled(true);

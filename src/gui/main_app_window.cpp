@@ -2,6 +2,7 @@
 
 #include "gui/main_app.h"
 #include "gui/qt_dialogs.h"
+#include "gui/status_panel.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -29,24 +30,9 @@ namespace orvalis {
 
 namespace {
 
-const QString CAPTION_FG = QStringLiteral("#4a6278");
 const QString FOOTER_BG = QStringLiteral("#111a22");
 const QString TAB_BG = QStringLiteral("#34495e");
 const QString TAB_HOVER_BG = QStringLiteral("#3d5a75");
-const QString DIVIDER = HDR_BG;
-const QString EM_DASH = QStringLiteral("\u2014");
-// The e-mail column's values: "✔  Inviata alle 17:38:06" and a recipient's
-// address fit; longer ones are cut.
-constexpr int EMAIL_VALUE_CHARS = 30;
-
-// A full-width band that keeps its natural height when the window is resized.
-QFrame *make_band(const QString &bg, QWidget *parent)
-{
-    auto *band = new QFrame(parent);
-    set_colors(band, {}, bg);
-    band->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    return band;
-}
 
 QWidget *make_page(QWidget *parent)
 {
@@ -149,7 +135,8 @@ void MainApp::_build_ui()
     credit->setAlignment(Qt::AlignCenter);
     footer_row->addWidget(credit);
 
-    _build_status_panel();
+    status_panel_ = new StatusPanel(central);
+    connect(status_panel_, &StatusPanel::save_report_requested, this, &MainApp::_save_report_as);
 
     notebook = new QTabWidget(central);
     notebook->setDocumentMode(true);
@@ -164,7 +151,7 @@ void MainApp::_build_ui()
 
     column->addWidget(header_band);
     column->addWidget(notebook, 1);
-    column->addWidget(status_panel);
+    column->addWidget(status_panel_);
     column->addWidget(footer);
 
     tab1 = make_page(notebook);
@@ -179,132 +166,6 @@ void MainApp::_build_ui()
 
     connect(notebook, &QTabWidget::currentChanged, this, &MainApp::_on_tab_change);
     _bind_mw_tab1();
-}
-
-namespace {
-
-// Texts of every symbol the values show, for the height the rows keep.
-const QStringList STATUS_SAMPLES{QStringLiteral("\u2714  \u2716  \u2014 \u2026 Ag")};
-
-// One row of the status panel: caption, optional dot, value label. A value
-// too long for its place is cut with "…", whole in its tooltip and its
-// accessible name; with `hint_chars` its place is that many characters wide
-// whatever it shows.
-ElidedLabel *status_row(QVBoxLayout *column, const QString &caption, int caption_chars,
-                        QLabel **dot, const QFont &value_font, const QString &initial,
-                        int hint_chars = 0, QWidget *trailing = nullptr)
-{
-    QWidget *parent = column->parentWidget();
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 1, 0, 1);
-    row->setSpacing(0);
-
-    const QFont caption_font = courier(8, true);
-    auto *cap = make_label(caption, caption_font, CAPTION_FG, PANEL_BG, parent);
-    cap->setFixedWidth(char_width(caption_font, caption_chars));
-    cap->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    row->addWidget(cap);
-
-    if (dot) {
-        *dot = make_label(QStringLiteral("\u25cf"), helvetica(12), C_MUTED, PANEL_BG, parent);
-        row->addWidget(*dot);
-        row->addSpacing(4);
-    }
-    auto *value = new ElidedLabel(parent);
-    value->setText(initial);
-    value->setFont(value_font);
-    set_colors(value, C_MUTED, PANEL_BG);
-    value->set_hint_chars(hint_chars);
-    hold_size(
-        value, [value](const QString &t) { value->setText(t); }, STATUS_SAMPLES, initial, false);
-    // Read out with the value, which is its name and follows its text.
-    value->setAccessibleDescription(QString(caption).remove(QLatin1Char(':')).simplified());
-    row->addWidget(value, 1);
-    if (trailing) {
-        row->addSpacing(8);
-        row->addWidget(trailing);
-    }
-    column->addLayout(row);
-    return value;
-}
-
-QVBoxLayout *status_column(QWidget *panel, QHBoxLayout *panel_row, int stretch)
-{
-    auto *col_widget = new QWidget(panel);
-    set_colors(col_widget, {}, PANEL_BG);
-    auto *col = new QVBoxLayout(col_widget);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->setAlignment(Qt::AlignVCenter);
-    panel_row->addWidget(col_widget, stretch);
-    return col;
-}
-
-} // namespace
-
-void MainApp::_build_status_panel()
-{
-    auto *panel = make_band(PANEL_BG, root->centralWidget());
-    status_panel = panel;
-    auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(0);
-
-    QVBoxLayout *test_col = status_column(panel, row, 1);
-    _st_test_lbl = status_row(test_col, QStringLiteral("STATO TEST :"), 14, &_st_test_dot,
-                              helvetica(10), QStringLiteral("In attesa di avvio"));
-    // Writes elsewhere a report that could not be written; enabled only then,
-    // until the next run starts.
-    _save_report_btn = new QPushButton(QStringLiteral("Salva report\u2026"), panel);
-    style_button(_save_report_btn, C_INFO, 8, 8, 1);
-    _save_report_btn->setEnabled(false);
-    _save_report_btn->setAccessibleDescription(
-        QStringLiteral("Scrive altrove il report che non \u00e8 stato possibile salvare"));
-    connect(_save_report_btn, &QPushButton::clicked, this, &MainApp::_save_report_as);
-    auto *log_lbl = status_row(test_col, QStringLiteral("FILE LOG    :"), 14, nullptr, helvetica(9),
-                               EM_DASH, 0, _save_report_btn);
-    log_lbl->set_elide_mode(Qt::ElideMiddle); // the file's name stays in view
-    _st_log_lbl = log_lbl;
-
-    row->addSpacing(18);
-    auto *divider = new QFrame(panel);
-    divider->setFixedWidth(2);
-    set_colors(divider, {}, DIVIDER);
-    row->addWidget(divider);
-    row->addSpacing(18);
-
-    QVBoxLayout *email_col = status_column(panel, row, 0);
-    // The e-mail column keeps one width, whatever its values say: a long
-    // failure never squeezes the test column.
-    _st_email_lbl = status_row(email_col, QStringLiteral("STATO EMAIL :"), 15, &_st_email_dot,
-                               helvetica(10), EM_DASH, EMAIL_VALUE_CHARS);
-    _st_dest_lbl = status_row(email_col, QStringLiteral("DESTINATARIO:"), 15, nullptr, helvetica(9),
-                              EM_DASH, EMAIL_VALUE_CHARS);
-}
-
-void MainApp::_set_test_status(const QString &text, const QString &color, const QString &logfile,
-                               const QString &logfile_color)
-{
-    set_colors(_st_test_dot, color);
-    _st_test_lbl->setText(text);
-    set_plain_tooltip(_st_test_lbl, text);
-    set_colors(_st_test_lbl, color);
-    _st_log_lbl->setText(logfile.isEmpty() ? EM_DASH : logfile);
-    set_plain_tooltip(_st_log_lbl, logfile);
-    set_colors(_st_log_lbl, logfile_color.isEmpty() ? C_MUTED : logfile_color);
-}
-
-void MainApp::_set_email_status(const QString &text, const QString &color, const QString &dest)
-{
-    set_colors(_st_email_dot, color);
-    _st_email_lbl->setText(text);
-    set_plain_tooltip(_st_email_lbl, text);
-    set_colors(_st_email_lbl, color);
-    if (!dest.isEmpty()) {
-        _st_dest_lbl->setText(dest);
-        set_plain_tooltip(_st_dest_lbl, dest);
-        set_colors(_st_dest_lbl, C_MUTED);
-    }
 }
 
 void MainApp::_on_tab_change(int index)
@@ -351,5 +212,16 @@ bool MainApp::eventFilter(QObject *watched, QEvent *event)
 void MainApp::post(std::function<void()> f) { channel_->post(std::move(f)); }
 
 QDateTime MainApp::now() const { return seams_.now ? seams_.now() : QDateTime::currentDateTime(); }
+
+void MainApp::_set_test_status(const QString &text, const QString &color, const QString &logfile,
+                               const QString &logfile_color)
+{
+    status_panel_->show_test(text, color, logfile, logfile_color);
+}
+
+void MainApp::_set_email_status(const QString &text, const QString &color, const QString &dest)
+{
+    status_panel_->show_email(text, color, dest);
+}
 
 } // namespace orvalis

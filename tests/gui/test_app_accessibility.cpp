@@ -20,6 +20,7 @@
 #include "app_fixture.h"
 #include "core/common/palette.h"
 #include "fast_run.h"
+#include "status_parts.h"
 
 using namespace orvalis;
 
@@ -112,11 +113,13 @@ private slots:
         if (which == QLatin1String("test") || which == QLatin1String("log")) {
             f.app->_set_test_status(which == QLatin1String("test") ? text : QStringLiteral("x"),
                                     C_WARN, which == QLatin1String("log") ? text : QString());
-            label = which == QLatin1String("test") ? f.app->_st_test_lbl : f.app->_st_log_lbl;
+            label = which == QLatin1String("test") ? status_part(*f.app, "test_status")
+                                                   : status_part(*f.app, "report_file");
         } else {
             f.app->_set_email_status(which == QLatin1String("email") ? text : QStringLiteral("x"),
                                      C_WARN, which == QLatin1String("dest") ? text : QString());
-            label = which == QLatin1String("email") ? f.app->_st_email_lbl : f.app->_st_dest_lbl;
+            label = which == QLatin1String("email") ? status_part(*f.app, "email_status")
+                                                    : status_part(*f.app, "recipient");
         }
         QVERIFY2(announced(seen, label, text), qPrintable(name_of(label)));
         // The caption goes with the value.
@@ -184,7 +187,8 @@ private slots:
         QVERIFY(w.f->dialogs->errors.isEmpty());
         QVERIFY(!app->start_btn->isEnabled());
         QVERIFY(app->session().testing.load());
-        QVERIFY(announced(seen, app->_st_test_lbl, app->_st_test_lbl->text()));
+        QVERIFY(announced(seen, status_part(*app, "test_status"),
+                          status_part(*app, "test_status")->text()));
 
         // The run shows its activity tab, with the focus on the tabs: back
         // to the first with the arrows, then Tab past the count's button
@@ -208,8 +212,9 @@ private slots:
         QVERIFY(!app->result_label->text().isEmpty());
         QVERIFY(announced(seen, app->result_label, app->result_label->text()));
         QVERIFY(announced(seen, app->_act_result, app->result_label->text()));
-        QVERIFY(announced(seen, app->_st_log_lbl, app->_st_log_lbl->text()));
-        QVERIFY(app->_st_log_lbl->text().endsWith(QStringLiteral("tastiera.txt")));
+        QVERIFY(announced(seen, status_part(*app, "report_file"),
+                          status_part(*app, "report_file")->text()));
+        QVERIFY(status_part(*app, "report_file")->text().endsWith(QStringLiteral("tastiera.txt")));
     }
 };
 

@@ -20,6 +20,7 @@
 #include "in_dir.h"
 #include "run_fixtures.h"
 #include "smtp_test_env.h"
+#include "status_parts.h"
 
 using namespace orvalis;
 using namespace orvalis::testing;
@@ -147,16 +148,16 @@ private slots:
         finish_run(*f, run);
 
         app._closing_email_step(f->path(QStringLiteral("network_log.txt")));
-        QCOMPARE(app._st_email_lbl->text(), QString("Invio in corso\u2026"));
-        QCOMPARE(text_color(app._st_email_lbl), C_WARN);
-        QCOMPARE(app._st_dest_lbl->text(), DEST);
+        QCOMPARE(status_part(app, "email_status")->text(), QString("Invio in corso\u2026"));
+        QCOMPARE(text_color(status_part(app, "email_status")), C_WARN);
+        QCOMPARE(status_part(app, "recipient")->text(), DEST);
         QVERIFY(app.log_text->text().endsWith("] Invio email in corso\u2026\n"));
 
         f->clock = QDateTime(QDate(2025, 3, 6), QTime(0, 10, 7));
-        QTRY_COMPARE_WITH_TIMEOUT(app._st_email_lbl->text(),
+        QTRY_COMPARE_WITH_TIMEOUT(status_part(app, "email_status")->text(),
                                   QString("\u2714  Inviata alle 00:10:07"), 20000);
-        QCOMPARE(text_color(app._st_email_lbl), C_OK);
-        QCOMPARE(app._st_dest_lbl->text(), DEST);
+        QCOMPARE(text_color(status_part(app, "email_status")), C_OK);
+        QCOMPARE(status_part(app, "recipient")->text(), DEST);
         QVERIFY(app.log_text->text().endsWith("[00:10:07] Email inviata con successo a " + DEST
                                               + "\n"));
         QCOMPARE(app.log_text->line_tag(app.log_text->line_count() - 1), std::optional(LogTag::ok));
@@ -174,9 +175,10 @@ private slots:
         InDir in(f->dir.path());
         start_short_run(app, QStringLiteral("esito.txt"));
         QVERIFY(f->dialogs->errors.isEmpty());
-        QCOMPARE(app._st_email_lbl->text(), QString("—"));
+        QCOMPARE(status_part(app, "email_status")->text(), QString("—"));
 
-        QTRY_VERIFY_WITH_TIMEOUT(app._st_email_lbl->text().startsWith("✔  Inviata alle "), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            status_part(app, "email_status")->text().startsWith("✔  Inviata alle "), 30000);
         QCOMPARE(last_lines(app, 3),
                  QStringList({"=== Test completato. Log salvato. ===", "Invio email in corso…",
                               "Email inviata con successo a " + DEST}));
@@ -189,17 +191,17 @@ private slots:
         MainApp &app = *f->app;
         InDir in(f->dir.path());
         start_short_run(app, QStringLiteral("manca/esito.txt"));
-        QTRY_VERIFY_WITH_TIMEOUT(app._save_report_btn->isEnabled(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(save_report_button(app)->isEnabled(), 30000);
         // No report, no mail.
         QTest::qWait(300);
-        QCOMPARE(app._st_email_lbl->text(), QString("\u2014"));
+        QCOMPARE(status_part(app, "email_status")->text(), QString("\u2014"));
 
         f->dialogs->save_path = f->path(QStringLiteral("esito.txt"));
-        app._save_report_btn->click();
-        QCOMPARE(app._st_email_lbl->text(), QString("Invio in corso\u2026"));
-        QCOMPARE(app._st_dest_lbl->text(), DEST);
-        QTRY_VERIFY_WITH_TIMEOUT(app._st_email_lbl->text().startsWith("\u2714  Inviata alle "),
-                                 30000);
+        save_report_button(app)->click();
+        QCOMPARE(status_part(app, "email_status")->text(), QString("Invio in corso\u2026"));
+        QCOMPARE(status_part(app, "recipient")->text(), DEST);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            status_part(app, "email_status")->text().startsWith("\u2714  Inviata alle "), 30000);
         QCOMPARE(last_lines(app, 3),
                  QStringList({"Report salvato in " + f->path("esito.txt"), "Invio email in corso…",
                               "Email inviata con successo a " + DEST}));
@@ -216,7 +218,7 @@ private slots:
         const QString log_before = app.log_text->text();
         app._closing_email_step(f->path(QStringLiteral("network_log.txt")));
         QTest::qWait(300);
-        QCOMPARE(app._st_email_lbl->text(), QString("\u2014"));
+        QCOMPARE(status_part(app, "email_status")->text(), QString("\u2014"));
         QCOMPARE(app.log_text->text(), log_before);
         QVERIFY(delivered(delivered_ + 1).isEmpty());
     }
@@ -230,9 +232,10 @@ private slots:
         finish_run(*f, fixtures::clean_run());
         app._closing_email_step(f->path(QStringLiteral("network_log.txt")));
         const QString why = QStringLiteral("535 5.7.8 Authentication credentials invalid");
-        QTRY_COMPARE_WITH_TIMEOUT(app._st_email_lbl->text(), "\u2716  Errore invio: " + why, 20000);
-        QCOMPARE(text_color(app._st_email_lbl), C_ERR);
-        QCOMPARE(app._st_dest_lbl->text(), DEST); // kept from the sending notice
+        QTRY_COMPARE_WITH_TIMEOUT(status_part(app, "email_status")->text(),
+                                  "\u2716  Errore invio: " + why, 20000);
+        QCOMPARE(text_color(status_part(app, "email_status")), C_ERR);
+        QCOMPARE(status_part(app, "recipient")->text(), DEST); // kept from the sending notice
         QVERIFY(app.log_text->text().endsWith("] Errore invio email: " + why + "\n"));
         QCOMPARE(app.log_text->line_tag(app.log_text->line_count() - 1),
                  std::optional(LogTag::error));
@@ -253,8 +256,8 @@ private slots:
         app.session().ip_data->add(QStringLiteral("127.0.0.99"));
         app.session().start_time = QDateTime::currentDateTime();
         app.session().end_time.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(app._st_email_lbl->text().startsWith("\u2714  Inviata alle "),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            status_part(app, "email_status")->text().startsWith("\u2714  Inviata alle "), 20000);
         const QJsonObject got = delivered(++delivered_);
         QCOMPARE(got["facts"]["html"].toString(), build_email_body(first));
         QCOMPARE(got["facts"]["subject"].toString(),

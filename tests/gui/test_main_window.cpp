@@ -21,6 +21,7 @@
 #include "app_fixture.h"
 #include "core/common/palette.h"
 #include "gui/widgets/ui_kit.h"
+#include "status_parts.h"
 
 using namespace orvalis;
 
@@ -112,17 +113,18 @@ private slots:
         AppFixture f;
         for (const char *caption :
              {"STATO TEST :", "FILE LOG    :", "STATO EMAIL :", "DESTINATARIO:"})
-            QVERIFY2(label_with_text(f.app->status_panel, QString::fromLatin1(caption)), caption);
-        QCOMPARE(f.app->_st_test_lbl->text(), QStringLiteral("In attesa di avvio"));
-        QCOMPARE(f.app->_st_log_lbl->text(), EM_DASH);
-        QCOMPARE(f.app->_st_email_lbl->text(), EM_DASH);
-        QCOMPARE(f.app->_st_dest_lbl->text(), EM_DASH);
-        for (QLabel *l : {f.app->_st_test_dot, f.app->_st_email_dot}) {
+            QVERIFY2(label_with_text(status_panel_of(*f.app), QString::fromLatin1(caption)),
+                     caption);
+        QCOMPARE(status_part(*f.app, "test_status")->text(), QStringLiteral("In attesa di avvio"));
+        QCOMPARE(status_part(*f.app, "report_file")->text(), EM_DASH);
+        QCOMPARE(status_part(*f.app, "email_status")->text(), EM_DASH);
+        QCOMPARE(status_part(*f.app, "recipient")->text(), EM_DASH);
+        for (QLabel *l : {status_part(*f.app, "test_dot"), status_part(*f.app, "email_dot")}) {
             QCOMPARE(l->text(), QStringLiteral("\u25cf"));
             QCOMPARE(text_color(l), C_MUTED);
         }
-        for (QLabel *l :
-             {f.app->_st_test_lbl, f.app->_st_log_lbl, f.app->_st_email_lbl, f.app->_st_dest_lbl}) {
+        for (QLabel *l : {status_part(*f.app, "test_status"), status_part(*f.app, "report_file"),
+                          status_part(*f.app, "email_status"), status_part(*f.app, "recipient")}) {
             QCOMPARE(text_color(l), C_MUTED);
             QCOMPARE(background_color(l), PANEL_BG);
         }
@@ -140,24 +142,24 @@ private slots:
         check(label_with_text(f.app->header_band, QStringLiteral("ORVALIS \u2014 MULTI-IP")),
               "Helvetica", 14, true);
         check(f.app->notebook->tabBar(), "Helvetica", 10, true);
-        check(f.app->_st_test_dot, "Helvetica", 12, false);
-        check(f.app->_st_email_dot, "Helvetica", 12, false);
-        check(f.app->_st_test_lbl, "Helvetica", 10, false);
-        check(f.app->_st_email_lbl, "Helvetica", 10, false);
-        check(f.app->_st_log_lbl, "Helvetica", 9, false);
-        check(f.app->_st_dest_lbl, "Helvetica", 9, false);
+        check(status_part(*f.app, "test_dot"), "Helvetica", 12, false);
+        check(status_part(*f.app, "email_dot"), "Helvetica", 12, false);
+        check(status_part(*f.app, "test_status"), "Helvetica", 10, false);
+        check(status_part(*f.app, "email_status"), "Helvetica", 10, false);
+        check(status_part(*f.app, "report_file"), "Helvetica", 9, false);
+        check(status_part(*f.app, "recipient"), "Helvetica", 9, false);
         const QList<QPair<QString, int>> captions = {{QStringLiteral("STATO TEST :"), 14},
                                                      {QStringLiteral("FILE LOG    :"), 14},
                                                      {QStringLiteral("STATO EMAIL :"), 15},
                                                      {QStringLiteral("DESTINATARIO:"), 15}};
         for (const auto &[text, chars] : captions) {
-            QLabel *cap = label_with_text(f.app->status_panel, text);
+            QLabel *cap = label_with_text(status_panel_of(*f.app), text);
             check(cap, "Courier", 8, true);
             QCOMPARE(cap->minimumWidth(), char_width(cap->font(), chars));
             QCOMPARE(cap->maximumWidth(), char_width(cap->font(), chars));
         }
         QCOMPARE(background_color(f.app->header_band), HDR_BG);
-        QCOMPARE(background_color(f.app->status_panel), PANEL_BG);
+        QCOMPARE(background_color(status_panel_of(*f.app)), PANEL_BG);
         QCOMPARE(background_color(f.app->footer), QStringLiteral("#111a22"));
     }
 
@@ -177,12 +179,12 @@ private slots:
         f.window.resize(size);
         QTRY_COMPARE(f.window.size(), size.expandedTo(QSize(820, 660)));
         QTRY_COMPARE(f.app->footer->geometry().bottom(), f.window.centralWidget()->height() - 1);
-        for (QWidget *band : {f.app->header_band, f.app->status_panel, f.app->footer})
+        for (QWidget *band : {f.app->header_band, status_panel_of(*f.app), f.app->footer})
             QCOMPARE(band->height(), band->sizeHint().height());
         QCOMPARE(f.app->header_band->y(), 0);
         QCOMPARE(f.app->notebook->y(), f.app->header_band->geometry().bottom() + 1);
-        QCOMPARE(f.app->status_panel->y(), f.app->notebook->geometry().bottom() + 1);
-        QCOMPARE(f.app->footer->y(), f.app->status_panel->geometry().bottom() + 1);
+        QCOMPARE(status_panel_of(*f.app)->y(), f.app->notebook->geometry().bottom() + 1);
+        QCOMPARE(f.app->footer->y(), status_panel_of(*f.app)->geometry().bottom() + 1);
     }
 
     void test_status_always_rewrites_the_report_path()
@@ -190,18 +192,18 @@ private slots:
         AppFixture f;
         f.app->_set_test_status(QStringLiteral("Test completato"), C_OK,
                                 QStringLiteral("/tmp/report.txt"));
-        QCOMPARE(f.app->_st_test_lbl->text(), QStringLiteral("Test completato"));
-        QCOMPARE(text_color(f.app->_st_test_lbl), C_OK);
-        QCOMPARE(text_color(f.app->_st_test_dot), C_OK);
-        QCOMPARE(f.app->_st_log_lbl->text(), QStringLiteral("/tmp/report.txt"));
-        QCOMPARE(text_color(f.app->_st_log_lbl), C_MUTED);
+        QCOMPARE(status_part(*f.app, "test_status")->text(), QStringLiteral("Test completato"));
+        QCOMPARE(text_color(status_part(*f.app, "test_status")), C_OK);
+        QCOMPARE(text_color(status_part(*f.app, "test_dot")), C_OK);
+        QCOMPARE(status_part(*f.app, "report_file")->text(), QStringLiteral("/tmp/report.txt"));
+        QCOMPARE(text_color(status_part(*f.app, "report_file")), C_MUTED);
 
         f.app->_set_test_status(QStringLiteral("Test in corso"), C_WARN);
-        QCOMPARE(f.app->_st_test_lbl->text(), QStringLiteral("Test in corso"));
-        QCOMPARE(text_color(f.app->_st_test_lbl), C_WARN);
-        QCOMPARE(text_color(f.app->_st_test_dot), C_WARN);
-        QCOMPARE(f.app->_st_log_lbl->text(), EM_DASH);
-        QCOMPARE(text_color(f.app->_st_log_lbl), C_MUTED);
+        QCOMPARE(status_part(*f.app, "test_status")->text(), QStringLiteral("Test in corso"));
+        QCOMPARE(text_color(status_part(*f.app, "test_status")), C_WARN);
+        QCOMPARE(text_color(status_part(*f.app, "test_dot")), C_WARN);
+        QCOMPARE(status_part(*f.app, "report_file")->text(), EM_DASH);
+        QCOMPARE(text_color(status_part(*f.app, "report_file")), C_MUTED);
     }
 
     void email_status_keeps_the_recipient_when_none_is_given()
@@ -209,16 +211,16 @@ private slots:
         AppFixture f;
         f.app->_set_email_status(QStringLiteral("Email inviata"), C_OK,
                                  QStringLiteral("noc@example.com"));
-        QCOMPARE(f.app->_st_email_lbl->text(), QStringLiteral("Email inviata"));
-        QCOMPARE(text_color(f.app->_st_email_lbl), C_OK);
-        QCOMPARE(text_color(f.app->_st_email_dot), C_OK);
-        QCOMPARE(f.app->_st_dest_lbl->text(), QStringLiteral("noc@example.com"));
-        QCOMPARE(text_color(f.app->_st_dest_lbl), C_MUTED);
+        QCOMPARE(status_part(*f.app, "email_status")->text(), QStringLiteral("Email inviata"));
+        QCOMPARE(text_color(status_part(*f.app, "email_status")), C_OK);
+        QCOMPARE(text_color(status_part(*f.app, "email_dot")), C_OK);
+        QCOMPARE(status_part(*f.app, "recipient")->text(), QStringLiteral("noc@example.com"));
+        QCOMPARE(text_color(status_part(*f.app, "recipient")), C_MUTED);
 
         f.app->_set_email_status(QStringLiteral("In attesa"), C_MUTED);
-        QCOMPARE(f.app->_st_email_lbl->text(), QStringLiteral("In attesa"));
-        QCOMPARE(text_color(f.app->_st_email_dot), C_MUTED);
-        QCOMPARE(f.app->_st_dest_lbl->text(), QStringLiteral("noc@example.com"));
+        QCOMPARE(status_part(*f.app, "email_status")->text(), QStringLiteral("In attesa"));
+        QCOMPARE(text_color(status_part(*f.app, "email_dot")), C_MUTED);
+        QCOMPARE(status_part(*f.app, "recipient")->text(), QStringLiteral("noc@example.com"));
     }
 
     void a_long_report_path_does_not_widen_the_window()
@@ -260,12 +262,12 @@ private slots:
         // Over widgets that ignore the wheel and over the log, which would
         // scroll itself: the rule takes the event first.
         QWidget *log = f.app->log_text->widget();
-        for (QWidget *w : {f.app->header_band, f.app->status_panel, f.app->footer, log})
+        for (QWidget *w : {f.app->header_band, status_panel_of(*f.app), f.app->footer, log})
             QVERIFY(send_wheel(w, 120));
         f.app->notebook->setCurrentIndex(2);
         QVERIFY(!send_wheel(f.app->header_band, 120));
         f.app->notebook->setCurrentIndex(0);
-        QVERIFY(send_wheel(f.app->status_panel, -240));
+        QVERIFY(send_wheel(status_panel_of(*f.app), -240));
     }
 
     void wheel_scrolls_the_first_tab_by_whole_units_data()
@@ -313,7 +315,7 @@ private slots:
 
         // Back on the first tab the wheel scrolls its page from anywhere.
         f.app->notebook->setCurrentIndex(0);
-        QVERIFY(send_wheel(f.app->status_panel, -120));
+        QVERIFY(send_wheel(status_panel_of(*f.app), -120));
         QCOMPARE(page_bar->value(), f.app->_tab1_canvas->viewport()->height() / 10);
         QVERIFY(send_wheel(f.app->header_band, -120));
         QCOMPARE(page_bar->value(), 2 * (f.app->_tab1_canvas->viewport()->height() / 10));

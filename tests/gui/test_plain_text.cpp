@@ -21,6 +21,7 @@
 #include "core/common/palette.h"
 #include "gui/qt_dialogs.h"
 #include "in_dir.h"
+#include "status_parts.h"
 #include "status_table_cells.h"
 
 using namespace orvalis;
@@ -63,11 +64,11 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("report path") << Place([](AppFixture &f) {
             f.app->_set_test_status(QStringLiteral("Test completato"), C_OK, "/tmp/" + MARKUP);
-            return f.app->_st_log_lbl;
+            return status_part(*f.app, "report_file");
         }) << "/tmp/" + MARKUP;
         QTest::newRow("recipient") << Place([](AppFixture &f) {
             f.app->_set_email_status(QStringLiteral("Invio in corso"), C_WARN, MARKUP);
-            return f.app->_st_dest_lbl;
+            return status_part(*f.app, "recipient");
         }) << MARKUP;
         QTest::newRow("e-mail status with the failure's description") << Place([](AppFixture &f) {
             bad_port_settings(*f.app);
@@ -75,7 +76,7 @@ private slots:
             write_file(report, "report\n");
             f.app->controller().deliver_email(report, RunSnapshot{}, f.app->smtp_settings());
             QCoreApplication::processEvents();
-            return f.app->_st_email_lbl;
+            return status_part(*f.app, "email_status");
         }) << "\u2716  Errore invio: porta non valida: \"" + MARKUP + "\"";
         QTest::newRow("SMTP test status") << Place([](AppFixture &f) {
             bad_port_settings(*f.app);

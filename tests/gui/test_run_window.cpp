@@ -30,6 +30,7 @@
 #include "gui/widgets/ui_kit.h"
 #include "in_dir.h"
 #include "permissions.h"
+#include "status_parts.h"
 #include "status_table_cells.h"
 
 using namespace orvalis;
@@ -65,10 +66,11 @@ struct RunWindow : FastRunWindow {
     void check_report_not_saved() const
     {
         const QString lead = QStringLiteral("\u2716  Report non salvato: ");
-        QVERIFY2(app->_st_log_lbl->text().startsWith(lead), qPrintable(app->_st_log_lbl->text()));
-        QVERIFY(app->_st_log_lbl->text().size() > lead.size() + 3);
-        QCOMPARE(text_color(app->_st_log_lbl), C_ERR);
-        QVERIFY(app->_save_report_btn->isEnabled());
+        QVERIFY2(status_part(*app, "report_file")->text().startsWith(lead),
+                 qPrintable(status_part(*app, "report_file")->text()));
+        QVERIFY(status_part(*app, "report_file")->text().size() > lead.size() + 3);
+        QCOMPARE(text_color(status_part(*app, "report_file")), C_ERR);
+        QVERIFY(save_report_button(*app)->isEnabled());
         const QStringList lines = log_lines();
         QCOMPARE(lines.last(), QString("=== Test completato. Log NON salvato. ==="));
         QVERIFY(lines[lines.size() - 2].startsWith("Errore salvataggio report: "));
@@ -119,7 +121,7 @@ private slots:
         w.app->log("an earlier line", LogTag::ok);
         w.app->result_label->setText("Connessione OK");
         const QString log_before = w.app->log_text->text();
-        const QString status_before = w.app->_st_test_lbl->text();
+        const QString status_before = status_part(*w.app, "test_status")->text();
         const QString bar_before = w.app->_act_status->text();
         const int tab_before = w.app->notebook->currentIndex();
 
@@ -130,7 +132,7 @@ private slots:
         QVERIFY(!w.app->session().testing.load());
         QCOMPARE(w.app->log_text->text(), log_before);
         QCOMPARE(w.app->result_label->text(), QString("Connessione OK"));
-        QCOMPARE(w.app->_st_test_lbl->text(), status_before);
+        QCOMPARE(status_part(*w.app, "test_status")->text(), status_before);
         QCOMPARE(w.app->_act_status->text(), bar_before);
         QCOMPARE(w.app->notebook->currentIndex(), tab_before);
         QVERIFY(w.app->start_btn->isEnabled() && w.app->logfile_entry->isEnabled());
@@ -188,10 +190,10 @@ private slots:
         QCOMPARE(w.app->pause_btn->text(), QString("⏸   Pausa"));
         for (QWidget *input : w.app->_email_inputs)
             QVERIFY(!input->isEnabled());
-        QCOMPARE(w.app->_st_test_lbl->text(), QString("Test in corso…"));
-        QCOMPARE(text_color(w.app->_st_test_lbl), C_WARN);
-        QCOMPARE(w.app->_st_log_lbl->text(), QString("—"));
-        QCOMPARE(w.app->_st_email_lbl->text(), QString("—"));
+        QCOMPARE(status_part(*w.app, "test_status")->text(), QString("Test in corso…"));
+        QCOMPARE(text_color(status_part(*w.app, "test_status")), C_WARN);
+        QCOMPARE(status_part(*w.app, "report_file")->text(), QString("—"));
+        QCOMPARE(status_part(*w.app, "email_status")->text(), QString("—"));
         QCOMPARE(w.app->_act_status->text(),
                  QString("  ● Test in corso  —  2 IP monitorati  |  Inizio: %1")
                      .arg(clock_time(*w.app->session().start_time)));
@@ -250,13 +252,13 @@ private slots:
         QVERIFY(!w.app->pause_btn->isEnabled() && !w.app->stop_btn->isEnabled());
         QCOMPARE(w.app->pause_btn->text(), QString("⏸   Pausa"));
         QVERIFY(w.app->ip_entries_w[0]->isEnabled() && w.app->duration_entry->isEnabled());
-        QCOMPARE(w.app->_st_test_lbl->text(),
+        QCOMPARE(status_part(*w.app, "test_status")->text(),
                  "Test completato alle " + end_clock + " — Problema di connessione");
-        QCOMPARE(text_color(w.app->_st_test_lbl), C_ERR);
+        QCOMPARE(text_color(status_part(*w.app, "test_status")), C_ERR);
 
         const QString report = QDir::toNativeSeparators(
             QDir(w.f->dir.path()).filePath("esito.txt"));
-        QCOMPARE(w.app->_st_log_lbl->text(), report);
+        QCOMPARE(status_part(*w.app, "report_file")->text(), report);
         QFile f(report);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const RunSnapshot snap{*w.app->session().start_time, end, *w.app->session().ip_data};
@@ -294,8 +296,8 @@ private slots:
         QCOMPARE(w.app->result_label->text(), QString("Connessione OK"));
         QCOMPARE(text_color(w.app->result_label), C_OK);
         QCOMPARE(background_color(w.app->_act_status), QString("#27ae60"));
-        QVERIFY(w.app->_st_test_lbl->text().endsWith(" — Connessione OK"));
-        QCOMPARE(text_color(w.app->_st_test_lbl), C_OK);
+        QVERIFY(status_part(*w.app, "test_status")->text().endsWith(" — Connessione OK"));
+        QCOMPARE(text_color(status_part(*w.app, "test_status")), C_OK);
     }
 
     void pause_resume_and_stop_while_paused()
@@ -314,7 +316,7 @@ private slots:
                  QString("  ⏸ Test in pausa  —  Premi 'Riprendi' per continuare"));
         QCOMPARE(background_color(w.app->_act_status), QString("#e67e22"));
         QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  ⏸  "));
-        QCOMPARE(w.app->_st_test_lbl->text(), QString("Test in pausa…"));
+        QCOMPARE(status_part(*w.app, "test_status")->text(), QString("Test in pausa…"));
         QCOMPARE(w.log_lines().last(), QString("=== Test in pausa ==="));
         QCOMPARE(w.app->log_text->line_tag(w.app->log_text->line_count() - 1), LogTag::warning);
         QTRY_COMPARE(w.app->session()._run_event.waiting(), 2);
@@ -327,7 +329,7 @@ private slots:
         QCOMPARE(w.app->pause_btn->text(), QString("⏸   Pausa"));
         QCOMPARE(w.app->_act_status->text(), inizio);
         QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  ●  "));
-        QCOMPARE(w.app->_st_test_lbl->text(), QString("Test in corso…"));
+        QCOMPARE(status_part(*w.app, "test_status")->text(), QString("Test in corso…"));
         QCOMPARE(w.log_lines().last(), QString("=== Test ripreso ==="));
         QTRY_VERIFY(w.log_lines().size() > during.size() + 3);
 
@@ -391,10 +393,17 @@ private slots:
         w.app->start_test();
         w.app->notebook->setCurrentIndex(0); // where the run buttons are
         MainApp &app = *w.app;
-        const QList<QWidget *> watched{app.notebook->tabBar(), app.notebook,    app.status_panel,
-                                       app.start_btn,          app.pause_btn,   app.stop_btn,
-                                       app._st_test_lbl,       app._st_log_lbl, app._st_email_lbl,
-                                       app._st_dest_lbl,       app.tab1};
+        const QList<QWidget *> watched{app.notebook->tabBar(),
+                                       app.notebook,
+                                       status_panel_of(app),
+                                       app.start_btn,
+                                       app.pause_btn,
+                                       app.stop_btn,
+                                       status_part(app, "test_status"),
+                                       status_part(app, "report_file"),
+                                       status_part(app, "email_status"),
+                                       status_part(app, "recipient"),
+                                       app.tab1};
         const auto places = [&] {
             QCoreApplication::processEvents();
             QStringList out;
@@ -430,9 +439,9 @@ private slots:
         QCOMPARE(places(), running);
         // Nothing of the verdict is cut; the long failure is, and is whole
         // in its tooltip and for a screen reader.
-        auto *test_lbl = static_cast<ElidedLabel *>(app._st_test_lbl);
+        auto *test_lbl = static_cast<ElidedLabel *>(status_part(app, "test_status"));
         QVERIFY2(!test_lbl->elided(), qPrintable(test_lbl->shown_text()));
-        auto *email_lbl = static_cast<ElidedLabel *>(app._st_email_lbl);
+        auto *email_lbl = static_cast<ElidedLabel *>(status_part(app, "email_status"));
         QVERIFY(email_lbl->elided());
         QVERIFY(email_lbl->shown_text().endsWith(QChar(0x2026)));
         QCOMPARE(email_lbl->toolTip(), why);
@@ -491,24 +500,25 @@ private slots:
         // "Salva report…": cancelled, nothing changes; then another
         // unwritable place, told again; then a good place.
         w.f->dialogs->save_path.clear();
-        w.app->_save_report_btn->click();
+        save_report_button(*w.app)->click();
         QCOMPARE(w.f->dialogs->save_requests.size(), 1);
         QCOMPARE(w.f->dialogs->save_requests[0].title, QString("Salva report"));
         QCOMPARE(w.f->dialogs->save_requests[0].initial_name, QString("r.txt"));
         QCOMPARE(w.f->dialogs->save_requests[0].default_ext, QString(".txt"));
-        QVERIFY(w.app->_save_report_btn->isEnabled());
+        QVERIFY(save_report_button(*w.app)->isEnabled());
         w.f->dialogs->save_path = w.f->path("still_missing/r.txt");
-        w.app->_save_report_btn->click();
-        QVERIFY(w.app->_st_log_lbl->text().startsWith("\u2716  Report non salvato: "));
-        QVERIFY(w.app->_save_report_btn->isEnabled());
+        save_report_button(*w.app)->click();
+        QVERIFY(
+            status_part(*w.app, "report_file")->text().startsWith("\u2716  Report non salvato: "));
+        QVERIFY(save_report_button(*w.app)->isEnabled());
         QVERIFY(w.log_lines().last().startsWith("Errore salvataggio report: "));
-        const QString status = w.app->_st_test_lbl->text();
+        const QString status = status_part(*w.app, "test_status")->text();
         w.f->dialogs->save_path = w.f->path("elsewhere.txt");
-        w.app->_save_report_btn->click();
-        QCOMPARE(w.app->_st_log_lbl->text(), w.f->path("elsewhere.txt"));
-        QCOMPARE(text_color(w.app->_st_log_lbl), C_MUTED);
-        QCOMPARE(w.app->_st_test_lbl->text(), status); // the verdict stays
-        QVERIFY(!w.app->_save_report_btn->isEnabled());
+        save_report_button(*w.app)->click();
+        QCOMPARE(status_part(*w.app, "report_file")->text(), w.f->path("elsewhere.txt"));
+        QCOMPARE(text_color(status_part(*w.app, "report_file")), C_MUTED);
+        QCOMPARE(status_part(*w.app, "test_status")->text(), status); // the verdict stays
+        QVERIFY(!save_report_button(*w.app)->isEnabled());
         QCOMPARE(w.log_lines().last(), "Report salvato in " + w.f->path("elsewhere.txt"));
         QFile saved(w.f->path("elsewhere.txt"));
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -518,12 +528,12 @@ private slots:
         w.app->logfile_entry->setText("no_such_folder/r");
         w.app->start_test();
         QVERIFY(w.wait_for_end());
-        QVERIFY(w.app->_save_report_btn->isEnabled());
+        QVERIFY(save_report_button(*w.app)->isEnabled());
         w.app->logfile_entry->setText("r");
         w.app->start_test();
-        QVERIFY(!w.app->_save_report_btn->isEnabled());
+        QVERIFY(!save_report_button(*w.app)->isEnabled());
         QVERIFY(w.wait_for_end());
-        QVERIFY(!w.app->_save_report_btn->isEnabled());
+        QVERIFY(!save_report_button(*w.app)->isEnabled());
         QCOMPARE(w.log_lines().last(), QString("=== Test completato. Log salvato. ==="));
         QVERIFY(QFileInfo::exists(w.f->path("r.txt")));
     }

@@ -21,6 +21,7 @@ inline const QString C_INFO = QStringLiteral("#3498db");
 inline const QString C_HEAD = QStringLiteral("#9b59b6");
 inline const QString C_MUTED = QStringLiteral("#95a5a6");
 inline const QString LIGHT_TEXT = QStringLiteral("#ecf0f1");
+inline const QString CAPTION_FG = QStringLiteral("#4a6278"); // captions on dark bands
 inline const QString NOTE_GREY = QStringLiteral("#7f8c8d");
 inline const QString WHITE = QStringLiteral("#ffffff");
 inline const QString BTN_GREEN = QStringLiteral("#27ae60");

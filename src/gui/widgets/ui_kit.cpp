@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QColor>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -248,6 +249,14 @@ QString group_box_rules(const QString &selector)
                "%1::title { subcontrol-origin: margin; subcontrol-position: top left;"
                " left: 10px; padding: 0px; color: %3; background-color: %2; }")
         .arg(selector, BG, HDR_BG);
+}
+
+QFrame *make_band(const QString &bg, QWidget *parent)
+{
+    auto *band = new QFrame(parent);
+    set_colors(band, {}, bg);
+    band->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    return band;
 }
 
 } // namespace orvalis

@@ -12,6 +12,7 @@
 
 #include <initializer_list>
 
+class QFrame;
 class QGroupBox;
 class QKeySequence;
 class QLabel;
@@ -49,6 +50,10 @@ QString plain_tooltip_text(const QString &text);
 // Sets `text` as the widget's tooltip, shown as typed: text that Qt would
 // take for markup goes as a paragraph holding it escaped.
 void set_plain_tooltip(QWidget *w, const QString &text);
+
+// A full-width band in `bg` that keeps its natural height when the window
+// is resized.
+QFrame *make_band(const QString &bg, QWidget *parent);
 
 // The common button look: white bold Helvetica text on `bg`, a raised border
 // 2 wide, a darker pressed colour, inner padding `pad_x` left and right and

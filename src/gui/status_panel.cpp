@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "gui/status_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/common/palette.h"
+#include "gui/widgets/elided_label.h"
+#include "gui/widgets/ui_kit.h"
+
+namespace orvalis {
+
+namespace {
+
+const QString EM_DASH = QStringLiteral("\u2014");
+// The e-mail column's values: "✔  Inviata alle 17:38:06" and a recipient's
+// address fit; longer ones are cut.
+constexpr int EMAIL_VALUE_CHARS = 30;
+
+// Texts of every symbol the values show, for the height the rows keep.
+const QStringList STATUS_SAMPLES{QStringLiteral("\u2714  \u2716  \u2014 \u2026 Ag")};
+
+// One row of the status panel: caption, optional dot, value label. A value
+// too long for its place is cut with "…", whole in its tooltip and its
+// accessible name; with `hint_chars` its place is that many characters wide
+// whatever it shows.
+ElidedLabel *status_row(QVBoxLayout *column, const QString &caption, int caption_chars,
+                        QLabel **dot, const QFont &value_font, const QString &initial,
+                        int hint_chars = 0, QWidget *trailing = nullptr)
+{
+    QWidget *parent = column->parentWidget();
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 1, 0, 1);
+    row->setSpacing(0);
+
+    const QFont caption_font = courier(8, true);
+    auto *cap = make_label(caption, caption_font, CAPTION_FG, PANEL_BG, parent);
+    cap->setFixedWidth(char_width(caption_font, caption_chars));
+    cap->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    row->addWidget(cap);
+
+    if (dot) {
+        *dot = make_label(QStringLiteral("\u25cf"), helvetica(12), C_MUTED, PANEL_BG, parent);
+        row->addWidget(*dot);
+        row->addSpacing(4);
+    }
+    auto *value = new ElidedLabel(parent);
+    value->setText(initial);
+    value->setFont(value_font);
+    set_colors(value, C_MUTED, PANEL_BG);
+    value->set_hint_chars(hint_chars);
+    hold_size(
+        value, [value](const QString &t) { value->setText(t); }, STATUS_SAMPLES, initial, false);
+    // Read out with the value, which is its name and follows its text.
+    value->setAccessibleDescription(QString(caption).remove(QLatin1Char(':')).simplified());
+    row->addWidget(value, 1);
+    if (trailing) {
+        row->addSpacing(8);
+        row->addWidget(trailing);
+    }
+    column->addLayout(row);
+    return value;
+}
+
+QVBoxLayout *status_column(QWidget *panel, QHBoxLayout *panel_row, int stretch)
+{
+    auto *col_widget = new QWidget(panel);
+    set_colors(col_widget, {}, PANEL_BG);
+    auto *col = new QVBoxLayout(col_widget);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->setAlignment(Qt::AlignVCenter);
+    panel_row->addWidget(col_widget, stretch);
+    return col;
+}
+
+} // namespace
+
+StatusPanel::StatusPanel(QWidget *parent) : QFrame(parent)
+{
+    QFrame *panel = this;
+    setObjectName(QStringLiteral("status_panel"));
+    set_colors(panel, {}, PANEL_BG);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(0);
+
+    QVBoxLayout *test_col = status_column(panel, row, 1);
+    test_ = status_row(test_col, QStringLiteral("STATO TEST :"), 14, &test_dot_, helvetica(10),
+                       QStringLiteral("In attesa di avvio"));
+    // Writes elsewhere a report that could not be written; enabled only then,
+    // until the next run starts.
+    save_report_ = new QPushButton(QStringLiteral("Salva report\u2026"), panel);
+    style_button(save_report_, C_INFO, 8, 8, 1);
+    save_report_->setEnabled(false);
+    save_report_->setAccessibleDescription(
+        QStringLiteral("Scrive altrove il report che non \u00e8 stato possibile salvare"));
+    connect(save_report_, &QPushButton::clicked, this, &StatusPanel::save_report_requested);
+    file_ = status_row(test_col, QStringLiteral("FILE LOG    :"), 14, nullptr, helvetica(9),
+                       EM_DASH, 0, save_report_);
+    file_->set_elide_mode(Qt::ElideMiddle); // the file's name stays in view
+    save_report_->setObjectName(QStringLiteral("save_report"));
+
+    row->addSpacing(18);
+    auto *divider = new QFrame(panel);
+    divider->setFixedWidth(2);
+    set_colors(divider, {}, HDR_BG);
+    row->addWidget(divider);
+    row->addSpacing(18);
+
+    QVBoxLayout *email_col = status_column(panel, row, 0);
+    // The e-mail column keeps one width, whatever its values say: a long
+    // failure never squeezes the test column.
+    email_ = status_row(email_col, QStringLiteral("STATO EMAIL :"), 15, &email_dot_, helvetica(10),
+                        EM_DASH, EMAIL_VALUE_CHARS);
+    recipient_ = status_row(email_col, QStringLiteral("DESTINATARIO:"), 15, nullptr, helvetica(9),
+                            EM_DASH, EMAIL_VALUE_CHARS);
+
+    // Names for finding the values again (tests, tools).
+    test_dot_->setObjectName(QStringLiteral("test_dot"));
+    test_->setObjectName(QStringLiteral("test_status"));
+    file_->setObjectName(QStringLiteral("report_file"));
+    email_dot_->setObjectName(QStringLiteral("email_dot"));
+    email_->setObjectName(QStringLiteral("email_status"));
+    recipient_->setObjectName(QStringLiteral("recipient"));
+}
+
+void StatusPanel::show_test(const QString &text, const QString &color, const QString &file,
+                            const QString &file_color)
+{
+    set_colors(test_dot_, color);
+    test_->setText(text);
+    set_plain_tooltip(test_, text);
+    set_colors(test_, color);
+    file_->setText(file.isEmpty() ? EM_DASH : file);
+    set_plain_tooltip(file_, file);
+    set_colors(file_, file_color.isEmpty() ? C_MUTED : file_color);
+}
+
+void StatusPanel::show_email(const QString &text, const QString &color, const QString &recipient)
+{
+    set_colors(email_dot_, color);
+    email_->setText(text);
+    set_plain_tooltip(email_, text);
+    set_colors(email_, color);
+    if (!recipient.isEmpty()) {
+        recipient_->setText(recipient);
+        set_plain_tooltip(recipient_, recipient);
+        set_colors(recipient_, C_MUTED);
+    }
+}
+
+void StatusPanel::set_save_report_enabled(bool enabled) { save_report_->setEnabled(enabled); }
+
+} // namespace orvalis
