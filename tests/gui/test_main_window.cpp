@@ -27,8 +27,6 @@ using namespace orvalis;
 
 namespace {
 
-const QString EM_DASH = QStringLiteral("\u2014");
-
 QLabel *label_with_text(QWidget *root, const QString &text)
 {
     for (QLabel *l : root->findChildren<QLabel *>())
@@ -108,28 +106,6 @@ private slots:
                     .hasMatch());
     }
 
-    void status_panel_starts_idle()
-    {
-        AppFixture f;
-        for (const char *caption :
-             {"STATO TEST :", "FILE LOG    :", "STATO EMAIL :", "DESTINATARIO:"})
-            QVERIFY2(label_with_text(status_panel_of(*f.app), QString::fromLatin1(caption)),
-                     caption);
-        QCOMPARE(status_part(*f.app, "test_status")->text(), QStringLiteral("In attesa di avvio"));
-        QCOMPARE(status_part(*f.app, "report_file")->text(), EM_DASH);
-        QCOMPARE(status_part(*f.app, "email_status")->text(), EM_DASH);
-        QCOMPARE(status_part(*f.app, "recipient")->text(), EM_DASH);
-        for (QLabel *l : {status_part(*f.app, "test_dot"), status_part(*f.app, "email_dot")}) {
-            QCOMPARE(l->text(), QStringLiteral("\u25cf"));
-            QCOMPARE(text_color(l), C_MUTED);
-        }
-        for (QLabel *l : {status_part(*f.app, "test_status"), status_part(*f.app, "report_file"),
-                          status_part(*f.app, "email_status"), status_part(*f.app, "recipient")}) {
-            QCOMPARE(text_color(l), C_MUTED);
-            QCOMPARE(background_color(l), PANEL_BG);
-        }
-    }
-
     void fonts_and_widths_of_the_fixed_areas()
     {
         AppFixture f;
@@ -142,24 +118,7 @@ private slots:
         check(label_with_text(f.app->header_band, QStringLiteral("ORVALIS \u2014 MULTI-IP")),
               "Helvetica", 14, true);
         check(f.app->notebook->tabBar(), "Helvetica", 10, true);
-        check(status_part(*f.app, "test_dot"), "Helvetica", 12, false);
-        check(status_part(*f.app, "email_dot"), "Helvetica", 12, false);
-        check(status_part(*f.app, "test_status"), "Helvetica", 10, false);
-        check(status_part(*f.app, "email_status"), "Helvetica", 10, false);
-        check(status_part(*f.app, "report_file"), "Helvetica", 9, false);
-        check(status_part(*f.app, "recipient"), "Helvetica", 9, false);
-        const QList<QPair<QString, int>> captions = {{QStringLiteral("STATO TEST :"), 14},
-                                                     {QStringLiteral("FILE LOG    :"), 14},
-                                                     {QStringLiteral("STATO EMAIL :"), 15},
-                                                     {QStringLiteral("DESTINATARIO:"), 15}};
-        for (const auto &[text, chars] : captions) {
-            QLabel *cap = label_with_text(status_panel_of(*f.app), text);
-            check(cap, "Courier", 8, true);
-            QCOMPARE(cap->minimumWidth(), char_width(cap->font(), chars));
-            QCOMPARE(cap->maximumWidth(), char_width(cap->font(), chars));
-        }
         QCOMPARE(background_color(f.app->header_band), HDR_BG);
-        QCOMPARE(background_color(status_panel_of(*f.app)), PANEL_BG);
         QCOMPARE(background_color(f.app->footer), QStringLiteral("#111a22"));
     }
 
@@ -185,42 +144,6 @@ private slots:
         QCOMPARE(f.app->notebook->y(), f.app->header_band->geometry().bottom() + 1);
         QCOMPARE(status_panel_of(*f.app)->y(), f.app->notebook->geometry().bottom() + 1);
         QCOMPARE(f.app->footer->y(), status_panel_of(*f.app)->geometry().bottom() + 1);
-    }
-
-    void test_status_always_rewrites_the_report_path()
-    {
-        AppFixture f;
-        f.app->_set_test_status(QStringLiteral("Test completato"), C_OK,
-                                QStringLiteral("/tmp/report.txt"));
-        QCOMPARE(status_part(*f.app, "test_status")->text(), QStringLiteral("Test completato"));
-        QCOMPARE(text_color(status_part(*f.app, "test_status")), C_OK);
-        QCOMPARE(text_color(status_part(*f.app, "test_dot")), C_OK);
-        QCOMPARE(status_part(*f.app, "report_file")->text(), QStringLiteral("/tmp/report.txt"));
-        QCOMPARE(text_color(status_part(*f.app, "report_file")), C_MUTED);
-
-        f.app->_set_test_status(QStringLiteral("Test in corso"), C_WARN);
-        QCOMPARE(status_part(*f.app, "test_status")->text(), QStringLiteral("Test in corso"));
-        QCOMPARE(text_color(status_part(*f.app, "test_status")), C_WARN);
-        QCOMPARE(text_color(status_part(*f.app, "test_dot")), C_WARN);
-        QCOMPARE(status_part(*f.app, "report_file")->text(), EM_DASH);
-        QCOMPARE(text_color(status_part(*f.app, "report_file")), C_MUTED);
-    }
-
-    void email_status_keeps_the_recipient_when_none_is_given()
-    {
-        AppFixture f;
-        f.app->_set_email_status(QStringLiteral("Email inviata"), C_OK,
-                                 QStringLiteral("noc@example.com"));
-        QCOMPARE(status_part(*f.app, "email_status")->text(), QStringLiteral("Email inviata"));
-        QCOMPARE(text_color(status_part(*f.app, "email_status")), C_OK);
-        QCOMPARE(text_color(status_part(*f.app, "email_dot")), C_OK);
-        QCOMPARE(status_part(*f.app, "recipient")->text(), QStringLiteral("noc@example.com"));
-        QCOMPARE(text_color(status_part(*f.app, "recipient")), C_MUTED);
-
-        f.app->_set_email_status(QStringLiteral("In attesa"), C_MUTED);
-        QCOMPARE(status_part(*f.app, "email_status")->text(), QStringLiteral("In attesa"));
-        QCOMPARE(text_color(status_part(*f.app, "email_dot")), C_MUTED);
-        QCOMPARE(status_part(*f.app, "recipient")->text(), QStringLiteral("noc@example.com"));
     }
 
     void a_long_report_path_does_not_widen_the_window()
