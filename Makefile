@@ -40,8 +40,9 @@ run: build
 	./build/src/orvalis
 
 # The main build's tests, the core's tests again under ThreadSanitizer, and
-# the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer
-# (but for the Debian package's tests, which are about the package).
+# the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer,
+# leaks included (but for the Debian package's tests, which are about the
+# package).
 test: test-main test-tsan test-asan
 
 test-main: build
