@@ -50,10 +50,11 @@ inline const QString FILE_STATUS = QStringLiteral("config_status");
 // beside the program, or in the user's own configuration folder.
 ConfigChoice program_config_file();
 
-// What the page takes from outside.
+// What the page takes from outside. The dialogs and the channel are needed.
 struct EmailPageSeams {
     std::shared_ptr<Dialogs> dialogs; // the "Errore Email" box, the delete question
-    // The SMTP test thread's way back to the UI thread.
+    // The SMTP test thread's way back to the UI thread; its owner closes it
+    // before going away.
     std::shared_ptr<UiChannel> ui;
     ConfigChoice config; // the settings file
     std::function<QDateTime()> now; // stamp of a save; empty: the wall clock
