@@ -11,9 +11,8 @@
 //   main_app_run.cpp           form check, start, pause, stop, address workers
 //   main_app_completion.cpp    end of a run
 //   main_app_report.cpp        report file
-//   main_app_email.cpp         result e-mail and SMTP test
-//   main_app_email_tab.cpp     e-mail settings tab
-//   main_app_config.cpp        settings file
+//   main_app_email.cpp         result e-mail
+// The e-mail settings tab is a page of its own (email_settings_page.h).
 // The logic they call lives in the core library (src/core).
 #include <QDateTime>
 #include <QList>
@@ -40,14 +39,12 @@
 #include "core/setup/ip_fields.h"
 #include "gui/widgets/activity_log.h"
 
-class QCheckBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
 class QPushButton;
-class QRadioButton;
 class QScrollArea;
 class QSpinBox;
 class QTabWidget;
@@ -56,6 +53,7 @@ class QWidget;
 
 namespace orvalis {
 
+class EmailSettingsPage;
 class RunTimeline;
 class SmtpClient;
 class StatusPanel;
@@ -154,31 +152,9 @@ public:
     void _closing_email_step(const QString &logfile_path, const RunSnapshot &run);
     static QString _build_email_body(const RunSnapshot &run);
     static std::unique_ptr<SmtpClient> _connect_smtp(const SmtpSettings &s, bool test_only = false);
-    // The result e-mail's settings when its box is ticked.
-    std::optional<SmtpSettings> _result_email() const;
-    // The test thread's body. It uses `this` only in closures posted to
-    // `ui`, which run on the UI thread while the app exists.
-    void _test_smtp();
-    void _do_test_smtp(const SmtpSettings &s, const std::shared_ptr<UiChannel> &ui);
-    SmtpSettings smtp_settings() const; // copy of the e-mail fields, UI thread
 
-    // ---- settings: e-mail tab and settings file ----
-    void _build_tab_email();
-    void _toggle_email_fields();
-    void _proto_changed();
-    // The e-mail checks of _validate; false after an "Errore Email" box.
-    bool _validate_email();
-    void _save_config();
-    void _load_config();
-    void _delete_config();
-    bool email_enabled_var() const;
-    QString smtp_server_var() const;
-    QString smtp_port_var() const;
-    QString smtp_proto_var() const { return smtp_proto_; }
-    void set_smtp_proto(const QString &proto); // selects the matching radio button, if any
-    QString smtp_user_var() const;
-    QString smtp_pass_var() const;
-    QString smtp_to_var() const;
+    // ---- settings: the e-mail tab, its SMTP test and the settings file ----
+    EmailSettingsPage &email() { return *email_; }
 
     // ---- helpers ----
     // Queues `f` on the UI thread (first in, first out); safe from any thread.
@@ -201,7 +177,6 @@ public:
 
     QTabWidget *notebook = nullptr;
     QWidget *tab1 = nullptr;
-    QWidget *tab2 = nullptr;
     QWidget *tab3 = nullptr;
     QWidget *header_band = nullptr;
     QWidget *footer = nullptr;
@@ -237,28 +212,6 @@ public:
     std::shared_ptr<RunTimeline> run_timeline;
     QTimer *_timeline_timer = nullptr;
 
-    // e-mail settings tab
-    QCheckBox *email_enabled_chk = nullptr;
-    QLineEdit *smtp_server_entry = nullptr;
-    QLineEdit *smtp_port_entry = nullptr;
-    QRadioButton *proto_starttls_rb = nullptr;
-    QRadioButton *proto_ssl_rb = nullptr;
-    QLineEdit *smtp_user_entry = nullptr;
-    QLineEdit *smtp_pass_entry = nullptr;
-    QLineEdit *smtp_to_entry = nullptr;
-    QList<QWidget *> _email_inputs;
-    QLabel *_smtp_status_lbl = nullptr;
-    QPushButton *_test_smtp_btn = nullptr;
-    QPushButton *_cfg_save_btn = nullptr;
-    QPushButton *_cfg_load_btn = nullptr;
-    QPushButton *_cfg_delete_btn = nullptr;
-    QLabel *_cfg_status_lbl = nullptr;
-
-    // settings file
-    QString _BASE_DIR;
-    QString CONFIG_FILE;
-    bool CONFIG_IN_USER_DIR = false; // its folder is made, private, when a save needs it
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -269,7 +222,7 @@ private:
     RunController *controller_ = nullptr;
     StatusPanel *status_panel_ = nullptr;
     bool mw_bound_ = false;
-    QString smtp_proto_ = PROTO_STARTTLS;
+    EmailSettingsPage *email_ = nullptr; // the second tab
 };
 
 } // namespace orvalis

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "core/monitor/form_check.h"
+#include "gui/email_settings_page.h"
 #include "gui/run_screen.h"
 #include "gui/widgets/ui_kit.h"
 
@@ -23,7 +24,7 @@ void MainApp::_show_run_end(const RunEnd &e)
     pause_btn->setEnabled(false);
     show_pause_look(pause_btn, pause_button_look());
     stop_btn->setEnabled(false);
-    _toggle_email_fields();
+    email_->set_locked(false);
 
     for (const auto &[address, stats] : ip_data)
         _show_final(address, stats, end);

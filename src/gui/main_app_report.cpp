@@ -7,6 +7,7 @@
 
 #include "core/monitor/run_looks.h"
 #include "core/report/report_text.h"
+#include "gui/email_settings_page.h"
 
 namespace orvalis {
 
@@ -20,7 +21,7 @@ void MainApp::_save_report_as()
     if (path.isEmpty() || !unsaved_report().pending()) // cancelled, or a run started meanwhile
         return;
     const RunSnapshot run = *unsaved_report().run();
-    const ReportWrite written = controller_->save_report_as(path, _result_email());
+    const ReportWrite written = controller_->save_report_as(path, email_->result_email());
     const Verdict verdict = run_verdict(run.ip_data);
     const ReportLine line = report_file_line(written);
     _set_test_status(finished_status_text(run.end_time, verdict), verdict.color, line.text,

@@ -15,6 +15,7 @@
 #include "core/common/palette.h"
 #include "core/monitor/form_check.h"
 #include "core/monitor/timeline.h"
+#include "gui/email_settings_page.h"
 #include "gui/run_screen.h"
 #include "gui/widgets/ui_kit.h"
 
@@ -27,7 +28,7 @@ std::optional<QStringList> MainApp::_validate()
         dialogs().error_box(check.error->title, check.error->message);
         return std::nullopt;
     }
-    if (email_enabled_var() && !_validate_email())
+    if (!email_->check_before_run())
         return std::nullopt;
     return check.addresses;
 }
@@ -38,7 +39,7 @@ void MainApp::start_test()
     if (!ips)
         return;
     const double minutes = parse_duration_minutes(duration_var()).value_or(0.0);
-    const RunPlan plan{*ips, minutes, logfile_var(), _result_email()};
+    const RunPlan plan{*ips, minutes, logfile_var(), email_->result_email()};
 
     result_label->clear();
     _act_result->clear();
@@ -49,8 +50,7 @@ void MainApp::start_test()
     lock_run_form(*this, true);
     pause_btn->setEnabled(true);
     stop_btn->setEnabled(true);
-    for (QWidget *w : _email_inputs)
-        set_enabled(w, false);
+    email_->set_locked(true);
     _set_email_status(QStringLiteral("—"), C_MUTED);
     _build_cards(*ips, minutes * 60.0);
     if (!_timeline_timer) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "gui/email_settings_page.h"
 #include "gui/main_app.h"
 #include "gui/qt_dialogs.h"
 #include "gui/status_panel.h"
@@ -74,7 +75,7 @@ MainApp::MainApp(QMainWindow *root_window, AppSeams seams)
     // The run state starts idle with its gate open (RunSession's own
     // defaults); the address and e-mail widget lists start empty.
     _build_ui();
-    _load_config(); // last: every widget of every tab exists now
+    email_->load_settings(); // last: every widget of every tab exists now
     _connect_run();
 }
 
@@ -157,9 +158,15 @@ void MainApp::_build_ui()
     tab1 = make_page(notebook);
     notebook->addTab(tab1, QStringLiteral("  Configurazione Test  "));
     _build_tab_test();
-    tab2 = make_page(notebook);
-    notebook->addTab(tab2, QStringLiteral("  Configurazione IMAP  "));
-    _build_tab_email();
+    // The settings path is fixed here, once: every later save, load and
+    // delete uses the same file.
+    email_ = new EmailSettingsPage(
+        EmailPageSeams{dialogs_, channel_,
+                       seams_.config_file.isEmpty() ? program_config_file()
+                                                    : ConfigChoice{seams_.config_file, false},
+                       seams_.now, seams_.smtp_trusted_cas, seams_.smtp_timeout_ms},
+        notebook);
+    notebook->addTab(email_, QStringLiteral("  Configurazione IMAP  "));
     tab3 = make_page(notebook);
     notebook->addTab(tab3, QStringLiteral("  Attivit\u00e0 in tempo reale  "));
     _build_tab_activity();

@@ -1,42 +1,55 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// A MainApp with its settings file in a temporary directory, a fixed clock
-// and fake dialogs.
+// The e-mail settings page alone, with its settings file in a temporary
+// directory, a fixed clock and fake dialogs. It starts as the program
+// starts it: built, then the settings file loaded.
 #include <QDateTime>
 #include <QFile>
-#include <QMainWindow>
 #include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
 
+#include "email_widgets.h"
 #include "fake_dialogs.h"
-#include "gui/main_app.h"
+#include "gui/email_settings_page.h"
 
 namespace orvalis {
 
 inline const QDateTime FIXED_NOW(QDate(2025, 3, 5), QTime(14, 7, 9));
 
-struct SettingsApp {
+struct SettingsPage {
     QTemporaryDir dir;
     std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
-    QMainWindow window;
-    std::unique_ptr<MainApp> app;
+    QObject receiver; // where the SMTP test's outcome arrives
+    std::shared_ptr<UiChannel> ui = UiChannel::create(&receiver);
+    QString file_name;
+    std::unique_ptr<EmailSettingsPage> page;
+    std::unique_ptr<EmailWidgets> w;
 
-    // With `file_before_start`, that file is in place when the program starts.
-    explicit SettingsApp(const std::optional<QByteArray> &file_before_start = std::nullopt)
+    // With `file_before_start`, that file is in place when the page starts.
+    // The settings file is `name` in the temporary directory.
+    explicit SettingsPage(const std::optional<QByteArray> &file_before_start = std::nullopt,
+                          const QString &name = QStringLiteral("orvalis_config.json"))
+        : file_name(name)
     {
         if (file_before_start)
             write(*file_before_start);
-        AppSeams seams;
+        EmailPageSeams seams;
         seams.dialogs = dialogs;
+        seams.ui = ui;
+        seams.config = ConfigChoice{path(), false};
         seams.now = [] { return FIXED_NOW; };
-        seams.config_file = path();
-        app = std::make_unique<MainApp>(&window, seams);
+        page = std::make_unique<EmailSettingsPage>(seams);
+        w = std::make_unique<EmailWidgets>(*page);
+        page->load_settings();
     }
+    ~SettingsPage() { ui->close(); }
+    SettingsPage(const SettingsPage &) = delete;
+    SettingsPage &operator=(const SettingsPage &) = delete;
 
-    QString path() const { return dir.filePath(QStringLiteral("orvalis_config.json")); }
+    QString path() const { return dir.filePath(file_name); }
 
     void write(const QByteArray &bytes) const
     {
@@ -49,7 +62,7 @@ struct SettingsApp {
         QFile f(path());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    MainApp *operator->() const { return app.get(); }
+    EmailSettingsPage *operator->() const { return page.get(); }
 };
 
 } // namespace orvalis

@@ -2,15 +2,12 @@
 
 #include <QtTest>
 
-#include <QCheckBox>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
+#include <QStandardPaths>
 
 #include "core/common/palette.h"
 #include "core/common/text_format.h"
+#include "core/monitor/probe.h"
 #include "core/settings/scramble.h"
 #include "core/settings/settings_codec.h"
 #include "permissions.h"
@@ -34,45 +31,40 @@ struct Fields {
     bool operator==(const Fields &) const = default;
 };
 
-Fields fields_of(const MainApp &app)
+Fields fields_of(const SettingsPage &t)
 {
-    return {app.smtp_server_var(),
-            app.smtp_port_var(),
-            app.smtp_proto_var(),
-            app.smtp_user_var(),
-            app.smtp_pass_var(),
-            app.smtp_to_var(),
-            app.proto_starttls_rb->isChecked(),
-            app.proto_ssl_rb->isChecked(),
-            app.email_enabled_var(),
-            app.smtp_server_entry->isEnabled()};
+    const EmailWidgets &w = *t.w;
+    return {w.server->text(),   w.port->text(),       t->settings().protocol,  w.user->text(),
+            w.pass->text(),     w.to->text(),         w.starttls->isChecked(), w.ssl->isChecked(),
+            t->email_enabled(), w.server->isEnabled()};
 }
 
-void fill(MainApp &app, const QString &server, const QString &port, const QString &user,
+void fill(const SettingsPage &t, const QString &server, const QString &port, const QString &user,
           const QString &pass, const QString &to)
 {
-    app.smtp_server_entry->setText(server);
-    app.smtp_port_entry->setText(port);
-    app.smtp_user_entry->setText(user);
-    app.smtp_pass_entry->setText(pass);
-    app.smtp_to_entry->setText(to);
+    const EmailWidgets &w = *t.w;
+    w.server->setText(server);
+    w.port->setText(port);
+    w.user->setText(user);
+    w.pass->setText(pass);
+    w.to->setText(to);
 }
 
 // Ticks the box, chooses SSL/TLS (port 465) and then fills the fields.
-void tick_ssl_and_fill(MainApp &app, const QString &server, const QString &port,
+void tick_ssl_and_fill(const SettingsPage &t, const QString &server, const QString &port,
                        const QString &user, const QString &pass, const QString &to)
 {
-    app.email_enabled_chk->click();
-    app.proto_ssl_rb->click();
-    fill(app, server, port, user, pass, to);
+    t.w->enabled->click();
+    t.w->ssl->click();
+    fill(t, server, port, user, pass, to);
 }
 
-QColor status_color(const MainApp &app)
+QColor status_color(const SettingsPage &t)
 {
-    return app._cfg_status_lbl->palette().color(QPalette::WindowText);
+    return t.w->file_status->palette().color(QPalette::WindowText);
 }
 
-QString status(const MainApp &app) { return app._cfg_status_lbl->text(); }
+QString status(const SettingsPage &t) { return t.w->file_status->text(); }
 
 const QString SAVED = QStringLiteral(
     "✔  Configurazione salvata il 2025-03-05 14:07:09  (password cifrata)");
@@ -102,23 +94,21 @@ class TestConfigFile : public QObject {
 private slots:
     void save_then_load_gives_the_settings_back()
     {
-        SettingsApp t;
-        MainApp &app = *t.app;
-        tick_ssl_and_fill(app, "  smtp.local  ", " 465 ", " anna@example.org", "  pässwörd 1 ",
+        SettingsPage t;
+        tick_ssl_and_fill(t, "  smtp.local  ", " 465 ", " anna@example.org", "  pässwörd 1 ",
                           "desk@example.org\t");
-        app._cfg_save_btn->click();
-        QCOMPARE(status(app), SAVED);
-        QCOMPARE(status_color(app), QColor(C_OK));
+        t.w->save->click();
+        QCOMPARE(status(t), SAVED);
+        QCOMPARE(status_color(t), QColor(C_OK));
         // Saving writes nothing back into the form.
-        QCOMPARE(app.smtp_server_var(), QString("  smtp.local  "));
+        QCOMPARE(t.w->server->text(), QString("  smtp.local  "));
 
-        app.email_enabled_chk->click();
-        app.proto_starttls_rb->click();
-        fill(app, "x", "1", "y", "z", "w");
-        app._cfg_load_btn->click();
-        QCOMPARE(status(app),
-                 QString("✔  Configurazione caricata (salvata il 2025-03-05 14:07:09)"));
-        QCOMPARE(status_color(app), QColor(C_OK));
+        t.w->enabled->click();
+        t.w->starttls->click();
+        fill(t, "x", "1", "y", "z", "w");
+        t.w->load->click();
+        QCOMPARE(status(t), QString("✔  Configurazione caricata (salvata il 2025-03-05 14:07:09)"));
+        QCOMPARE(status_color(t), QColor(C_OK));
         const Fields expected{"smtp.local",
                               "465",
                               "SSL",
@@ -129,54 +119,51 @@ private slots:
                               true,
                               true,
                               true};
-        QCOMPARE(fields_of(app), expected);
+        QCOMPARE(fields_of(t), expected);
 
         // And so does the next start.
-        SettingsApp restart(t.read());
-        QCOMPARE(fields_of(*restart.app), expected);
-        QCOMPARE(status(*restart.app), status(app));
+        SettingsPage restart(t.read());
+        QCOMPARE(fields_of(restart), expected);
+        QCOMPARE(status(restart), status(t));
     }
 
     void the_file_is_written_byte_for_byte()
     {
-        SettingsApp t;
-        MainApp &app = *t.app;
-        app.email_enabled_chk->click();
-        fill(app, "smtp.example.com/x", "587", QStringLiteral("Zoë \"Z\" \\ 😀"), "",
+        SettingsPage t;
+        t.w->enabled->click();
+        fill(t, "smtp.example.com/x", "587", QStringLiteral("Zoë \"Z\" \\ 😀"), "",
              QStringLiteral("è@example.org"));
-        app._save_config();
+        t->save_settings();
         const QByteArray expected = golden();
         QVERIFY(!expected.isEmpty());
         QCOMPARE(t.read(), expected);
 
-        fill(app, "", "", "", "", "");
-        app._load_config();
-        QCOMPARE(app.smtp_user_var(), QStringLiteral("Zoë \"Z\" \\ 😀"));
-        QCOMPARE(app.smtp_to_var(), QStringLiteral("è@example.org"));
-        QCOMPARE(app.smtp_server_var(), QString("smtp.example.com/x"));
+        fill(t, "", "", "", "", "");
+        t->load_settings();
+        QCOMPARE(t.w->user->text(), QStringLiteral("Zoë \"Z\" \\ 😀"));
+        QCOMPARE(t.w->to->text(), QStringLiteral("è@example.org"));
+        QCOMPARE(t.w->server->text(), QString("smtp.example.com/x"));
     }
 
     void an_empty_password_leaves_the_field_as_it_is()
     {
-        SettingsApp t;
-        MainApp &app = *t.app;
-        app._save_config();
+        SettingsPage t;
+        t->save_settings();
         QVERIFY(t.read().contains("\"smtp_pass_enc\": \"\","));
-        app.smtp_pass_entry->setText("typed meanwhile");
-        app._load_config();
-        QCOMPARE(app.smtp_pass_var(), QString("typed meanwhile"));
+        t.w->pass->setText("typed meanwhile");
+        t->load_settings();
+        QCOMPARE(t.w->pass->text(), QString("typed meanwhile"));
     }
 
     void an_empty_object_loads_the_defaults()
     {
-        SettingsApp t;
-        MainApp &app = *t.app;
-        tick_ssl_and_fill(app, "s", "465", "u", "kept", "t");
+        SettingsPage t;
+        tick_ssl_and_fill(t, "s", "465", "u", "kept", "t");
         t.write("{}");
-        app._cfg_load_btn->click();
-        QCOMPARE(status(app), QString("✔  Configurazione caricata (salvata il ?)"));
+        t.w->load->click();
+        QCOMPARE(status(t), QString("✔  Configurazione caricata (salvata il ?)"));
         const Fields expected{"", "587", "STARTTLS", "", "kept", "", true, false, false, false};
-        QCOMPARE(fields_of(app), expected);
+        QCOMPARE(fields_of(t), expected);
     }
 
     void ssl_with_587_loads_unchanged()
@@ -184,10 +171,10 @@ private slots:
         EmailSettings s;
         s.smtp_proto = "SSL";
         s.smtp_port = "587";
-        SettingsApp t(write_settings_json(s));
-        QCOMPARE(t->smtp_proto_var(), QString("SSL"));
-        QCOMPARE(t->smtp_port_var(), QString("587"));
-        QVERIFY(t->proto_ssl_rb->isChecked());
+        SettingsPage t(write_settings_json(s));
+        QCOMPARE(t->settings().protocol, QString("SSL"));
+        QCOMPARE(t.w->port->text(), QString("587"));
+        QVERIFY(t.w->ssl->isChecked());
     }
 
     void a_foreign_protocol_is_kept()
@@ -195,12 +182,11 @@ private slots:
         EmailSettings s;
         s.smtp_proto = "TLSv1.3";
         s.smtp_port = "2465";
-        SettingsApp t(write_settings_json(s));
-        MainApp &app = *t.app;
-        QVERIFY(!app.proto_ssl_rb->isChecked() && !app.proto_starttls_rb->isChecked());
-        QCOMPARE(app.smtp_proto_var(), QString("TLSv1.3"));
-        QCOMPARE(app.smtp_port_var(), QString("2465"));
-        app._save_config();
+        SettingsPage t(write_settings_json(s));
+        QVERIFY(!t.w->ssl->isChecked() && !t.w->starttls->isChecked());
+        QCOMPARE(t->settings().protocol, QString("TLSv1.3"));
+        QCOMPARE(t.w->port->text(), QString("2465"));
+        t->save_settings();
         QVERIFY(t.read().contains("\"smtp_proto\": \"TLSv1.3\","));
     }
 
@@ -210,72 +196,68 @@ private slots:
         const QByteArray other_key = _derive_key("elsewhere", "/home/other", app_salt());
         s.smtp_pass_enc = _encrypt("secret", other_key);
         s.saved_at = "2024-01-01 00:00:00";
-        SettingsApp t(write_settings_json(s));
-        QCOMPARE(status(*t.app),
-                 QString("✔  Configurazione caricata (salvata il 2024-01-01 00:00:00)"));
-        QVERIFY(t->smtp_pass_var() != QString("secret"));
+        SettingsPage t(write_settings_json(s));
+        QCOMPARE(status(t), QString("✔  Configurazione caricata (salvata il 2024-01-01 00:00:00)"));
+        QVERIFY(t.w->pass->text() != QString("secret"));
         QVERIFY(t.dialogs->errors.isEmpty());
 
         // Not Base64 at all: the field is emptied, still without a message.
         s.smtp_pass_enc = "QUI";
         t.write(write_settings_json(s));
-        t->smtp_pass_entry->setText("old");
-        t->_load_config();
-        QCOMPARE(t->smtp_pass_var(), QString());
-        QVERIFY(status(*t.app).startsWith("✔  "));
+        t.w->pass->setText("old");
+        t->load_settings();
+        QCOMPARE(t.w->pass->text(), QString());
+        QVERIFY(status(t).startsWith("✔  "));
     }
 
     void a_missing_file_changes_only_the_status()
     {
-        SettingsApp t;
-        MainApp &app = *t.app;
-        fill(app, "s", "1", "u", "p", "t");
-        const Fields before = fields_of(app);
-        app._cfg_status_lbl->setText("something");
-        app._cfg_load_btn->click();
-        QCOMPARE(status(app), QString("Nessuna configurazione salvata."));
-        QCOMPARE(status_color(app), QColor(C_MUTED));
-        QCOMPARE(fields_of(app), before);
+        SettingsPage t;
+        fill(t, "s", "1", "u", "p", "t");
+        const Fields before = fields_of(t);
+        t.w->file_status->setText("something");
+        t.w->load->click();
+        QCOMPARE(status(t), QString("Nessuna configurazione salvata."));
+        QCOMPARE(status_color(t), QColor(C_MUTED));
+        QCOMPARE(fields_of(t), before);
 
-        app._cfg_delete_btn->click();
-        QCOMPARE(status(app), QString("Nessuna configurazione da eliminare."));
-        QCOMPARE(status_color(app), QColor(C_MUTED));
+        t.w->remove->click();
+        QCOMPARE(status(t), QString("Nessuna configurazione da eliminare."));
+        QCOMPARE(status_color(t), QColor(C_MUTED));
         QVERIFY(t.dialogs->questions.isEmpty());
-        QCOMPARE(fields_of(app), before);
+        QCOMPARE(fields_of(t), before);
     }
 
     void delete_answered_no_changes_nothing()
     {
-        SettingsApp t;
-        MainApp &app = *t.app;
-        app._save_config();
+        SettingsPage t;
+        t->save_settings();
         const QByteArray file = t.read();
         t.dialogs->answer_yes = false;
-        app._cfg_delete_btn->click();
+        t.w->remove->click();
         QCOMPARE(t.dialogs->questions.size(), 1);
         QCOMPARE(t.dialogs->questions[0].first, QString("Elimina configurazione"));
         QCOMPARE(t.dialogs->questions[0].second,
                  QString("Eliminare la configurazione IMAP salvata?"));
         QCOMPARE(t.read(), file);
-        QCOMPARE(status(app), SAVED);
-        QCOMPARE(status_color(app), QColor(C_OK));
+        QCOMPARE(status(t), SAVED);
+        QCOMPARE(status_color(t), QColor(C_OK));
     }
 
     void a_confirmed_delete_keeps_the_fields()
     {
-        SettingsApp t;
-        MainApp &app = *t.app;
-        fill(app, "s", "1", "u", "p", "t");
-        app._save_config();
-        const Fields before = fields_of(app);
-        app._cfg_delete_btn->click();
+        SettingsPage t;
+        fill(t, "s", "1", "u", "p", "t");
+        t->save_settings();
+        const Fields before = fields_of(t);
+        t.w->remove->click();
         QCOMPARE(t.dialogs->questions.size(), 1);
         QVERIFY(!QFile::exists(t.path()));
-        QCOMPARE(status(app), QString("✔  Configurazione eliminata."));
-        QCOMPARE(status_color(app), QColor(C_WARN));
-        QCOMPARE(fields_of(app), before);
-        app._load_config();
-        QCOMPARE(status(app), QString("Nessuna configurazione salvata."));
+        QCOMPARE(status(t), QString("✔  Configurazione eliminata."));
+        QCOMPARE(status_color(t), QColor(C_WARN));
+        QCOMPARE(fields_of(t), before);
+        t->load_settings();
+        QCOMPARE(status(t), QString("Nessuna configurazione salvata."));
     }
 
     void a_bad_file_changes_no_field_data()
@@ -299,52 +281,50 @@ private slots:
     void a_bad_file_changes_no_field()
     {
         QFETCH(QByteArray, bytes);
-        SettingsApp t;
-        MainApp &app = *t.app;
-        tick_ssl_and_fill(app, "mine", "465", "me@x", "pw", "you@y");
-        const Fields before = fields_of(app);
+        SettingsPage t;
+        tick_ssl_and_fill(t, "mine", "465", "me@x", "pw", "you@y");
+        const Fields before = fields_of(t);
         t.write(bytes);
         QElapsedTimer timer;
         timer.start();
-        app._cfg_load_btn->click();
-        QVERIFY2(status(app).startsWith("✖  Errore caricamento: "), qPrintable(status(app)));
-        QVERIFY(status(app).size() > QString("✖  Errore caricamento: ").size());
-        QCOMPARE(status_color(app), QColor(C_ERR));
-        QCOMPARE(fields_of(app), before);
+        t.w->load->click();
+        QVERIFY2(status(t).startsWith("✖  Errore caricamento: "), qPrintable(status(t)));
+        QVERIFY(status(t).size() > QString("✖  Errore caricamento: ").size());
+        QCOMPARE(status_color(t), QColor(C_ERR));
+        QCOMPARE(fields_of(t), before);
         QVERIFY(t.dialogs->errors.isEmpty());
         QVERIFY(timer.elapsed() < 5000);
     }
 
     void a_bad_file_at_start_keeps_the_defaults()
     {
-        SettingsApp t(QByteArray("[]"));
-        QVERIFY(status(*t.app).startsWith("✖  Errore caricamento: "));
-        QCOMPARE(t->smtp_port_var(), QString("587"));
-        QVERIFY(!t->email_enabled_var() && !t->smtp_server_entry->isEnabled());
+        SettingsPage t(QByteArray("[]"));
+        QVERIFY(status(t).startsWith("✖  Errore caricamento: "));
+        QCOMPARE(t.w->port->text(), QString("587"));
+        QVERIFY(!t->email_enabled() && !t.w->server->isEnabled());
     }
 
 #ifdef Q_OS_UNIX
     void the_file_is_for_its_owner_only()
     {
-        SettingsApp t;
-        t->_save_config();
+        SettingsPage t;
+        t->save_settings();
         QCOMPARE(mode_of(t.path()), 0600);
 
         t.write("old");
         QVERIFY(::chmod(QFile::encodeName(t.path()).constData(), 0644) == 0);
         QCOMPARE(mode_of(t.path()), 0644);
-        t->_save_config();
-        QCOMPARE(status(*t.app), SAVED);
+        t->save_settings();
+        QCOMPARE(status(t), SAVED);
         QCOMPARE(mode_of(t.path()), 0600);
         QVERIFY(t.read().startsWith('{'));
     }
 
     void a_failed_save_keeps_the_old_file()
     {
-        SettingsApp t;
-        MainApp &app = *t.app;
+        SettingsPage t;
         t.write("old content");
-        fill(app, "s", "1", "u", "p", "t");
+        fill(t, "s", "1", "u", "p", "t");
 
         // A write that runs out of room (a file size limit stands in for a
         // full disk, and holds for root too).
@@ -357,22 +337,22 @@ private slots:
         rlimit tiny = before;
         tiny.rlim_cur = 16;
         setrlimit(RLIMIT_FSIZE, &tiny);
-        app._save_config();
+        t->save_settings();
         setrlimit(RLIMIT_FSIZE, &before);
         sigaction(SIGXFSZ, &previous, nullptr);
 
-        QVERIFY2(status(app).startsWith("✖  Errore salvataggio: "), qPrintable(status(app)));
-        QCOMPARE(status_color(app), QColor(C_ERR));
+        QVERIFY2(status(t).startsWith("✖  Errore salvataggio: "), qPrintable(status(t)));
+        QCOMPARE(status_color(t), QColor(C_ERR));
         QCOMPARE(t.read(), QByteArray("old content"));
         QCOMPARE(QDir(t.dir.path()).entryList(QDir::Files), QStringList{"orvalis_config.json"});
 
         // A directory the user may not write to (root may write anywhere).
         if (::geteuid() != 0) {
             QFile::setPermissions(t.dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-            app._save_config();
+            t->save_settings();
             QFile::setPermissions(t.dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                     | QFileDevice::ExeOwner);
-            QVERIFY(status(app).startsWith("✖  Errore salvataggio: "));
+            QVERIFY(status(t).startsWith("✖  Errore salvataggio: "));
             QCOMPARE(t.read(), QByteArray("old content"));
         }
     }
@@ -383,21 +363,20 @@ private slots:
     void an_unreadable_file_changes_no_field()
     {
         ORVALIS_SKIP_AS_ROOT();
-        SettingsApp t;
-        MainApp &app = *t.app;
-        tick_ssl_and_fill(app, "mine", "465", "me@x", "pw", "you@y");
-        const Fields before = fields_of(app);
+        SettingsPage t;
+        tick_ssl_and_fill(t, "mine", "465", "me@x", "pw", "you@y");
+        const Fields before = fields_of(t);
         EmailSettings other;
         other.smtp_server = "other.server";
         const QByteArray bytes = write_settings_json(other);
         t.write(bytes);
         TemporaryMode write_only(t.path(), 0200);
         QVERIFY(write_only.ok());
-        app._cfg_load_btn->click();
-        QVERIFY2(status(app).startsWith("✖  Errore caricamento: "), qPrintable(status(app)));
-        QVERIFY(status(app).size() > QString("✖  Errore caricamento: ").size() + 3);
-        QCOMPARE(status_color(app), QColor(C_ERR));
-        QCOMPARE(fields_of(app), before);
+        t.w->load->click();
+        QVERIFY2(status(t).startsWith("✖  Errore caricamento: "), qPrintable(status(t)));
+        QVERIFY(status(t).size() > QString("✖  Errore caricamento: ").size() + 3);
+        QCOMPARE(status_color(t), QColor(C_ERR));
+        QCOMPARE(fields_of(t), before);
         QVERIFY(t.dialogs->errors.isEmpty());
         write_only.restore();
         QCOMPARE(t.read(), bytes);
@@ -408,28 +387,27 @@ private slots:
     void a_folder_without_write_permission_keeps_the_old_file()
     {
         ORVALIS_SKIP_AS_ROOT();
-        SettingsApp t;
-        MainApp &app = *t.app;
+        SettingsPage t;
         t.write("old content");
-        fill(app, "s", "1", "u", "p", "t");
-        const Fields before = fields_of(app);
+        fill(t, "s", "1", "u", "p", "t");
+        const Fields before = fields_of(t);
         TemporaryMode read_only(t.dir.path(), 0555);
         QVERIFY(read_only.ok());
-        app._cfg_save_btn->click();
-        QVERIFY2(status(app).startsWith("✖  Errore salvataggio: "), qPrintable(status(app)));
-        QVERIFY(status(app).size() > QString("✖  Errore salvataggio: ").size() + 3);
-        QCOMPARE(status_color(app), QColor(C_ERR));
+        t.w->save->click();
+        QVERIFY2(status(t).startsWith("✖  Errore salvataggio: "), qPrintable(status(t)));
+        QVERIFY(status(t).size() > QString("✖  Errore salvataggio: ").size() + 3);
+        QCOMPARE(status_color(t), QColor(C_ERR));
         t.dialogs->answer_yes = true;
-        app._cfg_delete_btn->click();
+        t.w->remove->click();
         QCOMPARE(t.dialogs->questions.size(), 1);
-        QVERIFY2(status(app).startsWith("✖  Errore: "), qPrintable(status(app)));
-        QVERIFY(status(app).size() > QString("✖  Errore: ").size() + 3);
-        QCOMPARE(status_color(app), QColor(C_ERR));
+        QVERIFY2(status(t).startsWith("✖  Errore: "), qPrintable(status(t)));
+        QVERIFY(status(t).size() > QString("✖  Errore: ").size() + 3);
+        QCOMPARE(status_color(t), QColor(C_ERR));
         read_only.restore();
         QCOMPARE(t.read(), QByteArray("old content"));
         QCOMPARE(QDir(t.dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"orvalis_config.json"});
-        QCOMPARE(fields_of(app), before);
+        QCOMPARE(fields_of(t), before);
     }
 
     void a_save_to_an_impossible_place_fails_data()
@@ -441,31 +419,41 @@ private slots:
     void a_save_to_an_impossible_place_fails()
     {
         QFETCH(QString, relative_path);
-        SettingsApp t;
+        SettingsPage t(std::nullopt, relative_path);
         QDir(t.dir.path()).mkdir("a_directory");
-        t->CONFIG_FILE = t.dir.filePath(relative_path);
-        t->_save_config();
-        QVERIFY2(status(*t.app).startsWith("✖  Errore salvataggio: "), qPrintable(status(*t.app)));
-        QVERIFY(status(*t.app).size() > QString("✖  Errore salvataggio: ").size());
+        t->save_settings();
+        QVERIFY2(status(t).startsWith("✖  Errore salvataggio: "), qPrintable(status(t)));
+        QVERIFY(status(t).size() > QString("✖  Errore salvataggio: ").size());
         QVERIFY(QFileInfo(t.dir.filePath("a_directory")).isDir());
 
         const bool missing = relative_path.startsWith("missing");
-        t->_load_config();
-        QVERIFY(status(*t.app).startsWith(missing ? "Nessuna configurazione salvata."
-                                                  : "✖  Errore caricamento: "));
-        t->_delete_config();
-        QVERIFY2(status(*t.app).startsWith(missing ? "Nessuna configurazione da eliminare."
-                                                   : "✖  Errore: "),
-                 qPrintable(status(*t.app)));
-        QCOMPARE(status_color(*t.app), QColor(missing ? C_MUTED : C_ERR));
+        t->load_settings();
+        QVERIFY(status(t).startsWith(missing ? "Nessuna configurazione salvata."
+                                             : "✖  Errore caricamento: "));
+        t->delete_settings();
+        QVERIFY2(
+            status(t).startsWith(missing ? "Nessuna configurazione da eliminare." : "✖  Errore: "),
+            qPrintable(status(t)));
+        QCOMPARE(status_color(t), QColor(missing ? C_MUTED : C_ERR));
         QVERIFY(QFileInfo(t.dir.filePath("a_directory")).isDir());
     }
 
     void the_path_is_fixed_at_start()
     {
-        SettingsApp t;
-        QCOMPARE(t->CONFIG_FILE, t.path());
-        QCOMPARE(t->_BASE_DIR, QCoreApplication::applicationDirPath());
+        SettingsPage t;
+        QCOMPARE(t->config_file(), t.path());
+        t->save_settings();
+        QVERIFY(QFileInfo::exists(t.path()));
+
+        // Without a path given, the program's: beside the program, or in
+        // the user's configuration folder, which a save then makes.
+        const ConfigChoice program = program_config_file();
+        QCOMPARE(QFileInfo(program.file).fileName(), CONFIG_FILE_NAME);
+        const QString user_dir = QStandardPaths::writableLocation(
+            user_config_location(probe_system_name()));
+        QCOMPARE(QFileInfo(program.file).absolutePath(),
+                 program.in_user_dir ? QDir(user_dir).absolutePath()
+                                     : QCoreApplication::applicationDirPath());
     }
 };
 

@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+// The e-mail settings page on its own: its widgets, the box that enables
+// the inputs, the protocol buttons, the checks before a run and the SMTP
+// test's way back to the page.
 #include <QtTest>
-
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 
 #include "core/common/palette.h"
 #include "settings_fixture.h"
@@ -15,15 +12,9 @@ using namespace orvalis;
 
 namespace {
 
-QList<QWidget *> expected_inputs(const MainApp &app)
+bool all_enabled(const QList<QWidget *> &widgets, bool enabled)
 {
-    return {app.proto_starttls_rb, app.proto_ssl_rb,    app.smtp_server_entry, app.smtp_port_entry,
-            app.smtp_user_entry,   app.smtp_pass_entry, app.smtp_to_entry,     app._test_smtp_btn};
-}
-
-bool all_enabled(const MainApp &app, bool enabled)
-{
-    for (QWidget *w : app._email_inputs)
+    for (QWidget *w : widgets)
         if (w->isEnabled() != enabled)
             return false;
     return true;
@@ -38,118 +29,171 @@ class TestEmailTab : public QObject {
 private slots:
     void starts_disabled_with_the_defaults()
     {
-        SettingsApp t;
-        MainApp &app = *t.app;
-        QCOMPARE(app._email_inputs, expected_inputs(app));
-        QVERIFY(!app.email_enabled_var());
-        QVERIFY(app.email_enabled_chk->isEnabled());
-        QVERIFY(all_enabled(app, false));
-        for (QPushButton *b : {app._cfg_save_btn, app._cfg_load_btn, app._cfg_delete_btn})
-            QVERIFY(b->isEnabled());
-        QVERIFY(!app.smtp_server_var().isEmpty());
-        QCOMPARE(app.smtp_port_var(), QString("587"));
-        QCOMPARE(app.smtp_proto_var(), QString("STARTTLS"));
-        QVERIFY(app.proto_starttls_rb->isChecked() && !app.proto_ssl_rb->isChecked());
-        QCOMPARE(app.smtp_user_var(), QString());
-        QCOMPARE(app.smtp_pass_var(), QString());
-        QCOMPARE(app.smtp_to_var(), QString());
-        QCOMPARE(app._smtp_status_lbl->text(), QString());
-        QCOMPARE(app._test_smtp_btn->text(), QString("⚡  Testa connessione SMTP"));
-        QCOMPARE(app._cfg_status_lbl->text(), QString("Nessuna configurazione salvata."));
-        QCOMPARE(text_color(app._cfg_status_lbl), QColor(C_MUTED));
+        SettingsPage t;
+        const EmailWidgets &w = *t.w;
+        QVERIFY(!t->email_enabled());
+        QVERIFY(!t->result_email());
+        QVERIFY(all_enabled(w.always_enabled(), true));
+        QVERIFY(all_enabled(w.inputs(), false));
+        QVERIFY(!w.server->text().isEmpty());
+        QCOMPARE(w.port->text(), QString("587"));
+        QCOMPARE(t->settings().protocol, QString("STARTTLS"));
+        QVERIFY(w.starttls->isChecked() && !w.ssl->isChecked());
+        QCOMPARE(w.user->text(), QString());
+        QCOMPARE(w.pass->text(), QString());
+        QCOMPARE(w.to->text(), QString());
+        QCOMPARE(w.test_status->text(), QString());
+        QCOMPARE(w.file_status->text(), QString("Nessuna configurazione salvata."));
+        QCOMPARE(text_color(w.file_status), QColor(C_MUTED));
     }
 
-    void inputs_are_named_and_the_password_masked()
+    void widgets_keep_their_names_and_texts_data()
     {
-        SettingsApp t;
-        MainApp &app = *t.app;
-        QCOMPARE(app.smtp_server_entry->accessibleName(), QString("Server SMTP:"));
-        QCOMPARE(app.smtp_port_entry->accessibleName(), QString("Porta:"));
-        QCOMPARE(app.smtp_user_entry->accessibleName(), QString("Email mittente:"));
-        QCOMPARE(app.smtp_pass_entry->accessibleName(), QString("Password:"));
-        QCOMPARE(app.smtp_to_entry->accessibleName(), QString("Destinatario:"));
-        QCOMPARE(app.email_enabled_chk->accessibleName(),
-                 QString("Invia email automaticamente al termine del test"));
-        QCOMPARE(app.proto_starttls_rb->accessibleName(),
-                 QString("STARTTLS  (porta 587 — Gmail, Outlook…)"));
-        QCOMPARE(app.proto_ssl_rb->accessibleName(), QString("SSL/TLS  (porta 465)"));
-        QCOMPARE(app.smtp_pass_entry->echoMode(), QLineEdit::Password);
-        QVERIFY(app.smtp_pass_entry->styleSheet().contains("lineedit-password-character: 9679"));
-        QCOMPARE(app._cfg_save_btn->text(), QString("💾  Salva configurazione"));
-        QCOMPARE(app._cfg_load_btn->text(), QString("📂  Carica configurazione"));
-        QCOMPARE(app._cfg_delete_btn->text(), QString("🗑  Elimina configurazione"));
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("accessible"); // empty: not checked
+        QTest::addColumn<QString>("text"); // empty: not checked
+        QTest::newRow("server") << email_page::SERVER << "Server SMTP:"
+                                << "";
+        QTest::newRow("port") << email_page::PORT << "Porta:"
+                              << "";
+        QTest::newRow("sender") << email_page::SENDER << "Email mittente:"
+                                << "";
+        QTest::newRow("password") << email_page::PASSWORD << "Password:"
+                                  << "";
+        QTest::newRow("recipient") << email_page::RECIPIENT << "Destinatario:"
+                                   << "";
+        QTest::newRow("box") << email_page::ENABLED
+                             << "Invia email automaticamente al termine del test"
+                             << "Invia email automaticamente al termine del test";
+        QTest::newRow("STARTTLS") << email_page::STARTTLS
+                                  << "STARTTLS  (porta 587 — Gmail, Outlook…)"
+                                  << "STARTTLS  (porta 587 — Gmail, Outlook…)";
+        QTest::newRow("SSL/TLS") << email_page::SSL_TLS << "SSL/TLS  (porta 465)"
+                                 << "SSL/TLS  (porta 465)";
+        QTest::newRow("test button") << email_page::TEST_BUTTON << ""
+                                     << "⚡  Testa connessione SMTP";
+        QTest::newRow("save") << email_page::SAVE_BUTTON << ""
+                              << "💾  Salva configurazione";
+        QTest::newRow("load") << email_page::LOAD_BUTTON << ""
+                              << "📂  Carica configurazione";
+        QTest::newRow("delete") << email_page::DELETE_BUTTON << ""
+                                << "🗑  Elimina configurazione";
+    }
+    void widgets_keep_their_names_and_texts()
+    {
+        QFETCH(QString, object);
+        QFETCH(QString, accessible);
+        QFETCH(QString, text);
+        SettingsPage t;
+        QWidget *w = t.page->findChild<QWidget *>(object);
+        QVERIFY(w);
+        if (!accessible.isEmpty())
+            QCOMPARE(w->accessibleName(), accessible);
+        if (!text.isEmpty())
+            QCOMPARE(w->property("text").toString(), text);
+    }
+
+    void the_password_is_masked()
+    {
+        SettingsPage t;
+        QCOMPARE(t.w->pass->echoMode(), QLineEdit::Password);
+        QVERIFY(t.w->pass->styleSheet().contains("lineedit-password-character: 9679"));
     }
 
     void the_box_drives_the_inputs()
     {
-        SettingsApp t;
-        MainApp &app = *t.app;
-        app.email_enabled_chk->click();
-        QVERIFY(app.email_enabled_var());
-        QVERIFY(all_enabled(app, true));
-        app.email_enabled_chk->click();
-        QVERIFY(all_enabled(app, false));
+        SettingsPage t;
+        t.w->enabled->click();
+        QVERIFY(t->email_enabled());
+        QVERIFY(all_enabled(t.w->inputs(), true));
+        t.w->enabled->click();
+        QVERIFY(all_enabled(t.w->inputs(), false));
     }
 
     void during_a_run_the_box_still_works()
     {
-        SettingsApp t;
-        MainApp &app = *t.app;
-        app.email_enabled_chk->click();
-        // What start_test does to this tab.
-        app.session().testing = true;
-        for (QWidget *w : app._email_inputs)
-            w->setEnabled(false);
-        QVERIFY(app.email_enabled_chk->isEnabled());
-        for (QPushButton *b : {app._cfg_save_btn, app._cfg_load_btn, app._cfg_delete_btn})
-            QVERIFY(b->isEnabled());
-        app.email_enabled_chk->click(); // unticked: still disabled
-        QVERIFY(!app.email_enabled_var());
-        QVERIFY(all_enabled(app, false));
-        app.email_enabled_chk->click(); // ticked: enabled again
-        QVERIFY(all_enabled(app, true));
-        app.session().testing = false;
+        SettingsPage t;
+        const EmailWidgets &w = *t.w;
+        w.enabled->click();
+        t->set_locked(true); // what the start of a run does
+        QVERIFY(all_enabled(w.inputs(), false));
+        QVERIFY(all_enabled(w.always_enabled(), true));
+        w.enabled->click(); // unticked: still disabled
+        QVERIFY(!t->email_enabled());
+        QVERIFY(all_enabled(w.inputs(), false));
+        w.enabled->click(); // ticked: enabled again
+        QVERIFY(all_enabled(w.inputs(), true));
+
+        // The end of the run: the inputs follow the box.
+        t->set_locked(true);
+        t->set_locked(false);
+        QVERIFY(all_enabled(w.inputs(), true));
+        w.enabled->click();
+        t->set_locked(true);
+        t->set_locked(false);
+        QVERIFY(all_enabled(w.inputs(), false));
     }
 
     void a_protocol_click_sets_the_port()
     {
-        SettingsApp t;
-        MainApp &app = *t.app;
-        app.email_enabled_chk->click();
-        app.smtp_port_entry->setText("2525");
-        app.proto_ssl_rb->click();
-        QCOMPARE(app.smtp_proto_var(), QString("SSL"));
-        QCOMPARE(app.smtp_port_var(), QString("465"));
-        app.smtp_port_entry->setText("2525");
-        app.proto_ssl_rb->click(); // already selected: still replaces the port
-        QCOMPARE(app.smtp_port_var(), QString("465"));
-        app.proto_starttls_rb->click();
-        QCOMPARE(app.smtp_proto_var(), QString("STARTTLS"));
-        QCOMPARE(app.smtp_port_var(), QString("587"));
-        app.smtp_port_entry->setText("25");
-        app.proto_starttls_rb->click();
-        QCOMPARE(app.smtp_port_var(), QString("587"));
-        QVERIFY(app.proto_starttls_rb->isChecked() && !app.proto_ssl_rb->isChecked());
+        SettingsPage t;
+        const EmailWidgets &w = *t.w;
+        w.enabled->click();
+        w.port->setText("2525");
+        w.ssl->click();
+        QCOMPARE(t->settings().protocol, QString("SSL"));
+        QCOMPARE(w.port->text(), QString("465"));
+        w.port->setText("2525");
+        w.ssl->click(); // already selected: still replaces the port
+        QCOMPARE(w.port->text(), QString("465"));
+        w.starttls->click();
+        QCOMPARE(t->settings().protocol, QString("STARTTLS"));
+        QCOMPARE(w.port->text(), QString("587"));
+        w.port->setText("25");
+        w.starttls->click();
+        QCOMPARE(w.port->text(), QString("587"));
+        QVERIFY(w.starttls->isChecked() && !w.ssl->isChecked());
     }
 
     void setting_the_protocol_selects_its_button()
     {
-        SettingsApp t;
-        MainApp &app = *t.app;
-        app.set_smtp_proto("SSL");
-        QVERIFY(app.proto_ssl_rb->isChecked() && !app.proto_starttls_rb->isChecked());
-        QCOMPARE(app.smtp_port_var(), QString("587")); // no port change
-        app.set_smtp_proto("LMTP");
-        QVERIFY(!app.proto_ssl_rb->isChecked() && !app.proto_starttls_rb->isChecked());
-        QCOMPARE(app.smtp_proto_var(), QString("LMTP"));
-        app.email_enabled_chk->click();
-        app.proto_ssl_rb->click(); // a click still chooses, and the group stays exclusive
-        app.proto_starttls_rb->click();
-        QVERIFY(app.proto_starttls_rb->isChecked() && !app.proto_ssl_rb->isChecked());
-        QCOMPARE(app.smtp_proto_var(), QString("STARTTLS"));
+        SettingsPage t;
+        const EmailWidgets &w = *t.w;
+        t->set_protocol("SSL");
+        QVERIFY(w.ssl->isChecked() && !w.starttls->isChecked());
+        QCOMPARE(w.port->text(), QString("587")); // no port change
+        t->set_protocol("LMTP");
+        QVERIFY(!w.ssl->isChecked() && !w.starttls->isChecked());
+        QCOMPARE(t->settings().protocol, QString("LMTP"));
+        w.enabled->click();
+        w.ssl->click(); // a click still chooses, and the group stays exclusive
+        w.starttls->click();
+        QVERIFY(w.starttls->isChecked() && !w.ssl->isChecked());
+        QCOMPARE(t->settings().protocol, QString("STARTTLS"));
     }
 
-    void validate_email_data()
+    void the_result_email_follows_the_box()
+    {
+        SettingsPage t;
+        const EmailWidgets &w = *t.w;
+        w.server->setText(" smtp.local ");
+        w.user->setText(" a@b ");
+        w.pass->setText(" pw ");
+        w.to->setText("\tc@d ");
+        QVERIFY(!t->result_email());
+        w.enabled->click();
+        const std::optional<SmtpSettings> s = t->result_email();
+        QVERIFY(s);
+        QCOMPARE(s->server, QString("smtp.local"));
+        QCOMPARE(s->port, QString("587"));
+        QCOMPARE(s->protocol, QString("STARTTLS"));
+        QCOMPARE(s->sender, QString("a@b"));
+        QCOMPARE(s->password, QString(" pw "));
+        QCOMPARE(s->recipient, QString("c@d"));
+        QCOMPARE(s->timeout_ms, DEFAULT_SMTP_TIMEOUT_MS);
+    }
+
+    void check_before_run_data()
     {
         QTest::addColumn<bool>("ticked");
         QTest::addColumn<QString>("server");
@@ -198,7 +242,7 @@ private slots:
                                             << "   "
                                             << "";
     }
-    void validate_email()
+    void check_before_run()
     {
         QFETCH(bool, ticked);
         QFETCH(QString, server);
@@ -206,15 +250,15 @@ private slots:
         QFETCH(QString, recipient);
         QFETCH(QString, password);
         QFETCH(QString, message);
-        SettingsApp t;
-        MainApp &app = *t.app;
+        SettingsPage t;
+        const EmailWidgets &w = *t.w;
         if (ticked)
-            app.email_enabled_chk->click();
-        app.smtp_server_entry->setText(server);
-        app.smtp_user_entry->setText(sender);
-        app.smtp_to_entry->setText(recipient);
-        app.smtp_pass_entry->setText(password);
-        QCOMPARE(app._validate_email(), message.isEmpty());
+            w.enabled->click();
+        w.server->setText(server);
+        w.user->setText(sender);
+        w.to->setText(recipient);
+        w.pass->setText(password);
+        QCOMPARE(t->check_before_run(), message.isEmpty());
         if (message.isEmpty()) {
             QCOMPARE(t.dialogs->errors.size(), 0);
         } else {
@@ -223,8 +267,39 @@ private slots:
             QCOMPARE(t.dialogs->errors[0].second, message);
         }
         // The fields keep what was typed.
-        QCOMPARE(app.smtp_server_var(), server);
-        QCOMPARE(app.smtp_pass_var(), password);
+        QCOMPARE(w.server->text(), server);
+        QCOMPARE(w.pass->text(), password);
+    }
+
+    // A port that cannot pass fails the test before any connection: the
+    // outcome comes back through the UI channel to the page.
+    void the_connection_test_reports_back_to_the_page()
+    {
+        SettingsPage t;
+        const EmailWidgets &w = *t.w;
+        w.enabled->click();
+        w.server->setText("127.0.0.1");
+        w.port->setText("abc");
+        w.test->click();
+        QCOMPARE(w.test_status->text(), QString("Connessione in corso\u2026"));
+        QCOMPARE(text_color(w.test_status), QColor(C_WARN));
+        QVERIFY(!w.test->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(w.test->isEnabled(), 20000);
+        QCOMPARE(w.test_status->text(), QString("\u2716  porta non valida: \"abc\""));
+        QCOMPARE(text_color(w.test_status), QColor(C_ERR));
+        QCOMPARE(w.test_status->textFormat(), Qt::PlainText);
+    }
+
+    // A page that goes away while its test runs is never touched by it.
+    void a_closed_page_drops_the_outcome()
+    {
+        auto t = std::make_unique<SettingsPage>();
+        t->w->enabled->click();
+        t->w->port->setText("abc");
+        t->w->test->click();
+        t->page.reset();
+        QTest::qWait(200);
+        t.reset();
     }
 };
 

@@ -16,6 +16,7 @@
 #include "core/common/palette.h"
 #include "core/report/email_delivery.h"
 #include "core/report/html_summary.h"
+#include "email_widgets.h"
 #include "gui/widgets/ui_kit.h"
 #include "in_dir.h"
 #include "run_fixtures.h"
@@ -44,15 +45,16 @@ class TestMailUi : public QObject {
         seams.smtp_trusted_cas = pki_.ca();
         auto f = std::make_unique<AppFixture>(std::move(seams));
         MainApp &app = *f->app;
+        const EmailWidgets w(app.email());
         // Ticked by a click, as a user does: that also enables the inputs.
-        if (!app.email_enabled_chk->isChecked())
-            app.email_enabled_chk->click();
-        app.smtp_server_entry->setText(QStringLiteral(" 127.0.0.1 "));
-        app.proto_starttls_rb->click(); // sets the port to 587
-        app.smtp_port_entry->setText(smtp_.port_text());
-        app.smtp_user_entry->setText(SENDER);
-        app.smtp_pass_entry->setText(PASSWORD);
-        app.smtp_to_entry->setText(QStringLiteral("  ") + DEST);
+        if (!w.enabled->isChecked())
+            w.enabled->click();
+        w.server->setText(QStringLiteral(" 127.0.0.1 "));
+        w.starttls->click(); // sets the port to 587
+        w.port->setText(smtp_.port_text());
+        w.user->setText(SENDER);
+        w.pass->setText(PASSWORD);
+        w.to->setText(QStringLiteral("  ") + DEST);
         return f;
     }
 
@@ -143,7 +145,8 @@ private slots:
     {
         auto f = make_app();
         MainApp &app = *f->app;
-        QVERIFY(app.email_enabled_chk->isChecked());
+        const EmailWidgets w(app.email());
+        QVERIFY(w.enabled->isChecked());
         const RunSnapshot run = fixtures::outage_run();
         finish_run(*f, run);
 
@@ -212,8 +215,9 @@ private slots:
     {
         auto f = make_app();
         MainApp &app = *f->app;
-        app.email_enabled_chk->click(); // unticked during the run
-        QVERIFY(!app.email_enabled_chk->isChecked());
+        const EmailWidgets w(app.email());
+        w.enabled->click(); // unticked during the run
+        QVERIFY(!w.enabled->isChecked());
         finish_run(*f, fixtures::clean_run());
         const QString log_before = app.log_text->text();
         app._closing_email_step(f->path(QStringLiteral("network_log.txt")));
@@ -227,8 +231,9 @@ private slots:
     {
         auto f = make_app();
         MainApp &app = *f->app;
-        QVERIFY(app.email_enabled_chk->isChecked());
-        app.smtp_pass_entry->setText(QStringLiteral("sbagliata-") + PASSWORD);
+        const EmailWidgets w(app.email());
+        QVERIFY(w.enabled->isChecked());
+        w.pass->setText(QStringLiteral("sbagliata-") + PASSWORD);
         finish_run(*f, fixtures::clean_run());
         app._closing_email_step(f->path(QStringLiteral("network_log.txt")));
         const QString why = QStringLiteral("535 5.7.8 Authentication credentials invalid");
@@ -247,7 +252,8 @@ private slots:
     {
         auto f = make_app();
         MainApp &app = *f->app;
-        QVERIFY(app.email_enabled_chk->isChecked());
+        const EmailWidgets w(app.email());
+        QVERIFY(w.enabled->isChecked());
         const RunSnapshot first = fixtures::outage_run();
         finish_run(*f, first);
         app._closing_email_step(f->path(QStringLiteral("network_log.txt")));
@@ -268,11 +274,12 @@ private slots:
     {
         auto f = make_app();
         MainApp &app = *f->app;
-        app.smtp_pass_entry->setText(QStringLiteral("  spazi  "));
-        app.proto_ssl_rb->click();
-        const SmtpSettings s = app.smtp_settings();
+        const EmailWidgets w(app.email());
+        w.pass->setText(QStringLiteral("  spazi  "));
+        w.ssl->click();
+        const SmtpSettings s = app.email().settings();
         QCOMPARE(s.server, QString("127.0.0.1"));
-        QCOMPARE(s.port, app.smtp_port_var().trimmed());
+        QCOMPARE(s.port, w.port->text().trimmed());
         QCOMPARE(s.protocol, QString("SSL"));
         QCOMPARE(s.sender, SENDER);
         QCOMPARE(s.password, QString("  spazi  "));
@@ -309,9 +316,10 @@ private slots:
         QFETCH(QString, color);
         auto f = make_app();
         MainApp &app = *f->app;
-        QVERIFY(app.email_enabled_chk->isChecked());
+        const EmailWidgets w(app.email());
+        QVERIFY(w.enabled->isChecked());
         if (field == "password")
-            app.smtp_pass_entry->setText(value);
+            w.pass->setText(value);
         if (field == "port" && value == "closed") {
             QTcpServer s;
             s.listen(QHostAddress::LocalHost, 0);
@@ -319,16 +327,16 @@ private slots:
             label.replace("{port}", value);
         }
         if (field == "port")
-            app.smtp_port_entry->setText(value);
+            w.port->setText(value);
 
-        QVERIFY(app._test_smtp_btn->isEnabled());
-        app._test_smtp_btn->click();
-        QCOMPARE(app._smtp_status_lbl->text(), QString("Connessione in corso\u2026"));
-        QCOMPARE(text_color(app._smtp_status_lbl), C_WARN);
-        QVERIFY(!app._test_smtp_btn->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(app._test_smtp_btn->isEnabled(), 20000);
-        QCOMPARE(app._smtp_status_lbl->text(), label);
-        QCOMPARE(text_color(app._smtp_status_lbl), color);
+        QVERIFY(w.test->isEnabled());
+        w.test->click();
+        QCOMPARE(w.test_status->text(), QString("Connessione in corso\u2026"));
+        QCOMPARE(text_color(w.test_status), C_WARN);
+        QVERIFY(!w.test->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(w.test->isEnabled(), 20000);
+        QCOMPARE(w.test_status->text(), label);
+        QCOMPARE(text_color(w.test_status), color);
     }
 };
 

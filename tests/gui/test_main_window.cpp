@@ -20,6 +20,7 @@
 
 #include "app_fixture.h"
 #include "core/common/palette.h"
+#include "email_widgets.h"
 #include "gui/widgets/ui_kit.h"
 #include "status_parts.h"
 
@@ -82,14 +83,36 @@ private slots:
         QCOMPARE(nb->tabText(1), QStringLiteral("  Configurazione IMAP  "));
         QCOMPARE(nb->tabText(2), QStringLiteral("  Attivit\u00e0 in tempo reale  "));
         QCOMPARE(nb->widget(0), f.app->tab1);
-        QCOMPARE(nb->widget(1), f.app->tab2);
+        QCOMPARE(nb->widget(1), static_cast<QWidget *>(&f.app->email()));
         QCOMPARE(nb->widget(2), f.app->tab3);
         QCOMPARE(nb->currentIndex(), 0);
-        for (QWidget *page : {f.app->tab1, f.app->tab2, f.app->tab3})
+        for (QWidget *page : {f.app->tab1, static_cast<QWidget *>(&f.app->email()), f.app->tab3})
             QCOMPARE(background_color(page), BG);
         // The caption of a tab can change at any time.
         nb->setTabText(2, QStringLiteral("  Attivit\u00e0 in tempo reale  \u25cf  "));
         QCOMPARE(nb->tabText(2), QStringLiteral("  Attivit\u00e0 in tempo reale  \u25cf  "));
+    }
+
+    // The e-mail tab uses the settings file the window was given, and the
+    // window loads it when it opens.
+    void the_settings_file_is_loaded_at_start()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("orvalis_config.json"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{\"smtp_server\": \"smtp.local\", \"email_enabled\": true, "
+                "\"saved_at\": \"2025-01-02 03:04:05\"}");
+        f.close();
+        AppSeams seams;
+        seams.config_file = file;
+        AppFixture app(seams);
+        EmailSettingsPage &page = app.app->email();
+        QCOMPARE(page.config_file(), file);
+        QVERIFY(page.email_enabled());
+        QCOMPARE(page.settings().server, QString("smtp.local"));
+        QCOMPARE(EmailWidgets(page).file_status->text(),
+                 QString("\u2714  Configurazione caricata (salvata il 2025-01-02 03:04:05)"));
     }
 
     void footer_credit_names_the_program_and_its_version()

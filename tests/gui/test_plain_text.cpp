@@ -19,6 +19,7 @@
 
 #include "app_fixture.h"
 #include "core/common/palette.h"
+#include "email_widgets.h"
 #include "gui/qt_dialogs.h"
 #include "in_dir.h"
 #include "status_parts.h"
@@ -45,10 +46,11 @@ void write_file(const QString &path, const QByteArray &bytes)
 // before any connection, with the port quoted in the description.
 void bad_port_settings(MainApp &app)
 {
-    app.smtp_server_entry->setText(QStringLiteral("127.0.0.1"));
-    app.smtp_port_entry->setText(MARKUP);
-    app.smtp_user_entry->setText(QStringLiteral("a@example.test"));
-    app.smtp_to_entry->setText(QStringLiteral("b@example.test"));
+    const EmailWidgets w(app.email());
+    w.server->setText(QStringLiteral("127.0.0.1"));
+    w.port->setText(MARKUP);
+    w.user->setText(QStringLiteral("a@example.test"));
+    w.to->setText(QStringLiteral("b@example.test"));
 }
 
 } // namespace
@@ -74,15 +76,16 @@ private slots:
             bad_port_settings(*f.app);
             const QString report = f.path(QStringLiteral("r.txt"));
             write_file(report, "report\n");
-            f.app->controller().deliver_email(report, RunSnapshot{}, f.app->smtp_settings());
+            f.app->controller().deliver_email(report, RunSnapshot{}, f.app->email().settings());
             QCoreApplication::processEvents();
             return status_part(*f.app, "email_status");
         }) << "\u2716  Errore invio: porta non valida: \"" + MARKUP + "\"";
         QTest::newRow("SMTP test status") << Place([](AppFixture &f) {
             bad_port_settings(*f.app);
-            f.app->_do_test_smtp(f.app->smtp_settings(), f.app->channel());
-            QCoreApplication::processEvents();
-            return f.app->_smtp_status_lbl;
+            const EmailWidgets w(f.app->email());
+            f.app->email().test_connection();
+            const bool back = QTest::qWaitFor([&w] { return w.test->isEnabled(); }, 20000);
+            return back ? w.test_status : nullptr;
         }) << "\u2716  porta non valida: \"" + MARKUP + "\"";
         QTest::newRow("saved_at from the settings file") << Place([](AppFixture &f) {
             write_file(f.path(QStringLiteral("orvalis_config.json")),
@@ -90,8 +93,8 @@ private slots:
                        "\"STARTTLS\", \"smtp_user\": \"\", \"smtp_pass_enc\": \"\", "
                        "\"smtp_to\": \"\", \"email_enabled\": false, \"saved_at\": \""
                            + QString(MARKUP).replace("\"", "\\\"").toUtf8() + "\"}");
-            f.app->_load_config();
-            return f.app->_cfg_status_lbl;
+            f.app->email().load_settings();
+            return EmailWidgets(f.app->email()).file_status;
         }) << "\u2714  Configurazione caricata (salvata il " + MARKUP + ")";
         QTest::newRow("exported file name") << Place([](AppFixture &f) {
             f.app->log(QStringLiteral("riga"));

@@ -25,6 +25,7 @@
 #include "core/common/text_format.h"
 #include "core/monitor/timeline.h"
 #include "core/report/report_text.h"
+#include "email_widgets.h"
 #include "fast_run.h"
 #include "gui/widgets/elided_label.h"
 #include "gui/widgets/ui_kit.h"
@@ -143,10 +144,9 @@ private slots:
     void email_checks_come_last_and_only_when_ticked()
     {
         RunWindow w;
-        if (!w.app->email_enabled_chk || !w.app->smtp_server_entry)
-            QSKIP("the e-mail tab is not built in this build");
-        w.app->smtp_server_entry->clear(); // an e-mail setting that cannot pass
-        w.app->email_enabled_chk->setChecked(true);
+        const EmailWidgets mail(w.app->email());
+        mail.server->clear(); // an e-mail setting that cannot pass
+        mail.enabled->setChecked(true);
         w.form({"127.0.0.1"}, "r.txt", "abc");
         w.app->start_test();
         QCOMPARE(w.f->dialogs->errors.size(), 1);
@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(w.f->dialogs->errors[1].first, QString("Errore Email"));
         QVERIFY(!w.app->session().testing.load());
 
-        w.app->email_enabled_chk->setChecked(false);
+        mail.enabled->setChecked(false);
         w.app->start_test();
         QCOMPARE(w.f->dialogs->errors.size(), 2);
         QVERIFY(w.app->session().testing.load());
@@ -188,7 +188,7 @@ private slots:
             QVERIFY(!input->isEnabled());
         QVERIFY(w.app->pause_btn->isEnabled() && w.app->stop_btn->isEnabled());
         QCOMPARE(w.app->pause_btn->text(), QString("⏸   Pausa"));
-        for (QWidget *input : w.app->_email_inputs)
+        for (QWidget *input : EmailWidgets(w.app->email()).inputs())
             QVERIFY(!input->isEnabled());
         QCOMPARE(status_part(*w.app, "test_status")->text(), QString("Test in corso…"));
         QCOMPARE(text_color(status_part(*w.app, "test_status")), C_WARN);
@@ -466,7 +466,7 @@ private slots:
 
         // From the e-mail tab, typing in an entry.
         app.notebook->setCurrentIndex(1);
-        app.smtp_server_entry->setFocus();
+        EmailWidgets(app.email()).server->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
         QVERIFY(app.session().testing.load());
         QCOMPARE(app.notebook->currentIndex(), 2); // the run shows its activity

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// The e-mail settings tab: the SMTP fields, the connection test and the
+// settings file (save, load, delete). The window reads the result e-mail's
+// settings from it, asks it to check them before a run and locks its inputs
+// while a run goes on; everything else happens inside the page.
+#include <QDateTime>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/common/dialogs.h"
+#include "core/common/ui_channel.h"
+#include "core/report/smtp_settings.h"
+#include "core/settings/config_location.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace orvalis {
+
+// Object names of the page's widgets, for whoever has to find one.
+namespace email_page {
+inline const QString ENABLED = QStringLiteral("email_enabled");
+inline const QString SERVER = QStringLiteral("smtp_server");
+inline const QString PORT = QStringLiteral("smtp_port");
+inline const QString STARTTLS = QStringLiteral("smtp_proto_starttls");
+inline const QString SSL_TLS = QStringLiteral("smtp_proto_ssl");
+inline const QString SENDER = QStringLiteral("smtp_user");
+inline const QString PASSWORD = QStringLiteral("smtp_pass");
+inline const QString RECIPIENT = QStringLiteral("smtp_to");
+inline const QString TEST_STATUS = QStringLiteral("smtp_test_status");
+inline const QString TEST_BUTTON = QStringLiteral("smtp_test");
+inline const QString SAVE_BUTTON = QStringLiteral("config_save");
+inline const QString LOAD_BUTTON = QStringLiteral("config_load");
+inline const QString DELETE_BUTTON = QStringLiteral("config_delete");
+inline const QString FILE_STATUS = QStringLiteral("config_status");
+} // namespace email_page
+
+// Where the program keeps its settings file when nobody says otherwise:
+// beside the program, or in the user's own configuration folder.
+ConfigChoice program_config_file();
+
+// What the page takes from outside. The dialogs and the channel are needed.
+struct EmailPageSeams {
+    std::shared_ptr<Dialogs> dialogs; // the "Errore Email" box, the delete question
+    // The SMTP test thread's way back to the UI thread; its owner closes it
+    // before going away.
+    std::shared_ptr<UiChannel> ui;
+    ConfigChoice config; // the settings file
+    std::function<QDateTime()> now; // stamp of a save; empty: the wall clock
+    QList<QSslCertificate> smtp_trusted_cas; // trust these instead of the system store
+    std::optional<int> smtp_timeout_ms; // SMTP connect/read/write limit
+};
+
+class EmailSettingsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit EmailSettingsPage(EmailPageSeams seams, QWidget *parent = nullptr);
+
+    // A copy of the fields as a mail or test thread uses them (UI thread):
+    // trimmed, but the password exactly as typed.
+    SmtpSettings settings() const;
+    // The box "Invia email automaticamente al termine del test" is ticked.
+    bool email_enabled() const;
+    // The result e-mail's settings when its box is ticked.
+    std::optional<SmtpSettings> result_email() const;
+    // The e-mail checks before a run: true when the box is not ticked or
+    // every needed field is filled; otherwise false after an "Errore Email"
+    // box naming the first that is missing.
+    bool check_before_run();
+    // Locked: every input but the box is disabled (a run is going on).
+    // Unlocked: the inputs follow the box again. The box works either way,
+    // and a click on it sets the inputs as it always does.
+    void set_locked(bool locked);
+    // Selects the protocol's radio button (neither for an unknown one, which
+    // is kept as it is); the port stays as it is.
+    void set_protocol(const QString &protocol);
+
+    // The settings file, with the outcome on the page's file status line.
+    void load_settings();
+    void save_settings();
+    void delete_settings(); // after a yes/no question
+    QString config_file() const { return seams_.config.file; }
+
+    // Starts the SMTP connection test on its own thread; the outcome comes
+    // back through the UI channel to the test status line.
+    void test_connection();
+
+private:
+    void build();
+    void toggle_fields();
+    void protocol_clicked(const QString &protocol);
+    void show_test_result(const QString &text, const QString &color);
+    QDateTime now() const;
+
+    EmailPageSeams seams_;
+    QString protocol_ = PROTO_STARTTLS;
+
+    QCheckBox *enabled_chk_ = nullptr;
+    QLineEdit *server_entry_ = nullptr;
+    QLineEdit *port_entry_ = nullptr;
+    QRadioButton *starttls_rb_ = nullptr;
+    QRadioButton *ssl_rb_ = nullptr;
+    QLineEdit *user_entry_ = nullptr;
+    QLineEdit *pass_entry_ = nullptr;
+    QLineEdit *to_entry_ = nullptr;
+    QList<QWidget *> inputs_; // what the box enables
+    QLabel *test_status_lbl_ = nullptr;
+    QPushButton *test_btn_ = nullptr;
+    QPushButton *save_btn_ = nullptr;
+    QPushButton *load_btn_ = nullptr;
+    QPushButton *delete_btn_ = nullptr;
+    QLabel *file_status_lbl_ = nullptr;
+};
+
+} // namespace orvalis
