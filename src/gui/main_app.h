@@ -5,7 +5,6 @@
 // current run and the form values. Its member functions are defined in the
 // file named for the screen or step they build:
 //   main_app_window.cpp        window, status panel, wheel rule, UI channel
-//   main_app_activity.cpp      activity tab and log
 //   main_app_test_tab.cpp      test configuration tab
 //   main_app_status_table.cpp  live status table
 //   main_app_run.cpp           form check, start, pause, stop, address workers
@@ -14,7 +13,8 @@
 //   main_app_email.cpp         result e-mail and SMTP test
 //   main_app_email_tab.cpp     e-mail settings tab
 //   main_app_config.cpp        settings file
-// The logic they call lives in the core library (src/core).
+// The activity tab is its own class (activity_page.h). The logic they call
+// lives in the core library (src/core).
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -38,7 +38,6 @@
 #include "core/report/smtp_settings.h"
 #include "core/report/unsaved_report.h"
 #include "core/setup/ip_fields.h"
-#include "gui/widgets/activity_log.h"
 
 class QCheckBox;
 class QFrame;
@@ -56,6 +55,7 @@ class QWidget;
 
 namespace orvalis {
 
+class ActivityPage;
 class RunTimeline;
 class SmtpClient;
 class StatusTableModel;
@@ -92,10 +92,10 @@ public:
     bool wheel_rule_armed() const { return mw_bound_; }
 
     // ---- app: activity tab ----
-    void _build_tab_activity();
+    // A line in the activity log (ActivityPage::append).
     void log(const QString &message, LogTag tag = LogTag::info);
-    void _save_activity_log();
-    void _clear_activity_log();
+    ActivityPage &activity() { return *activity_; }
+    const ActivityPage &activity() const { return *activity_; }
 
     // ---- setup: test configuration tab and live table ----
     void _build_tab_test();
@@ -201,7 +201,6 @@ public:
     QTabWidget *notebook = nullptr;
     QWidget *tab1 = nullptr;
     QWidget *tab2 = nullptr;
-    QWidget *tab3 = nullptr;
     QLabel *_st_test_dot = nullptr;
     QLabel *_st_test_lbl = nullptr;
     QLabel *_st_log_lbl = nullptr;
@@ -212,14 +211,6 @@ public:
     QWidget *header_band = nullptr;
     QWidget *status_panel = nullptr;
     QWidget *footer = nullptr;
-
-    // activity tab
-    QLabel *_act_status = nullptr;
-    QLabel *_act_result = nullptr;
-    QLabel *_act_save_lbl = nullptr;
-    QPushButton *_act_save_btn = nullptr;
-    QPushButton *_act_clear_btn = nullptr;
-    std::unique_ptr<ActivityLog> log_text;
 
     // test configuration tab
     QScrollArea *_tab1_canvas = nullptr;
@@ -274,6 +265,7 @@ private:
     std::shared_ptr<UiChannel> channel_;
     std::shared_ptr<Dialogs> dialogs_;
     RunController *controller_ = nullptr;
+    ActivityPage *activity_ = nullptr; // the notebook's third tab
     bool mw_bound_ = false;
     QString smtp_proto_ = PROTO_STARTTLS;
 };
