@@ -11,6 +11,7 @@
 #include "activity_parts.h"
 #include "core/common/palette.h"
 #include "core/common/text_format.h"
+#include "core/monitor/run_looks.h"
 #include "fake_dialogs.h"
 #include "gui/activity_page.h"
 #include "gui/widgets/activity_log.h"
@@ -21,6 +22,7 @@
 using namespace orvalis;
 
 Q_DECLARE_METATYPE(orvalis::LogTag)
+Q_DECLARE_METATYPE(orvalis::BarLook)
 
 namespace {
 
@@ -408,6 +410,79 @@ private slots:
         f.clear_button()->click();
         QCOMPARE(f.log().text(), QString());
         QCOMPARE(f.note()->text(), QStringLiteral("Log pulito."));
+    }
+
+    void bar_shows_each_state_of_a_run_data()
+    {
+        const QDateTime at(QDate(2025, 3, 5), QTime(14, 7, 9));
+        QTest::addColumn<BarLook>("look");
+        QTest::newRow("running") << running_bar(3, at);
+        QTest::newRow("paused") << paused_bar();
+        QTest::newRow("finished, no issues") << finished_bar(at, false);
+        QTest::newRow("finished with issues") << finished_bar(at, true);
+    }
+    void bar_shows_each_state_of_a_run()
+    {
+        QFETCH(BarLook, look);
+        PageFixture f;
+        f.page.show_bar(look);
+        QCOMPARE(f.bar()->text(), look.text);
+        QCOMPARE(text_color(f.bar()), look.color);
+        QCOMPARE(background_color(f.bar()), look.background);
+        QCOMPARE(f.bar()->textFormat(), Qt::PlainText);
+    }
+
+    void verdict_shows_in_its_colour_and_clears_keeping_its_height_data()
+    {
+        QTest::addColumn<bool>("issues");
+        QTest::newRow("no issues") << false;
+        QTest::newRow("issues") << true;
+    }
+    void verdict_shows_in_its_colour_and_clears_keeping_its_height()
+    {
+        QFETCH(bool, issues);
+        PageFixture f;
+        const Verdict verdict{verdict_text(issues), issues ? C_ERR : C_OK};
+        const int empty_height = f.result()->sizeHint().height();
+        f.page.show_verdict(verdict);
+        QCOMPARE(f.result()->text(), verdict.text);
+        QCOMPARE(text_color(f.result()), verdict.color);
+        QCOMPARE(background_color(f.result()), BG);
+        QCOMPARE(f.result()->sizeHint().height(), empty_height);
+        f.page.clear_verdict();
+        QCOMPARE(f.result()->text(), QString());
+        QCOMPARE(f.result()->minimumHeight(), QFontMetrics(f.result()->font()).height() + 10);
+    }
+
+    // A run starting empties the log; the toolbar's note stays as it was.
+    void clear_log_empties_the_log_only()
+    {
+        PageFixture f;
+        f.page.append(QStringLiteral("uno"), LogTag::ok);
+        f.dialogs.save_path = f.path(QStringLiteral("prima.txt"));
+        f.page.save_log();
+        f.page.clear_log();
+        QCOMPARE(f.log().text(), QString());
+        QCOMPARE(f.log().line_count(), 0);
+        QCOMPARE(f.note()->text(), QStringLiteral("\u2714  Salvato: prima.txt"));
+        QCOMPARE(text_color(f.note()), C_OK);
+    }
+
+    void without_a_clock_lines_carry_the_real_time()
+    {
+        FakeDialogs dialogs;
+        ActivityPage page(dialogs, {});
+        const QTime before = QTime::currentTime();
+        page.append(QStringLiteral("ora"), LogTag::ok);
+        const QTime after = QTime::currentTime();
+        const QString text = page.log().text();
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^\\[(\\d\\d:\\d\\d:\\d\\d)\\] ora\\n$")).match(text);
+        QVERIFY2(m.hasMatch(), qPrintable(text));
+        const QTime stamped = QTime::fromString(m.captured(1), QStringLiteral("HH:mm:ss"));
+        const QTime low(before.hour(), before.minute(), before.second());
+        QVERIFY2(before > after || (low <= stamped && stamped <= after), qPrintable(text));
+        QCOMPARE(page.log().line_tag(0), std::optional<LogTag>(LogTag::ok));
     }
 };
 
