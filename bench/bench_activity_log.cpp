@@ -18,6 +18,7 @@
 
 #include "../tests/support/fake_dialogs.h"
 #include "bench_util.h"
+#include "gui/activity_page.h"
 #include "gui/main_app.h"
 
 using namespace orvalis;
@@ -67,7 +68,7 @@ int main(int argc, char *argv[])
 
     // Warm the font and glyph caches before the baseline, then start empty.
     per_line_us(app, 500, 1);
-    app.log_text->clear();
+    app.activity().clear_log();
 
     const int sample = 1000;
     double base[2] = {};

@@ -22,6 +22,7 @@
 #include <functional>
 
 #include "bench_util.h"
+#include "gui/activity_page.h"
 #include "gui/main_app.h"
 
 using namespace orvalis;
@@ -195,7 +196,7 @@ int main(int argc, char *argv[])
     const auto finished = [&] { return !app.session().testing && app.start_btn->isEnabled(); };
     const Gaps run = watch(finished, 600'000);
     const bool ended = finished();
-    const qint64 lines = app.log_text->line_count() - LOG_LINES;
+    const qint64 lines = app.activity().log().line_count() - LOG_LINES;
 
     print("load average of the machine after: %s\n", load_average().constData());
     print("\n%-16s %12s %18s %8s %8s %8s\n", "", "longest gap", "most UI CPU in one", "ticks",

@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "../tests/support/activity_parts.h"
 #include "bench_util.h"
 #include "gui/main_app.h"
 #include "gui/widgets/compact_log_view.h"
@@ -186,9 +187,9 @@ int main(int argc, char *argv[])
     QMainWindow window;
     auto *app = new MainApp(&window, seams); // owned by the window
     window.show();
-    auto *compact = dynamic_cast<CompactActivityLog *>(app->log_text.get());
-    const auto store_bytes = [compact] {
-        return compact ? qint64(compact->view()->store().memory_bytes()) : 0;
+    CompactLogView *log_view = activity_parts(app->activity()).log_view;
+    const auto store_bytes = [log_view] {
+        return log_view ? qint64(log_view->store().memory_bytes()) : 0;
     };
 
     print("Soak: %s simulated days (%lld minutes), %d addresses, %lld probes, %lld outages; "
@@ -260,7 +261,7 @@ int main(int argc, char *argv[])
     else
         problems << QStringLiteral("no report file at %1").arg(report_path);
     problems << check_report(report, want) << check_html(html, want)
-             << check_log(*app->log_text, want);
+             << check_log(app->activity().log(), want);
 
     print("\nrun: %.1f s of real time, %.1f s CPU (all threads), %.0f probes/s, %.2f µs CPU "
           "per probe; load average after: %s\n",

@@ -4,16 +4,17 @@
 // The application object: owns the main window's widgets, the state of the
 // current run and the form values. Its member functions are defined in the
 // file named for the screen or step they build:
-//   main_app_window.cpp        window, status panel, wheel rule, UI channel
-//   main_app_activity.cpp      activity tab and log
+//   main_app_window.cpp        window, wheel rule, UI channel, the run shown
 //   main_app_test_tab.cpp      test configuration tab
 //   main_app_status_table.cpp  live status table
-//   main_app_run.cpp           form check, start, pause, stop, address workers
+//   main_app_run.cpp           form check, start, pause, stop (the run is the
+//                              controller's)
 //   main_app_completion.cpp    end of a run
 //   main_app_report.cpp        report file
 //   main_app_email.cpp         result e-mail
-// The e-mail settings tab is a page of its own (email_settings_page.h).
-// The logic they call lives in the core library (src/core).
+// The status panel, the e-mail settings tab and the activity tab are classes
+// of their own (status_panel.h, email_settings_page.h, activity_page.h). The
+// logic they call lives in the core library (src/core).
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -37,7 +38,6 @@
 #include "core/report/smtp_settings.h"
 #include "core/report/unsaved_report.h"
 #include "core/setup/ip_fields.h"
-#include "gui/widgets/activity_log.h"
 
 class QFrame;
 class QGroupBox;
@@ -53,6 +53,7 @@ class QWidget;
 
 namespace orvalis {
 
+class ActivityPage;
 class EmailSettingsPage;
 class RunTimeline;
 class SmtpClient;
@@ -91,10 +92,10 @@ public:
     bool wheel_rule_armed() const { return mw_bound_; }
 
     // ---- app: activity tab ----
-    void _build_tab_activity();
+    // A line in the activity log (ActivityPage::append).
     void log(const QString &message, LogTag tag = LogTag::info);
-    void _save_activity_log();
-    void _clear_activity_log();
+    ActivityPage &activity() { return *activity_; }
+    const ActivityPage &activity() const { return *activity_; }
 
     // ---- setup: test configuration tab and live table ----
     void _build_tab_test();
@@ -177,17 +178,8 @@ public:
 
     QTabWidget *notebook = nullptr;
     QWidget *tab1 = nullptr;
-    QWidget *tab3 = nullptr;
     QWidget *header_band = nullptr;
     QWidget *footer = nullptr;
-
-    // activity tab
-    QLabel *_act_status = nullptr;
-    QLabel *_act_result = nullptr;
-    QLabel *_act_save_lbl = nullptr;
-    QPushButton *_act_save_btn = nullptr;
-    QPushButton *_act_clear_btn = nullptr;
-    std::unique_ptr<ActivityLog> log_text;
 
     // test configuration tab
     QScrollArea *_tab1_canvas = nullptr;
@@ -221,6 +213,7 @@ private:
     std::shared_ptr<Dialogs> dialogs_;
     RunController *controller_ = nullptr;
     StatusPanel *status_panel_ = nullptr;
+    ActivityPage *activity_ = nullptr; // the notebook's third tab
     bool mw_bound_ = false;
     EmailSettingsPage *email_ = nullptr; // the second tab
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "gui/activity_page.h"
 #include "gui/main_app.h"
 #include "gui/status_panel.h"
 
@@ -32,9 +33,8 @@ void MainApp::_show_run_end(const RunEnd &e)
     const Verdict verdict = run_verdict(ip_data);
     result_label->setText(verdict.text);
     set_colors(result_label, verdict.color);
-    show_bar(_act_status, finished_bar(end, any_issues(ip_data)));
-    _act_result->setText(verdict.text);
-    set_colors(_act_result, verdict.color);
+    activity_->show_bar(finished_bar(end, any_issues(ip_data)));
+    activity_->show_verdict(verdict);
     show_activity_caption(*this, ActivityMark::none);
 
     // A report that could not be written is told on the file line, in

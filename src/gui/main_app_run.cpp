@@ -2,6 +2,7 @@
 
 // Run control as the window shows it: the form checked, the run handed to
 // the controller, and each of its states and results put on screen.
+#include "gui/activity_page.h"
 #include "gui/main_app.h"
 #include "gui/status_panel.h"
 
@@ -42,8 +43,8 @@ void MainApp::start_test()
     const RunPlan plan{*ips, minutes, logfile_var(), email_->result_email()};
 
     result_label->clear();
-    _act_result->clear();
-    log_text->clear();
+    activity_->clear_verdict();
+    activity_->clear_log();
     if (!controller_->start(plan))
         return;
     status_panel_->set_save_report_enabled(false);
@@ -72,12 +73,12 @@ void MainApp::_show_run_state(RunState state)
     if (state == RunState::running) {
         show_pause_look(pause_btn, pause_button_look());
         const RunSession &s = session();
-        show_bar(_act_status, running_bar(s.ip_data->size(), s.start_time.value_or(now())));
+        activity_->show_bar(running_bar(s.ip_data->size(), s.start_time.value_or(now())));
         show_activity_caption(*this, ActivityMark::running);
         _set_test_status(running_status_text(), C_WARN);
     } else if (state == RunState::paused) {
         show_pause_look(pause_btn, resume_button_look());
-        show_bar(_act_status, paused_bar());
+        activity_->show_bar(paused_bar());
         show_activity_caption(*this, ActivityMark::paused);
         _set_test_status(paused_status_text(), C_WARN);
     }

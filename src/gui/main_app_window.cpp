@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "gui/activity_page.h"
 #include "gui/email_settings_page.h"
 #include "gui/main_app.h"
 #include "gui/qt_dialogs.h"
@@ -167,9 +168,8 @@ void MainApp::_build_ui()
                        seams_.now, seams_.smtp_trusted_cas, seams_.smtp_timeout_ms},
         notebook);
     notebook->addTab(email_, QStringLiteral("  Configurazione IMAP  "));
-    tab3 = make_page(notebook);
-    notebook->addTab(tab3, QStringLiteral("  Attivit\u00e0 in tempo reale  "));
-    _build_tab_activity();
+    activity_ = new ActivityPage(dialogs(), seams_.now, notebook);
+    notebook->addTab(activity_, QStringLiteral("  Attivit\u00e0 in tempo reale  "));
 
     connect(notebook, &QTabWidget::currentChanged, this, &MainApp::_on_tab_change);
     _bind_mw_tab1();
@@ -217,6 +217,8 @@ bool MainApp::eventFilter(QObject *watched, QEvent *event)
 }
 
 void MainApp::post(std::function<void()> f) { channel_->post(std::move(f)); }
+
+void MainApp::log(const QString &message, LogTag tag) { activity_->append(message, tag); }
 
 QDateTime MainApp::now() const { return seams_.now ? seams_.now() : QDateTime::currentDateTime(); }
 

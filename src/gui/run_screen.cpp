@@ -2,7 +2,6 @@
 
 #include "gui/run_screen.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -34,12 +33,6 @@ void show_pause_look(QPushButton *button, const ButtonLook &look)
     button->setText(look.caption);
     // The run buttons' look (see the test tab), recoloured.
     style_button(button, look.background, 11, 22, 9, look.active_background);
-}
-
-void show_bar(QLabel *bar, const BarLook &look)
-{
-    bar->setText(look.text);
-    set_colors(bar, look.color, look.background);
 }
 
 void show_activity_caption(MainApp &app, ActivityMark mark)

@@ -4,7 +4,6 @@
 // What run control and run completion change on screen, shared by both.
 #include "core/monitor/run_looks.h"
 
-class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -22,8 +21,6 @@ void set_enabled(QWidget *w, bool enabled);
 void lock_run_form(MainApp &app, bool locked);
 // Caption and colours of the pause button.
 void show_pause_look(QPushButton *button, const ButtonLook &look);
-// Text and colours of the activity tab's status bar.
-void show_bar(QLabel *bar, const BarLook &look);
 // Caption of the activity tab.
 void show_activity_caption(MainApp &app, ActivityMark mark);
 

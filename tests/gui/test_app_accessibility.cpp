@@ -17,6 +17,7 @@
 #include <QTabWidget>
 
 #include "accessibility_recorder.h"
+#include "activity_parts.h"
 #include "app_fixture.h"
 #include "core/common/palette.h"
 #include "fast_run.h"
@@ -193,7 +194,7 @@ private slots:
         // The run shows its activity tab, with the focus on the tabs: back
         // to the first with the arrows, then Tab past the count's button
         // (harmless during a run) to pause.
-        QCOMPARE(app->notebook->currentWidget(), app->tab3);
+        QCOMPARE(app->notebook->currentWidget(), &app->activity());
         QCOMPARE(w.focus(), app->notebook->tabBar());
         w.key(Qt::Key_Left);
         w.key(Qt::Key_Left);
@@ -211,7 +212,7 @@ private slots:
         QCOMPARE(app->ip_entries_w[1]->text(), ips[1]);
         QVERIFY(!app->result_label->text().isEmpty());
         QVERIFY(announced(seen, app->result_label, app->result_label->text()));
-        QVERIFY(announced(seen, app->_act_result, app->result_label->text()));
+        QVERIFY(announced(seen, activity_parts(app->activity()).result, app->result_label->text()));
         QVERIFY(announced(seen, status_part(*app, "report_file"),
                           status_part(*app, "report_file")->text()));
         QVERIFY(status_part(*app, "report_file")->text().endsWith(QStringLiteral("tastiera.txt")));

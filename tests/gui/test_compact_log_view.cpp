@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QScrollBar>
 
+#include "activity_parts.h"
 #include "app_fixture.h"
 #include "core/common/palette.h"
 #include "core/common/text_format.h"
@@ -274,7 +275,7 @@ private slots:
         AppFixture f;
         for (const char *m : {"uno", "due", "tre", "quattro"})
             f.app->log(QString::fromLatin1(m), LogTag::ok);
-        auto *view = qobject_cast<CompactLogView *>(f.app->log_text->widget());
+        CompactLogView *view = activity_parts(f.app->activity()).log_view;
         QVERIFY(view);
         // Typed in the middle of a line, then "due" .. "tre" deleted across
         // a line end, then a note typed on a line of its own at the end.
@@ -288,7 +289,7 @@ private slots:
         f.app->log(QStringLiteral("cinque"), LogTag::error);
 
         f.dialogs->save_path = f.path(QStringLiteral("log.txt"));
-        f.app->_save_activity_log();
+        f.app->activity().save_log();
         QFile file(f.dialogs->save_path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), to_native_line_ends(QStringLiteral("[14:07:09] (nota) uno\n"
@@ -296,7 +297,8 @@ private slots:
                                                                     "[14:07:09] quattro\n"
                                                                     "fine[14:07:09] cinque"))
                                      .toUtf8());
-        QCOMPARE(f.app->_act_save_lbl->text(), QStringLiteral("\u2714  Salvato: log.txt"));
+        QCOMPARE(activity_parts(f.app->activity()).save_note->text(),
+                 QStringLiteral("\u2714  Salvato: log.txt"));
     }
 
     void a_view_without_room_still_takes_keys_and_clicks()

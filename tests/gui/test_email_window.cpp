@@ -17,6 +17,7 @@
 #include "core/report/email_delivery.h"
 #include "core/report/html_summary.h"
 #include "email_widgets.h"
+#include "gui/activity_page.h"
 #include "gui/widgets/ui_kit.h"
 #include "in_dir.h"
 #include "run_fixtures.h"
@@ -106,7 +107,7 @@ class TestMailUi : public QObject {
     // The last `n` lines of the log, without their "[HH:MM:SS] ".
     static QStringList last_lines(const MainApp &app, int n)
     {
-        QStringList lines = app.log_text->text().split('\n', Qt::SkipEmptyParts);
+        QStringList lines = app.activity().log().text().split('\n', Qt::SkipEmptyParts);
         for (QString &l : lines)
             l = l.mid(11);
         return lines.mid(lines.size() - n);
@@ -154,16 +155,17 @@ private slots:
         QCOMPARE(status_part(app, "email_status")->text(), QString("Invio in corso\u2026"));
         QCOMPARE(text_color(status_part(app, "email_status")), C_WARN);
         QCOMPARE(status_part(app, "recipient")->text(), DEST);
-        QVERIFY(app.log_text->text().endsWith("] Invio email in corso\u2026\n"));
+        QVERIFY(app.activity().log().text().endsWith("] Invio email in corso\u2026\n"));
 
         f->clock = QDateTime(QDate(2025, 3, 6), QTime(0, 10, 7));
         QTRY_COMPARE_WITH_TIMEOUT(status_part(app, "email_status")->text(),
                                   QString("\u2714  Inviata alle 00:10:07"), 20000);
         QCOMPARE(text_color(status_part(app, "email_status")), C_OK);
         QCOMPARE(status_part(app, "recipient")->text(), DEST);
-        QVERIFY(app.log_text->text().endsWith("[00:10:07] Email inviata con successo a " + DEST
-                                              + "\n"));
-        QCOMPARE(app.log_text->line_tag(app.log_text->line_count() - 1), std::optional(LogTag::ok));
+        QVERIFY(app.activity().log().text().endsWith("[00:10:07] Email inviata con successo a "
+                                                     + DEST + "\n"));
+        QCOMPARE(app.activity().log().line_tag(app.activity().log().line_count() - 1),
+                 std::optional(LogTag::ok));
 
         const QJsonObject got = delivered(++delivered_);
         QCOMPARE(got["rcpt_tos"].toArray(), QJsonArray({DEST}));
@@ -219,11 +221,11 @@ private slots:
         w.enabled->click(); // unticked during the run
         QVERIFY(!w.enabled->isChecked());
         finish_run(*f, fixtures::clean_run());
-        const QString log_before = app.log_text->text();
+        const QString log_before = app.activity().log().text();
         app._closing_email_step(f->path(QStringLiteral("network_log.txt")));
         QTest::qWait(300);
         QCOMPARE(status_part(app, "email_status")->text(), QString("\u2014"));
-        QCOMPARE(app.log_text->text(), log_before);
+        QCOMPARE(app.activity().log().text(), log_before);
         QVERIFY(delivered(delivered_ + 1).isEmpty());
     }
 
@@ -241,11 +243,12 @@ private slots:
                                   "\u2716  Errore invio: " + why, 20000);
         QCOMPARE(text_color(status_part(app, "email_status")), C_ERR);
         QCOMPARE(status_part(app, "recipient")->text(), DEST); // kept from the sending notice
-        QVERIFY(app.log_text->text().endsWith("] Errore invio email: " + why + "\n"));
-        QCOMPARE(app.log_text->line_tag(app.log_text->line_count() - 1),
+        QVERIFY(app.activity().log().text().endsWith("] Errore invio email: " + why + "\n"));
+        QCOMPARE(app.activity().log().line_tag(app.activity().log().line_count() - 1),
                  std::optional(LogTag::error));
-        QVERIFY(!app.log_text->text().contains(PASSWORD));
-        QVERIFY(!app.log_text->text().contains(QString::fromLatin1(PASSWORD.toUtf8().toBase64())));
+        QVERIFY(!app.activity().log().text().contains(PASSWORD));
+        QVERIFY(!app.activity().log().text().contains(
+            QString::fromLatin1(PASSWORD.toUtf8().toBase64())));
     }
 
     void mail_keeps_its_run_when_the_next_run_starts()

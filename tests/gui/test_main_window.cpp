@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QWheelEvent>
 
+#include "activity_parts.h"
 #include "app_fixture.h"
 #include "core/common/palette.h"
 #include "email_widgets.h"
@@ -84,9 +85,10 @@ private slots:
         QCOMPARE(nb->tabText(2), QStringLiteral("  Attivit\u00e0 in tempo reale  "));
         QCOMPARE(nb->widget(0), f.app->tab1);
         QCOMPARE(nb->widget(1), static_cast<QWidget *>(&f.app->email()));
-        QCOMPARE(nb->widget(2), f.app->tab3);
+        QCOMPARE(nb->widget(2), &f.app->activity());
         QCOMPARE(nb->currentIndex(), 0);
-        for (QWidget *page : {f.app->tab1, static_cast<QWidget *>(&f.app->email()), f.app->tab3})
+        for (QWidget *page : {f.app->tab1, static_cast<QWidget *>(&f.app->email()),
+                              static_cast<QWidget *>(&f.app->activity())})
             QCOMPARE(background_color(page), BG);
         // The caption of a tab can change at any time.
         nb->setTabText(2, QStringLiteral("  Attivit\u00e0 in tempo reale  \u25cf  "));
@@ -207,7 +209,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         // Over widgets that ignore the wheel and over the log, which would
         // scroll itself: the rule takes the event first.
-        QWidget *log = f.app->log_text->widget();
+        QWidget *log = activity_parts(f.app->activity()).log_view;
         for (QWidget *w : {f.app->header_band, status_panel_of(*f.app), f.app->footer, log})
             QVERIFY(send_wheel(w, 120));
         f.app->notebook->setCurrentIndex(2);
@@ -249,7 +251,7 @@ private slots:
         for (int i = 0; i < 300; ++i)
             f.app->log(QStringLiteral("riga %1").arg(i));
         f.app->notebook->setCurrentIndex(2);
-        auto *edit = qobject_cast<QAbstractScrollArea *>(f.app->log_text->widget());
+        QAbstractScrollArea *edit = activity_parts(f.app->activity()).log_view;
         QScrollBar *log_bar = edit->verticalScrollBar();
         QTRY_VERIFY(log_bar->maximum() > 0);
         QTRY_COMPARE(log_bar->value(), log_bar->maximum());
@@ -283,7 +285,7 @@ private slots:
             const bool input = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
                                || qobject_cast<QAbstractSpinBox *>(w)
                                || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w)
-                               || w == f.app->log_text->widget();
+                               || w == activity_parts(f.app->activity()).log_view;
             // Spin boxes own a line edit of their own, and tab bars their
             // scroll buttons: those are named by their owner.
             if (!input || qobject_cast<QAbstractSpinBox *>(w->parentWidget())

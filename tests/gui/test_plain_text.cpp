@@ -17,6 +17,7 @@
 
 #include <functional>
 
+#include "activity_parts.h"
 #include "app_fixture.h"
 #include "core/common/palette.h"
 #include "email_widgets.h"
@@ -99,8 +100,8 @@ private slots:
         QTest::newRow("exported file name") << Place([](AppFixture &f) {
             f.app->log(QStringLiteral("riga"));
             f.dialogs->save_path = f.path(QStringLiteral("<b>x<b><img src=x.png>.txt"));
-            f.app->_save_activity_log();
-            return f.app->_act_save_lbl;
+            f.app->activity().save_log();
+            return activity_parts(f.app->activity()).save_note;
         }) << "\u2714  Salvato: <b>x<b><img src=x.png>.txt";
     }
     void outside_text_is_shown_as_typed()

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "activity_parts.h"
 #include "app_fixture.h"
 #include "core/common/palette.h"
 #include "core/common/text_format.h"
@@ -52,7 +53,7 @@ struct RunWindow : FastRunWindow {
     QStringList log_lines() const
     {
         QStringList out;
-        for (const QString &l : app->log_text->text().split('\n', Qt::SkipEmptyParts))
+        for (const QString &l : app->activity().log().text().split('\n', Qt::SkipEmptyParts))
             out << l.mid(11); // without "[HH:MM:SS] "
         return out;
     }
@@ -76,9 +77,9 @@ struct RunWindow : FastRunWindow {
         QCOMPARE(lines.last(), QString("=== Test completato. Log NON salvato. ==="));
         QVERIFY(lines[lines.size() - 2].startsWith("Errore salvataggio report: "));
         QVERIFY(lines[lines.size() - 2].size() > QString("Errore salvataggio report: ").size() + 3);
-        const int n = app->log_text->line_count();
-        QCOMPARE(app->log_text->line_tag(n - 1), LogTag::error);
-        QCOMPARE(app->log_text->line_tag(n - 2), LogTag::error);
+        const int n = app->activity().log().line_count();
+        QCOMPARE(app->activity().log().line_tag(n - 1), LogTag::error);
+        QCOMPARE(app->activity().log().line_tag(n - 2), LogTag::error);
         QCOMPARE(app->result_label->text(), QString("Connessione OK"));
         QVERIFY(app->start_btn->isEnabled());
     }
@@ -121,9 +122,9 @@ private slots:
         w.form(ips, logfile, minutes);
         w.app->log("an earlier line", LogTag::ok);
         w.app->result_label->setText("Connessione OK");
-        const QString log_before = w.app->log_text->text();
+        const QString log_before = w.app->activity().log().text();
         const QString status_before = status_part(*w.app, "test_status")->text();
-        const QString bar_before = w.app->_act_status->text();
+        const QString bar_before = activity_parts(w.app->activity()).bar->text();
         const int tab_before = w.app->notebook->currentIndex();
 
         w.app->start_test();
@@ -131,10 +132,10 @@ private slots:
         QCOMPARE(w.f->dialogs->errors[0].first, QString("Errore"));
         QCOMPARE(w.f->dialogs->errors[0].second, message);
         QVERIFY(!w.app->session().testing.load());
-        QCOMPARE(w.app->log_text->text(), log_before);
+        QCOMPARE(w.app->activity().log().text(), log_before);
         QCOMPARE(w.app->result_label->text(), QString("Connessione OK"));
         QCOMPARE(status_part(*w.app, "test_status")->text(), status_before);
-        QCOMPARE(w.app->_act_status->text(), bar_before);
+        QCOMPARE(activity_parts(w.app->activity()).bar->text(), bar_before);
         QCOMPARE(w.app->notebook->currentIndex(), tab_before);
         QVERIFY(w.app->start_btn->isEnabled() && w.app->logfile_entry->isEnabled());
         QVERIFY(!w.app->pause_btn->isEnabled() && !w.app->stop_btn->isEnabled());
@@ -178,8 +179,9 @@ private slots:
 
         // Running.
         QVERIFY(w.f->dialogs->errors.isEmpty());
-        QVERIFY(w.app->result_label->text().isEmpty() && w.app->_act_result->text().isEmpty());
-        QVERIFY(!w.app->log_text->text().contains("from before"));
+        QVERIFY(w.app->result_label->text().isEmpty()
+                && activity_parts(w.app->activity()).result->text().isEmpty());
+        QVERIFY(!w.app->activity().log().text().contains("from before"));
         for (QWidget *input :
              {static_cast<QWidget *>(w.app->ip_entries_w[0]),
               static_cast<QWidget *>(w.app->logfile_entry),
@@ -194,10 +196,10 @@ private slots:
         QCOMPARE(text_color(status_part(*w.app, "test_status")), C_WARN);
         QCOMPARE(status_part(*w.app, "report_file")->text(), QString("—"));
         QCOMPARE(status_part(*w.app, "email_status")->text(), QString("—"));
-        QCOMPARE(w.app->_act_status->text(),
+        QCOMPARE(activity_parts(w.app->activity()).bar->text(),
                  QString("  ● Test in corso  —  2 IP monitorati  |  Inizio: %1")
                      .arg(clock_time(*w.app->session().start_time)));
-        QCOMPARE(background_color(w.app->_act_status), QString("#c0392b"));
+        QCOMPARE(background_color(activity_parts(w.app->activity()).bar), QString("#c0392b"));
         QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  ●  "));
         QCOMPARE(w.app->notebook->currentIndex(), 2);
         QCOMPARE(orvalis::test::table_addresses(*w.app).size(), 2);
@@ -244,10 +246,12 @@ private slots:
                  QString("0 interruzioni"));
         QCOMPARE(w.app->result_label->text(), QString("Problema di connessione"));
         QCOMPARE(text_color(w.app->result_label), C_ERR);
-        QCOMPARE(w.app->_act_result->text(), QString("Problema di connessione"));
-        QCOMPARE(text_color(w.app->_act_result), C_ERR);
-        QCOMPARE(w.app->_act_status->text(), "  ✔ Test completato  |  Fine: " + end_clock);
-        QCOMPARE(background_color(w.app->_act_status), QString("#c0392b"));
+        QCOMPARE(activity_parts(w.app->activity()).result->text(),
+                 QString("Problema di connessione"));
+        QCOMPARE(text_color(activity_parts(w.app->activity()).result), C_ERR);
+        QCOMPARE(activity_parts(w.app->activity()).bar->text(),
+                 "  ✔ Test completato  |  Fine: " + end_clock);
+        QCOMPARE(background_color(activity_parts(w.app->activity()).bar), QString("#c0392b"));
         QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  "));
         QVERIFY(!w.app->pause_btn->isEnabled() && !w.app->stop_btn->isEnabled());
         QCOMPARE(w.app->pause_btn->text(), QString("⏸   Pausa"));
@@ -275,7 +279,8 @@ private slots:
 
         const QStringList lines = w.log_lines();
         QCOMPARE(lines.last(), QString("=== Test completato. Log salvato. ==="));
-        QCOMPARE(w.app->log_text->line_tag(w.app->log_text->line_count() - 1), LogTag::header);
+        QCOMPARE(w.app->activity().log().line_tag(w.app->activity().log().line_count() - 1),
+                 LogTag::header);
         QVERIFY(lines.contains("=== Avvio monitoraggio su 127.0.0.1 ==="));
         const int down = lines.indexOf(QRegularExpression(
             R"(^\[127\.0\.0\.2\] !!! DOWN rilevato alle \d{4}-\d\d-\d\d \d\d:\d\d:\d\d !!!$)"));
@@ -295,7 +300,7 @@ private slots:
         QCOMPARE(w.status_of("127.0.0.1"), QString("OK"));
         QCOMPARE(w.app->result_label->text(), QString("Connessione OK"));
         QCOMPARE(text_color(w.app->result_label), C_OK);
-        QCOMPARE(background_color(w.app->_act_status), QString("#27ae60"));
+        QCOMPARE(background_color(activity_parts(w.app->activity()).bar), QString("#27ae60"));
         QVERIFY(status_part(*w.app, "test_status")->text().endsWith(" — Connessione OK"));
         QCOMPARE(text_color(status_part(*w.app, "test_status")), C_OK);
     }
@@ -306,19 +311,20 @@ private slots:
         w.form({"127.0.0.1", "127.0.0.2"}, "p.txt", "30");
         w.app->start_test();
         QTRY_VERIFY(w.log_lines().filter("Ping OK").size() >= 4);
-        const QString inizio = w.app->_act_status->text();
+        const QString inizio = activity_parts(w.app->activity()).bar->text();
         // While the run goes on the strips show the marker.
         QVERIFY(w.app->status_view->now_column() >= 0);
 
         w.app->toggle_pause();
         QCOMPARE(w.app->pause_btn->text(), QString("▶   Riprendi"));
-        QCOMPARE(w.app->_act_status->text(),
+        QCOMPARE(activity_parts(w.app->activity()).bar->text(),
                  QString("  ⏸ Test in pausa  —  Premi 'Riprendi' per continuare"));
-        QCOMPARE(background_color(w.app->_act_status), QString("#e67e22"));
+        QCOMPARE(background_color(activity_parts(w.app->activity()).bar), QString("#e67e22"));
         QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  ⏸  "));
         QCOMPARE(status_part(*w.app, "test_status")->text(), QString("Test in pausa…"));
         QCOMPARE(w.log_lines().last(), QString("=== Test in pausa ==="));
-        QCOMPARE(w.app->log_text->line_tag(w.app->log_text->line_count() - 1), LogTag::warning);
+        QCOMPARE(w.app->activity().log().line_tag(w.app->activity().log().line_count() - 1),
+                 LogTag::warning);
         QTRY_COMPARE(w.app->session()._run_event.waiting(), 2);
         QTest::qWait(50); // ten simulated seconds
         const QStringList during = w.log_lines();
@@ -327,7 +333,7 @@ private slots:
 
         w.app->toggle_pause();
         QCOMPARE(w.app->pause_btn->text(), QString("⏸   Pausa"));
-        QCOMPARE(w.app->_act_status->text(), inizio);
+        QCOMPARE(activity_parts(w.app->activity()).bar->text(), inizio);
         QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  ●  "));
         QCOMPARE(status_part(*w.app, "test_status")->text(), QString("Test in corso…"));
         QCOMPARE(w.log_lines().last(), QString("=== Test ripreso ==="));
@@ -348,7 +354,7 @@ private slots:
         QCOMPARE(after.size(), lines_before_stop + 1);
         QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  "));
         QCOMPARE(w.app->pause_btn->text(), QString("⏸   Pausa"));
-        QVERIFY(w.app->_act_status->text().startsWith("  ✔ Test completato"));
+        QVERIFY(activity_parts(w.app->activity()).bar->text().startsWith("  ✔ Test completato"));
 
         // The timeline left both pauses out of its axis and knows where they
         // fell: its end, put back on the wall clock, is the run's end.
@@ -471,18 +477,18 @@ private slots:
         QVERIFY(app.session().testing.load());
         QCOMPARE(app.notebook->currentIndex(), 2); // the run shows its activity
         // From the activity tab, which has no run buttons.
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app.tab3,
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &app.activity(),
                         Qt::Key_F6);
         QVERIFY(app.session().paused);
         QCOMPARE(app.pause_btn->text(), QString("\u25b6   Riprendi"));
         QCOMPARE(app.pause_btn->toolTip(), QString("Mette in pausa o riprende il test (F6)"));
-        QTest::keyClick(app.tab3, Qt::Key_F6);
+        QTest::keyClick(&app.activity(), Qt::Key_F6);
         QVERIFY(!app.session().paused);
-        QTest::keyClick(app.tab3, Qt::Key_F5); // a run goes on: nothing happens
+        QTest::keyClick(&app.activity(), Qt::Key_F5); // a run goes on: nothing happens
         QVERIFY(app.session().testing.load());
-        QTest::keyClick(app.tab3, Qt::Key_F7);
+        QTest::keyClick(&app.activity(), Qt::Key_F7);
         QVERIFY(w.wait_for_end());
-        QTest::keyClick(app.tab3, Qt::Key_F6); // no run: nothing happens
+        QTest::keyClick(&app.activity(), Qt::Key_F6); // no run: nothing happens
         QVERIFY(!app.session().paused);
     }
 
@@ -586,7 +592,7 @@ private slots:
         QVERIFY2(st.total >= 2 && st.total <= 3, qPrintable(QString::number(st.total)));
         QCOMPARE(st.failed, 0);
         QCOMPARE(cell_text(*app, "127.0.0.1", StatusTableModel::total), QString::number(st.total));
-        const QString text = app->log_text->text();
+        const QString text = app->activity().log().text();
         QCOMPARE(text.count("[127.0.0.1] Ping OK"), int(st.total));
 
         QFile report(f.path("loopback.txt"));

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// The activity tab: a status bar for the run, the run's verdict, the
+// toolbar that saves or clears the log, and the log itself.
+#include <QDateTime>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "core/common/dialogs.h"
+#include "core/log/log_tag.h"
+#include "core/monitor/run_looks.h"
+#include "gui/widgets/activity_log.h"
+
+class QLabel;
+class QPushButton;
+
+namespace orvalis {
+
+// Object names of the page's widgets, for tests and tools that look for them.
+inline constexpr const char *ACTIVITY_BAR = "activity_bar";
+inline constexpr const char *ACTIVITY_RESULT = "activity_result";
+inline constexpr const char *ACTIVITY_SAVE_NOTE = "activity_save_note";
+inline constexpr const char *ACTIVITY_SAVE_BUTTON = "activity_save_button";
+inline constexpr const char *ACTIVITY_CLEAR_BUTTON = "activity_clear_button";
+inline constexpr const char *ACTIVITY_LOG_VIEW = "activity_log_view";
+
+class ActivityPage : public QWidget {
+    Q_OBJECT
+public:
+    // `dialogs` (which must outlive the page) asks where to save the log.
+    // `now` is the UI clock; left empty, the real one.
+    ActivityPage(Dialogs &dialogs, std::function<QDateTime()> now, QWidget *parent = nullptr);
+    ~ActivityPage() override;
+
+    // Appends "[hh:mm:ss] message" in the tag's look, at the end of the log.
+    void append(const QString &message, LogTag tag = LogTag::info);
+    // Empties the log and nothing else (a run starting).
+    void clear_log();
+    // Text and colours of the status bar.
+    void show_bar(const BarLook &look);
+    // The run's verdict under the bar, in its colour; clear_verdict() leaves
+    // its place empty (it keeps its height).
+    void show_verdict(const Verdict &verdict);
+    void clear_verdict();
+
+    const ActivityLog &log() const { return *log_; }
+
+public Q_SLOTS:
+    // The toolbar's buttons: the log as a text file where the user chooses,
+    // and the log emptied; the toolbar's note says how it went.
+    void save_log();
+    void clear_log_asked();
+
+private:
+    void build();
+    void show_note(const QString &text, const QString &color);
+    QDateTime now() const;
+
+    Dialogs &dialogs_;
+    std::function<QDateTime()> now_;
+    QLabel *status_bar_ = nullptr;
+    QLabel *result_ = nullptr;
+    QPushButton *save_button_ = nullptr;
+    QPushButton *clear_button_ = nullptr;
+    QLabel *save_note_ = nullptr;
+    std::unique_ptr<ActivityLog> log_;
+};
+
+} // namespace orvalis
