@@ -585,8 +585,10 @@ private slots:
         using orvalis::test::cell_text;
         QTRY_COMPARE_WITH_TIMEOUT(cell_text(*app, "127.0.0.1", StatusTableModel::status),
                                   QString("OK"), 5000);
+        // Time left when the shown probe went out: the first may go out in
+        // the very millisecond the run starts, with all three seconds left.
         const QString rem = cell_text(*app, "127.0.0.1", StatusTableModel::remaining);
-        QVERIFY2(rem == "00:02" || rem == "00:01" || rem == "00:00", qPrintable(rem));
+        QVERIFY2(QStringList({"00:03", "00:02", "00:01", "00:00"}).contains(rem), qPrintable(rem));
         QVERIFY(QTest::qWaitFor([&] { return app->start_btn->isEnabled(); }, 15000));
         const IpStats &st = *app->session().ip_data->find("127.0.0.1");
         QVERIFY2(st.total >= 2 && st.total <= 3, qPrintable(QString::number(st.total)));
