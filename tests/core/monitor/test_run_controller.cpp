@@ -153,7 +153,10 @@ private Q_SLOTS:
         QCOMPARE(r.c->state(), RunState::paused);
         QCOMPARE(r.lines.last(), QString("=== Test in pausa ==="));
         QTRY_COMPARE(r.c->session()._run_event.waiting(), 1);
+        // What the worker posted before it stopped at the gate arrives now.
+        QCoreApplication::processEvents();
         const qsizetype held = r.results.size();
+        QCOMPARE(held, r.c->session().ip_data->find("127.0.0.1")->total);
         QTest::qWait(100); // ten seconds of the fast clock
         QCOMPARE(r.results.size(), held);
 
