@@ -285,7 +285,11 @@ private slots:
         const int down = lines.indexOf(QRegularExpression(
             R"(^\[127\.0\.0\.2\] !!! DOWN rilevato alle \d{4}-\d\d-\d\d \d\d:\d\d:\d\d !!!$)"));
         QVERIFY(down > 0);
-        QCOMPARE(lines[down + 1], QString("[127.0.0.2] Ping FALLITO"));
+        // The address's next line is its failed probe; the other address's
+        // lines may fall in between.
+        const int next = lines.indexOf(QRegularExpression(R"(\[127\.0\.0\.2\] .*)"), down + 1);
+        QVERIFY(next > down);
+        QCOMPARE(lines[next], QString("[127.0.0.2] Ping FALLITO"));
         QVERIFY(lines.indexOf(QRegularExpression(
                     R"(^\[127\.0\.0\.2\] Connessione ripristinata \(down durato \d+\.\ds\)$)"))
                 > down);
