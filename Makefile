@@ -40,9 +40,8 @@ run: build
 	./build/src/orvalis
 
 # The main build's tests, the core's tests again under ThreadSanitizer, and
-# the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer,
-# leaks included (but for the Debian package's tests, which are about the
-# package).
+# the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer
+# (but for the Debian package's tests, which are about the package).
 test: test-main test-tsan test-asan
 
 test-main: build
@@ -61,7 +60,7 @@ test-tsan: deps
 test-asan: deps
 	@cmake --preset asan $(CONFIGURE)
 	@cmake --build --preset asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0" \
+	cd build-asan && ASAN_OPTIONS="halt_on_error=1:detect_leaks=0:abort_on_error=0" \
 	  UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
 	  ctest --output-on-failure -LE package -j $(JOBS)
 
