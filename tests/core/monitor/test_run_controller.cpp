@@ -3,6 +3,7 @@
 // Whole runs without a window: the controller starts the workers, pauses,
 // stops, writes the report and decides on the result e-mail, and everything
 // it tells comes as typed signals.
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -135,7 +136,7 @@ private Q_SLOTS:
         // The report is on disk under the typed name, and the log says so
         // last; no e-mail was asked for.
         QVERIFY(r.end->report.error.isEmpty());
-        QCOMPARE(r.end->report.path, r.dir.filePath("report.txt"));
+        QCOMPARE(r.end->report.path, QDir::toNativeSeparators(r.dir.filePath("report.txt")));
         QVERIFY(r.report_text().contains("127.0.0.2"));
         QCOMPARE(r.lines.last(), QString("=== Test completato. Log salvato. ==="));
         QCOMPARE(r.tags.last(), LogTag::header);
@@ -227,7 +228,7 @@ private Q_SLOTS:
         QVERIFY(r.email.isEmpty());
 
         const ReportWrite written = r.c->save_report_as(r.dir.filePath("elsewhere"), plan.email);
-        QCOMPARE(written.path, r.dir.filePath("elsewhere.txt"));
+        QCOMPARE(written.path, QDir::toNativeSeparators(r.dir.filePath("elsewhere.txt")));
         QVERIFY(!r.c->unsaved_report().pending());
         QVERIFY(r.lines.contains("Report salvato in " + written.path));
         QTRY_COMPARE_WITH_TIMEOUT(r.email.size(), 2, 10000);
