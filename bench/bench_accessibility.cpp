@@ -23,6 +23,7 @@
 
 #include "../tests/support/accessibility_recorder.h"
 #include "../tests/support/fast_run.h"
+#include "../tests/support/setup_parts.h"
 #include "bench_util.h"
 #include "gui/widgets/compact_log_view.h"
 
@@ -43,17 +44,17 @@ struct RunCost {
 RunCost simulated_run(bool accessible, const QString &minutes)
 {
     FastRunWindow w;
-    MainApp *app = w.app;
+    MainWindow *app = w.app;
     w.f->window.show();
     std::optional<AccessibilityRecorder> reader;
     if (accessible)
         reader.emplace();
-    app->_spin->setValue(ADDRESSES);
-    app->_refresh_ip_fields();
+    setup_parts(app).count->setValue(ADDRESSES);
+    app->test_setup().refresh_ip_fields();
     for (int i = 0; i < ADDRESSES; ++i)
-        app->ip_entries_w[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
-    app->logfile_entry->setText(w.f->path(QStringLiteral("report.txt")));
-    app->duration_entry->setText(minutes);
+        setup_parts(app).ip_entries()[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
+    setup_parts(app).report_name->setText(w.f->path(QStringLiteral("report.txt")));
+    setup_parts(app).duration->setText(minutes);
     const qint64 start = thread_cpu_ns();
     app->start_test();
     const bool ended = w.wait_for_end(600'000);

@@ -17,9 +17,10 @@
 #include <memory>
 
 #include "../tests/support/fake_dialogs.h"
+#include "../tests/support/setup_parts.h"
 #include "bench_util.h"
 #include "gui/activity_page.h"
-#include "gui/main_app.h"
+#include "gui/main_window.h"
 
 using namespace orvalis;
 
@@ -36,7 +37,7 @@ qint64 thread_cpu_ns()
 
 // CPU microseconds per line for `lines` lines, with the event loop run
 // after every `batch` lines.
-double per_line_us(MainApp &app, int lines, int batch)
+double per_line_us(MainWindow &app, int lines, int batch)
 {
     static int n = 0;
     const qint64 start = thread_cpu_ns();
@@ -60,9 +61,9 @@ int main(int argc, char *argv[])
     AppSeams seams;
     seams.dialogs = std::make_shared<FakeDialogs>();
     seams.config_file = dir.filePath(QStringLiteral("orvalis_config.json"));
-    QMainWindow window;
-    MainApp app(&window, seams);
-    app.notebook->setCurrentIndex(2);
+    MainWindow window(seams);
+    MainWindow &app = window;
+    tabs_of(app)->setCurrentIndex(2);
     window.show();
     QApplication::processEvents();
 

@@ -2,7 +2,7 @@
 
 // Start-up: time from process start to the main window painted, and the
 // resident set size once idle, of the real program's start-up
-// (startup_orvalis: main's steps with MainApp) against a bare Qt main window
+// (startup_orvalis: main's steps with MainWindow) against a bare Qt main window
 // (startup_bare, also once with a line of text), all built in this run and
 // started in turn.
 #include <QCoreApplication>

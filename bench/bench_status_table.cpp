@@ -14,7 +14,9 @@
 #include "bench_util.h"
 #include "bench_window.h"
 #include "core/common/palette.h"
-#include "gui/main_app.h"
+#include "core/monitor/status_table_model.h"
+#include "gui/main_window.h"
+#include "gui/test_setup_page.h"
 
 using namespace orvalis;
 
@@ -25,7 +27,7 @@ struct Figures {
     double ms_per_tick;
 };
 
-Figures measure(MainApp &app, const QStringList &ips, int ticks, bool flip)
+Figures measure(MainWindow &app, const QStringList &ips, int ticks, bool flip)
 {
     QElapsedTimer all;
     qint64 update_ns = 0;
@@ -35,7 +37,7 @@ Figures measure(MainApp &app, const QStringList &ips, int ticks, bool flip)
         u.start();
         for (int i = 0; i < ips.size(); ++i) {
             const bool ok = !flip || (t + i) % 2 == 0;
-            app._update_card(
+            app.test_setup().status_model()->set_row(
                 ips[i],
                 StatusRowLook{ok ? QStringLiteral("OK") : QStringLiteral("DOWN"), ok ? C_OK : C_ERR,
                               t + 1, ok ? 0 : t,
@@ -58,9 +60,9 @@ int main(int argc, char *argv[])
     orvalis::bench::default_to_offscreen();
     QApplication qapp(argc, argv);
     orvalis::bench::BenchWindow w(980, 900);
-    MainApp *app = w.app;
+    MainWindow *app = w.app;
     const QStringList ips = orvalis::bench::loopback_addresses(20);
-    app->_build_cards(ips);
+    app->test_setup().build_status_table(ips);
     QApplication::processEvents();
 
     const int ticks = 300;
@@ -71,7 +73,7 @@ int main(int argc, char *argv[])
     QElapsedTimer b;
     b.start();
     for (int i = 0; i < 20; ++i)
-        app->_build_cards(ips);
+        app->test_setup().build_status_table(ips);
     const double build_ms = double(b.nsecsElapsed()) / 1e6 / 20;
 
     std::printf("20 rows, %d ticks of 20 updates\n", ticks);

@@ -16,10 +16,11 @@
 #include <algorithm>
 #include <string>
 
+#include "../tests/support/setup_parts.h"
 #include "bench_util.h"
 #include "bench_window.h"
 #include "core/monitor/timeline.h"
-#include "gui/main_app.h"
+#include "gui/main_window.h"
 #include "gui/widgets/status_table_view.h"
 
 using namespace orvalis;
@@ -29,7 +30,7 @@ namespace {
 
 // UI-thread CPU nanoseconds for `ticks` ticks starting at active second
 // `first_sec`; with `strips` false only the event loop turns.
-double tick_ns(MainApp &app, const QStringList &ips, int first_sec, int ticks, bool strips)
+double tick_ns(MainWindow &app, const QStringList &ips, int first_sec, int ticks, bool strips)
 {
     const qint64 start = b::thread_cpu_ns();
     for (int t = 0; t < ticks; ++t) {
@@ -38,10 +39,10 @@ double tick_ns(MainApp &app, const QStringList &ips, int first_sec, int ticks, b
             for (int i = 0; i < ips.size(); ++i) {
                 // One address in five fails in bursts: colours change too.
                 const bool ok = i % 5 != 0 || (t / 7) % 3 != 0;
-                app._update_timeline(ips[i], sec + 0.003 * i, ok);
+                app.test_setup().add_to_timeline(ips[i], sec + 0.003 * i, ok);
             }
-            app.run_timeline->set_now(sec + 0.5);
-            app.status_view->show_timeline_now();
+            app.test_setup().timeline()->set_now(sec + 0.5);
+            setup_parts(app).status_view()->show_timeline_now();
         }
         QApplication::processEvents(); // paint, as the event loop would
     }
@@ -56,14 +57,14 @@ int main(int argc, char *argv[])
     QApplication qapp(argc, argv);
     // Tall enough for the whole table to be in view: every strip paints.
     b::BenchWindow w(980, 1400);
-    MainApp *app = w.app;
+    MainWindow *app = w.app;
     const QStringList ips = b::loopback_addresses(20);
     // A two-hour run: about seven seconds a bucket.
-    app->_build_cards(ips, 7200.0);
+    app->test_setup().build_status_table(ips, 7200.0);
     QApplication::processEvents();
-    StatusTableView *table = app->status_view;
+    StatusTableView *table = setup_parts(app).status_view();
     const int width = table->strip_area(0).width();
-    app->_tab1_canvas->ensureWidgetVisible(app->cards_outer);
+    setup_parts(app).canvas->ensureWidgetVisible(setup_parts(app).preview);
     QApplication::processEvents();
     int in_view = 0;
     const QRegion visible = table->viewport()->visibleRegion();

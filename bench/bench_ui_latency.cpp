@@ -21,9 +21,10 @@
 
 #include <functional>
 
+#include "../tests/support/setup_parts.h"
 #include "bench_util.h"
 #include "gui/activity_page.h"
-#include "gui/main_app.h"
+#include "gui/main_window.h"
 
 using namespace orvalis;
 using namespace orvalis::bench;
@@ -122,7 +123,7 @@ QByteArray load_average()
                                        : QByteArray("?");
 }
 
-void fill_log(MainApp &app)
+void fill_log(MainWindow &app)
 {
     for (int i = 0; i < LOG_LINES; ++i)
         app.log(QStringLiteral("[192.168.1.%1] Ping OK").arg(10 + i % 20),
@@ -164,8 +165,8 @@ int main(int argc, char *argv[])
     AppSeams seams;
     seams.dialogs = std::make_shared<NoDialogs>();
     seams.config_file = dir.filePath(QStringLiteral("orvalis_config.json"));
-    QMainWindow window;
-    MainApp app(&window, seams);
+    MainWindow window(seams);
+    MainWindow &app = window;
     window.show();
 
     print("UI responsiveness, platform %s, %s, %d addresses for %s min, %d-line log\n",
@@ -178,12 +179,12 @@ int main(int argc, char *argv[])
     settle();
     const Gaps idle = watch([] { return false; }, 5000);
 
-    app._spin->setValue(ADDRESSES);
-    app._refresh_ip_fields();
+    setup_parts(app).count->setValue(ADDRESSES);
+    app.test_setup().refresh_ip_fields();
     for (int i = 0; i < ADDRESSES; ++i)
-        app.ip_entries_w[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
-    app.logfile_entry->setText(dir.filePath(QStringLiteral("report.txt")));
-    app.duration_entry->setText(minutes);
+        setup_parts(app).ip_entries()[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
+    setup_parts(app).report_name->setText(dir.filePath(QStringLiteral("report.txt")));
+    setup_parts(app).duration->setText(minutes);
     app.start_test();
     if (!app.session().testing) {
         print("the run did not start\n");
@@ -193,7 +194,9 @@ int main(int argc, char *argv[])
     // The run's start empties the log: bring it back to size (not timed; the
     // workers' results queue up meanwhile and are shown right after).
     fill_log(app);
-    const auto finished = [&] { return !app.session().testing && app.start_btn->isEnabled(); };
+    const auto finished = [&] {
+        return !app.session().testing && setup_parts(app).start->isEnabled();
+    };
     const Gaps run = watch(finished, 600'000);
     const bool ended = finished();
     const qint64 lines = app.activity().log().line_count() - LOG_LINES;

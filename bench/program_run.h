@@ -20,7 +20,8 @@
 #include <memory>
 #include <vector>
 
-#include "gui/main_app.h"
+#include "../tests/support/setup_parts.h"
+#include "gui/main_window.h"
 
 namespace orvalis::bench {
 
@@ -85,14 +86,14 @@ inline ProgramRun run_program(const QStringList &ips, const QString &minutes)
     AppSeams seams;
     seams.dialogs = std::make_shared<NoDialogs>();
     seams.config_file = dir.filePath(QStringLiteral("orvalis_config.json"));
-    QMainWindow window;
-    auto *app = new MainApp(&window, seams);
-    app->_spin->setValue(int(ips.size()));
-    app->_refresh_ip_fields();
+    MainWindow window(seams);
+    MainWindow *app = &window;
+    setup_parts(app).count->setValue(int(ips.size()));
+    app->test_setup().refresh_ip_fields();
     for (int i = 0; i < ips.size(); ++i)
-        app->ip_entries_w[i]->setText(ips[i]);
-    app->logfile_entry->setText(dir.filePath(QStringLiteral("bench_report.txt")));
-    app->duration_entry->setText(minutes);
+        setup_parts(app).ip_entries()[i]->setText(ips[i]);
+    setup_parts(app).report_name->setText(dir.filePath(QStringLiteral("bench_report.txt")));
+    setup_parts(app).duration->setText(minutes);
 
     const QDateTime t0 = QDateTime::currentDateTime();
     const Cpu cpu0 = cpu_now();
@@ -102,7 +103,7 @@ inline ProgramRun run_program(const QStringList &ips, const QString &minutes)
     QEventLoop loop;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (app->start_btn->isEnabled())
+        if (setup_parts(app).start->isEnabled())
             loop.quit();
     });
     check.start(250);

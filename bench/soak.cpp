@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // A simulated week (or any number of days) through the real window: the
-// whole MainApp, offscreen, watching 20 loopback addresses for
+// whole MainWindow, offscreen, watching 20 loopback addresses for
 // `--days` simulated days (SOAK_DAYS, 7 by default) with a scripted probe
 // and simulated clocks (soak_sim.h), as fast as the UI thread shows the
 // results. At the end the report file and the HTML summary the e-mail
@@ -39,8 +39,10 @@
 #include <ctime>
 
 #include "../tests/support/activity_parts.h"
+#include "../tests/support/setup_parts.h"
 #include "bench_util.h"
-#include "gui/main_app.h"
+#include "core/report/html_summary.h"
+#include "gui/main_window.h"
 #include "gui/widgets/compact_log_view.h"
 #include "soak_check.h"
 #include "soak_sim.h"
@@ -184,8 +186,8 @@ int main(int argc, char *argv[])
     seams.clock = world.clock();
     seams.now = [&world] { return world.ui_now(); };
     seams.config_file = dir.filePath(QStringLiteral("orvalis_config.json"));
-    QMainWindow window;
-    auto *app = new MainApp(&window, seams); // owned by the window
+    MainWindow window(seams);
+    MainWindow *app = &window;
     window.show();
     CompactLogView *log_view = activity_parts(app->activity()).log_view;
     const auto store_bytes = [log_view] {
@@ -200,13 +202,13 @@ int main(int argc, char *argv[])
     run_events_for(1000);
     std::vector<Sample> samples{{QStringLiteral("idle"), 0, rss_bytes(), store_bytes()}};
 
-    app->_spin->setValue(ADDRESSES);
-    app->_refresh_ip_fields();
+    setup_parts(app).count->setValue(ADDRESSES);
+    app->test_setup().refresh_ip_fields();
     for (int i = 0; i < ADDRESSES; ++i)
-        app->ip_entries_w[i]->setText(addresses[i]);
+        setup_parts(app).ip_entries()[i]->setText(addresses[i]);
     const QString report_path = dir.filePath(QStringLiteral("soak_report.txt"));
-    app->logfile_entry->setText(report_path);
-    app->duration_entry->setText(whole(minutes));
+    setup_parts(app).report_name->setText(report_path);
+    setup_parts(app).duration->setText(whole(minutes));
 
     const qint64 step_s = duration_s >= 2 * 86400 ? 86400 : 3600;
     const char *step_name = step_s == 86400 ? "day" : "hour";
@@ -236,7 +238,7 @@ int main(int argc, char *argv[])
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!app->session().testing.load() && app->start_btn->isEnabled()
+        if (!app->session().testing.load() && setup_parts(app).start->isEnabled()
             && app->session().end_time.has_value())
             loop.quit();
         if (since_progress.elapsed() > STALL_LIMIT_MS) {
@@ -252,7 +254,7 @@ int main(int argc, char *argv[])
     samples.push_back({QStringLiteral("end"), want.probes, rss_bytes(), store_bytes()});
 
     // What the closing step would mail, built from the same finished run.
-    const QString html = MainApp::_build_email_body(snapshot_of(app->session(), app->now()));
+    const QString html = build_email_body(snapshot_of(app->session(), app->now()));
     QString report;
     QFile f(report_path);
     QStringList problems = dialogs->boxes;

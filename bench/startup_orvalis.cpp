@@ -3,19 +3,17 @@
 // The program's start-up as main does it, with the start-up probe watching
 // the main window.
 #include <QApplication>
-#include <QMainWindow>
 
 #include "gui/app_identity.h"
-#include "gui/main_app.h"
+#include "gui/main_window.h"
 #include "startup_probe.h"
 
 int main(int argc, char *argv[])
 {
     QApplication qapp(argc, argv);
     orvalis::set_application_identity();
-    QMainWindow window;
+    orvalis::MainWindow window;
     orvalis::bench::StartupProbe probe(&window);
-    orvalis::MainApp app(&window);
     window.show();
     return qapp.exec();
 }

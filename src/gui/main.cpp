@@ -2,14 +2,13 @@
 
 // Orvalis: watches whether connectivity to several addresses stays unbroken.
 #include <QApplication>
-#include <QMainWindow>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "core/common/qt_translation.h"
 #include "gui/app_identity.h"
-#include "gui/main_app.h"
+#include "gui/main_window.h"
 
 int main(int argc, char *argv[])
 {
@@ -17,8 +16,7 @@ int main(int argc, char *argv[])
     orvalis::set_application_identity();
     // Qt's own texts in Italian; without the translation they stay English.
     orvalis::install_qt_italian(qapp);
-    QMainWindow window;
-    orvalis::MainApp app(&window);
+    orvalis::MainWindow window;
     window.show();
     qapp.exec();
     // Workers, watcher and mail threads never hold the process open: end it

@@ -7,19 +7,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QtGlobal>
 
 #include "gui/email_settings_page.h"
+#include "named_widget.h"
 
 namespace orvalis {
 
 struct EmailWidgets {
     template <class W> static W *find(const QWidget &page, const QString &name)
     {
-        W *w = page.findChild<W *>(name);
-        if (!w)
-            qFatal("the e-mail page has no widget named %s", qPrintable(name));
-        return w;
+        return named_widget<W>(page, name);
     }
 
     explicit EmailWidgets(const QWidget &page)

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "app_fixture.h"
+#include "gui/test_setup_page.h"
 
 namespace orvalis::test {
 
@@ -15,7 +16,7 @@ struct Window : AppFixture {
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             qWarning("window not exposed");
-        app->_sync_scroll();
+        app->test_setup().sync_scroll();
     }
 };
 

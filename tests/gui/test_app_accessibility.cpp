@@ -21,6 +21,7 @@
 #include "app_fixture.h"
 #include "core/common/palette.h"
 #include "fast_run.h"
+#include "setup_parts.h"
 #include "status_parts.h"
 
 using namespace orvalis;
@@ -112,13 +113,15 @@ private slots:
         AccessibilityRecorder seen;
         QLabel *label = nullptr;
         if (which == QLatin1String("test") || which == QLatin1String("log")) {
-            f.app->_set_test_status(which == QLatin1String("test") ? text : QStringLiteral("x"),
-                                    C_WARN, which == QLatin1String("log") ? text : QString());
+            f.app->status_panel().show_test(
+                which == QLatin1String("test") ? text : QStringLiteral("x"), C_WARN,
+                which == QLatin1String("log") ? text : QString());
             label = which == QLatin1String("test") ? status_part(*f.app, "test_status")
                                                    : status_part(*f.app, "report_file");
         } else {
-            f.app->_set_email_status(which == QLatin1String("email") ? text : QStringLiteral("x"),
-                                     C_WARN, which == QLatin1String("dest") ? text : QString());
+            f.app->status_panel().show_email(
+                which == QLatin1String("email") ? text : QStringLiteral("x"), C_WARN,
+                which == QLatin1String("dest") ? text : QString());
             label = which == QLatin1String("email") ? status_part(*f.app, "email_status")
                                                     : status_part(*f.app, "recipient");
         }
@@ -132,9 +135,9 @@ private slots:
     {
         KeyboardWindow w;
         QVERIFY(QTest::qWaitForWindowActive(&w.f->window));
-        w.app->_spin->setValue(5);
-        w.app->_refresh_ip_fields(); // entries made after start-up
-        QTabWidget *tabs = w.app->notebook;
+        setup_parts(w.app).count->setValue(5);
+        w.app->test_setup().refresh_ip_fields(); // entries made after start-up
+        QTabWidget *tabs = tabs_of(w.app);
         for (int t = 0; t < tabs->count(); ++t) {
             tabs->setCurrentIndex(t);
             tabs->tabBar()->setFocus();
@@ -158,35 +161,35 @@ private slots:
     void a_run_with_the_keyboard_alone()
     {
         KeyboardWindow w;
-        MainApp *app = w.app;
+        MainWindow *app = w.app;
         QVERIFY(QTest::qWaitForWindowActive(&w.f->window));
         AccessibilityRecorder seen;
-        for (int i = 0; i < 40 && w.focus() != app->_spin; ++i)
+        for (int i = 0; i < 40 && w.focus() != setup_parts(app).count; ++i)
             w.key(Qt::Key_Tab);
-        QCOMPARE(w.focus(), app->_spin);
+        QCOMPARE(w.focus(), setup_parts(app).count);
         w.type_over(QStringLiteral("2"));
         w.key(Qt::Key_Return);
-        QCOMPARE(app->ip_entries_w.size(), 2);
+        QCOMPARE(setup_parts(app).ip_entries().size(), 2);
 
         w.key(Qt::Key_Tab);
-        QCOMPARE(w.focus(), app->_refresh_btn);
+        QCOMPARE(w.focus(), setup_parts(app).refresh);
         const QStringList ips = {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")};
         for (int i = 0; i < ips.size(); ++i) {
             w.key(Qt::Key_Tab);
-            QCOMPARE(w.focus(), app->ip_entries_w[i]);
+            QCOMPARE(w.focus(), setup_parts(app).ip_entries()[i]);
             w.type_over(ips[i]);
         }
         w.key(Qt::Key_Tab);
-        QCOMPARE(w.focus(), app->logfile_entry);
+        QCOMPARE(w.focus(), setup_parts(app).report_name);
         w.type_over(QStringLiteral("tastiera.txt"));
         w.key(Qt::Key_Tab);
-        QCOMPARE(w.focus(), app->duration_entry);
+        QCOMPARE(w.focus(), setup_parts(app).duration);
         w.type_over(QStringLiteral("0.05")); // three seconds, in fast motion
         w.key(Qt::Key_Tab);
-        QCOMPARE(w.focus(), app->start_btn);
+        QCOMPARE(w.focus(), setup_parts(app).start);
         w.key(Qt::Key_Space);
         QVERIFY(w.f->dialogs->errors.isEmpty());
-        QVERIFY(!app->start_btn->isEnabled());
+        QVERIFY(!setup_parts(app).start->isEnabled());
         QVERIFY(app->session().testing.load());
         QVERIFY(announced(seen, status_part(*app, "test_status"),
                           status_part(*app, "test_status")->text()));
@@ -194,25 +197,26 @@ private slots:
         // The run shows its activity tab, with the focus on the tabs: back
         // to the first with the arrows, then Tab past the count's button
         // (harmless during a run) to pause.
-        QCOMPARE(app->notebook->currentWidget(), &app->activity());
-        QCOMPARE(w.focus(), app->notebook->tabBar());
+        QCOMPARE(tabs_of(app)->currentWidget(), &app->activity());
+        QCOMPARE(w.focus(), tabs_of(app)->tabBar());
         w.key(Qt::Key_Left);
         w.key(Qt::Key_Left);
-        QCOMPARE(app->notebook->currentWidget(), app->tab1);
+        QCOMPARE(tabs_of(app)->currentWidget(), (&app->test_setup()));
         w.key(Qt::Key_Tab);
-        QCOMPARE(w.focus(), app->_refresh_btn);
+        QCOMPARE(w.focus(), setup_parts(app).refresh);
         w.key(Qt::Key_Tab);
-        QCOMPARE(w.focus(), app->pause_btn);
+        QCOMPARE(w.focus(), setup_parts(app).pause);
         w.key(Qt::Key_Return);
         QVERIFY(app->session().paused);
         w.key(Qt::Key_Return);
         QVERIFY(!app->session().paused);
 
         QVERIFY(w.wait_for_end(30000));
-        QCOMPARE(app->ip_entries_w[1]->text(), ips[1]);
-        QVERIFY(!app->result_label->text().isEmpty());
-        QVERIFY(announced(seen, app->result_label, app->result_label->text()));
-        QVERIFY(announced(seen, activity_parts(app->activity()).result, app->result_label->text()));
+        QCOMPARE(setup_parts(app).ip_entries()[1]->text(), ips[1]);
+        QVERIFY(!setup_parts(app).verdict->text().isEmpty());
+        QVERIFY(announced(seen, setup_parts(app).verdict, setup_parts(app).verdict->text()));
+        QVERIFY(announced(seen, activity_parts(app->activity()).result,
+                          setup_parts(app).verdict->text()));
         QVERIFY(announced(seen, status_part(*app, "report_file"),
                           status_part(*app, "report_file")->text()));
         QVERIFY(status_part(*app, "report_file")->text().endsWith(QStringLiteral("tastiera.txt")));

@@ -21,6 +21,7 @@
 #include "gui/widgets/ui_kit.h"
 #include "in_dir.h"
 #include "run_fixtures.h"
+#include "setup_parts.h"
 #include "smtp_test_env.h"
 #include "status_parts.h"
 
@@ -45,7 +46,7 @@ class TestMailUi : public QObject {
     {
         seams.smtp_trusted_cas = pki_.ca();
         auto f = std::make_unique<AppFixture>(std::move(seams));
-        MainApp &app = *f->app;
+        MainWindow &app = *f->app;
         const EmailWidgets w(app.email());
         // Ticked by a click, as a user does: that also enables the inputs.
         if (!w.enabled->isChecked())
@@ -63,7 +64,7 @@ class TestMailUi : public QObject {
     // records and the report path in the status panel.
     static QString finish_run(AppFixture &f, const RunSnapshot &run)
     {
-        MainApp &app = *f.app;
+        MainWindow &app = *f.app;
         app.session().start_time = run.start_time;
         app.session().end_time = run.end_time;
         app.session().ip_data = std::make_shared<IpData>(run.ip_data);
@@ -71,8 +72,8 @@ class TestMailUi : public QObject {
         QFile report(path);
         if (report.open(QIODevice::WriteOnly))
             report.write("   REPORT \xe2\x80\x94 ORVALIS\n");
-        app._set_email_status(QStringLiteral("\u2014"), C_MUTED);
-        app._set_test_status(QStringLiteral("Test completato"), C_OK, path);
+        app.status_panel().show_email(QStringLiteral("\u2014"), C_MUTED);
+        app.status_panel().show_test(QStringLiteral("Test completato"), C_OK, path);
         return path;
     }
 
@@ -94,18 +95,18 @@ class TestMailUi : public QObject {
     }
 
     // Starts a run of 1.2 seconds on the loopback, its report named `report`.
-    static void start_short_run(MainApp &app, const QString &report)
+    static void start_short_run(MainWindow &app, const QString &report)
     {
-        app._spin->setValue(1);
-        app._refresh_ip_fields();
-        app.ip_entries_w[0]->setText(QStringLiteral("127.0.0.1"));
-        app.logfile_entry->setText(report);
-        app.duration_entry->setText(QStringLiteral("0.02"));
+        setup_parts(app).count->setValue(1);
+        app.test_setup().refresh_ip_fields();
+        setup_parts(app).ip_entries()[0]->setText(QStringLiteral("127.0.0.1"));
+        setup_parts(app).report_name->setText(report);
+        setup_parts(app).duration->setText(QStringLiteral("0.02"));
         app.start_test();
     }
 
     // The last `n` lines of the log, without their "[HH:MM:SS] ".
-    static QStringList last_lines(const MainApp &app, int n)
+    static QStringList last_lines(const MainWindow &app, int n)
     {
         QStringList lines = app.activity().log().text().split('\n', Qt::SkipEmptyParts);
         for (QString &l : lines)
@@ -117,7 +118,7 @@ class TestMailUi : public QObject {
     // run: its subject, its summary and the report `report_name` attached.
     void check_mail_of_the_run(AppFixture &f, const QString &report_name)
     {
-        const MainApp &app = *f.app;
+        const MainWindow &app = *f.app;
         const QJsonObject got = delivered(++delivered_);
         RunSnapshot run{*app.session().start_time, *app.session().end_time, *app.session().ip_data};
         QCOMPARE(got["facts"]["html"].toString(), build_email_body(run));
@@ -145,13 +146,13 @@ private slots:
     void ticked_box_sends_the_finished_run()
     {
         auto f = make_app();
-        MainApp &app = *f->app;
+        MainWindow &app = *f->app;
         const EmailWidgets w(app.email());
         QVERIFY(w.enabled->isChecked());
         const RunSnapshot run = fixtures::outage_run();
         finish_run(*f, run);
 
-        app._closing_email_step(f->path(QStringLiteral("network_log.txt")));
+        app.closing_email_step(f->path(QStringLiteral("network_log.txt")));
         QCOMPARE(status_part(app, "email_status")->text(), QString("Invio in corso\u2026"));
         QCOMPARE(text_color(status_part(app, "email_status")), C_WARN);
         QCOMPARE(status_part(app, "recipient")->text(), DEST);
@@ -176,7 +177,7 @@ private slots:
     void a_finished_run_sends_its_mail()
     {
         auto f = make_app(real_run_seams());
-        MainApp &app = *f->app;
+        MainWindow &app = *f->app;
         InDir in(f->dir.path());
         start_short_run(app, QStringLiteral("esito.txt"));
         QVERIFY(f->dialogs->errors.isEmpty());
@@ -193,7 +194,7 @@ private slots:
     void report_saved_later_is_sent_as_the_run_would_have()
     {
         auto f = make_app(real_run_seams());
-        MainApp &app = *f->app;
+        MainWindow &app = *f->app;
         InDir in(f->dir.path());
         start_short_run(app, QStringLiteral("manca/esito.txt"));
         QTRY_VERIFY_WITH_TIMEOUT(save_report_button(app)->isEnabled(), 30000);
@@ -216,13 +217,13 @@ private slots:
     void unticked_box_sends_nothing()
     {
         auto f = make_app();
-        MainApp &app = *f->app;
+        MainWindow &app = *f->app;
         const EmailWidgets w(app.email());
         w.enabled->click(); // unticked during the run
         QVERIFY(!w.enabled->isChecked());
         finish_run(*f, fixtures::clean_run());
         const QString log_before = app.activity().log().text();
-        app._closing_email_step(f->path(QStringLiteral("network_log.txt")));
+        app.closing_email_step(f->path(QStringLiteral("network_log.txt")));
         QTest::qWait(300);
         QCOMPARE(status_part(app, "email_status")->text(), QString("\u2014"));
         QCOMPARE(app.activity().log().text(), log_before);
@@ -232,12 +233,12 @@ private slots:
     void failure_is_shown_and_logged_without_the_password()
     {
         auto f = make_app();
-        MainApp &app = *f->app;
+        MainWindow &app = *f->app;
         const EmailWidgets w(app.email());
         QVERIFY(w.enabled->isChecked());
         w.pass->setText(QStringLiteral("sbagliata-") + PASSWORD);
         finish_run(*f, fixtures::clean_run());
-        app._closing_email_step(f->path(QStringLiteral("network_log.txt")));
+        app.closing_email_step(f->path(QStringLiteral("network_log.txt")));
         const QString why = QStringLiteral("535 5.7.8 Authentication credentials invalid");
         QTRY_COMPARE_WITH_TIMEOUT(status_part(app, "email_status")->text(),
                                   "\u2716  Errore invio: " + why, 20000);
@@ -254,12 +255,12 @@ private slots:
     void mail_keeps_its_run_when_the_next_run_starts()
     {
         auto f = make_app();
-        MainApp &app = *f->app;
+        MainWindow &app = *f->app;
         const EmailWidgets w(app.email());
         QVERIFY(w.enabled->isChecked());
         const RunSnapshot first = fixtures::outage_run();
         finish_run(*f, first);
-        app._closing_email_step(f->path(QStringLiteral("network_log.txt")));
+        app.closing_email_step(f->path(QStringLiteral("network_log.txt")));
         // The next run replaces the records and the times at once.
         app.session().ip_data = std::make_shared<IpData>();
         app.session().ip_data->add(QStringLiteral("127.0.0.99"));
@@ -276,7 +277,7 @@ private slots:
     void smtp_settings_are_the_trimmed_fields()
     {
         auto f = make_app();
-        MainApp &app = *f->app;
+        MainWindow &app = *f->app;
         const EmailWidgets w(app.email());
         w.pass->setText(QStringLiteral("  spazi  "));
         w.ssl->click();
@@ -318,7 +319,7 @@ private slots:
         QFETCH(QString, label);
         QFETCH(QString, color);
         auto f = make_app();
-        MainApp &app = *f->app;
+        MainWindow &app = *f->app;
         const EmailWidgets w(app.email());
         QVERIFY(w.enabled->isChecked());
         if (field == "password")

@@ -23,6 +23,7 @@
 #include "core/common/palette.h"
 #include "email_widgets.h"
 #include "gui/widgets/ui_kit.h"
+#include "setup_parts.h"
 #include "status_parts.h"
 
 using namespace orvalis;
@@ -56,12 +57,12 @@ bool show_tall_first_tab(AppFixture &f)
     if (!QTest::qWaitForWindowExposed(&f.window))
         return false;
     f.window.resize(980, 660);
-    f.app->_spin->setValue(20);
-    f.app->_refresh_ip_fields();
-    f.app->_build_cards(f.app->ip_vars());
-    QScrollBar *bar = f.app->_tab1_canvas->verticalScrollBar();
+    setup_parts(f.app).count->setValue(20);
+    f.app->test_setup().refresh_ip_fields();
+    f.app->test_setup().build_status_table(f.app->test_setup().ip_vars());
+    QScrollBar *bar = setup_parts(f.app).canvas->verticalScrollBar();
     return QTest::qWaitFor(
-        [&] { return bar->maximum() > f.app->_tab1_canvas->viewport()->height(); }, 2000);
+        [&] { return bar->maximum() > setup_parts(f.app).canvas->viewport()->height(); }, 2000);
 }
 
 } // namespace
@@ -78,17 +79,18 @@ private slots:
         QCOMPARE(background_color(&f.window), HDR_BG);
         QVERIFY(label_with_text(&f.window, QStringLiteral("ORVALIS \u2014 MULTI-IP")));
 
-        QTabWidget *nb = f.app->notebook;
+        QTabWidget *nb = tabs_of(f.app);
         QCOMPARE(nb->count(), 3);
         QCOMPARE(nb->tabText(0), QStringLiteral("  Configurazione Test  "));
         QCOMPARE(nb->tabText(1), QStringLiteral("  Configurazione IMAP  "));
         QCOMPARE(nb->tabText(2), QStringLiteral("  Attivit\u00e0 in tempo reale  "));
-        QCOMPARE(nb->widget(0), f.app->tab1);
+        QCOMPARE(nb->widget(0), (&f.app->test_setup()));
         QCOMPARE(nb->widget(1), static_cast<QWidget *>(&f.app->email()));
         QCOMPARE(nb->widget(2), &f.app->activity());
         QCOMPARE(nb->currentIndex(), 0);
-        for (QWidget *page : {f.app->tab1, static_cast<QWidget *>(&f.app->email()),
-                              static_cast<QWidget *>(&f.app->activity())})
+        for (QWidget *page :
+             {static_cast<QWidget *>(&f.app->test_setup()), static_cast<QWidget *>(&f.app->email()),
+              static_cast<QWidget *>(&f.app->activity())})
             QCOMPARE(background_color(page), BG);
         // The caption of a tab can change at any time.
         nb->setTabText(2, QStringLiteral("  Attivit\u00e0 in tempo reale  \u25cf  "));
@@ -121,7 +123,8 @@ private slots:
     {
         // ORVALIS_PROJECT_VERSION is CMake's PROJECT_VERSION, handed to this test.
         AppFixture f;
-        const QList<QLabel *> labels = f.app->footer->findChildren<QLabel *>();
+        const QList<QLabel *> labels =
+            window_part(f.app, main_window::FOOTER)->findChildren<QLabel *>();
         QCOMPARE(labels.size(), 1);
         QCOMPARE(labels.front()->text(),
                  QStringLiteral("Orvalis Multi-IP " ORVALIS_PROJECT_VERSION
@@ -140,11 +143,13 @@ private slots:
             QCOMPARE(w->font().pointSize(), points);
             QCOMPARE(w->font().bold(), bold);
         };
-        check(label_with_text(f.app->header_band, QStringLiteral("ORVALIS \u2014 MULTI-IP")),
+        check(label_with_text(window_part(f.app, main_window::HEADER),
+                              QStringLiteral("ORVALIS \u2014 MULTI-IP")),
               "Helvetica", 14, true);
-        check(f.app->notebook->tabBar(), "Helvetica", 10, true);
-        QCOMPARE(background_color(f.app->header_band), HDR_BG);
-        QCOMPARE(background_color(f.app->footer), QStringLiteral("#111a22"));
+        check(tabs_of(f.app)->tabBar(), "Helvetica", 10, true);
+        QCOMPARE(background_color(window_part(f.app, main_window::HEADER)), HDR_BG);
+        QCOMPARE(background_color(window_part(f.app, main_window::FOOTER)),
+                 QStringLiteral("#111a22"));
     }
 
     void shrinking_takes_height_from_the_tabs_only_data()
@@ -162,13 +167,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.window.resize(size);
         QTRY_COMPARE(f.window.size(), size.expandedTo(QSize(820, 660)));
-        QTRY_COMPARE(f.app->footer->geometry().bottom(), f.window.centralWidget()->height() - 1);
-        for (QWidget *band : {f.app->header_band, status_panel_of(*f.app), f.app->footer})
+        QTRY_COMPARE(window_part(f.app, main_window::FOOTER)->geometry().bottom(),
+                     f.window.centralWidget()->height() - 1);
+        for (QWidget *band : {window_part(f.app, main_window::HEADER), status_panel_of(*f.app),
+                              window_part(f.app, main_window::FOOTER)})
             QCOMPARE(band->height(), band->sizeHint().height());
-        QCOMPARE(f.app->header_band->y(), 0);
-        QCOMPARE(f.app->notebook->y(), f.app->header_band->geometry().bottom() + 1);
-        QCOMPARE(status_panel_of(*f.app)->y(), f.app->notebook->geometry().bottom() + 1);
-        QCOMPARE(f.app->footer->y(), status_panel_of(*f.app)->geometry().bottom() + 1);
+        QCOMPARE(window_part(f.app, main_window::HEADER)->y(), 0);
+        QCOMPARE(tabs_of(f.app)->y(),
+                 window_part(f.app, main_window::HEADER)->geometry().bottom() + 1);
+        QCOMPARE(status_panel_of(*f.app)->y(), tabs_of(f.app)->geometry().bottom() + 1);
+        QCOMPARE(window_part(f.app, main_window::FOOTER)->y(),
+                 status_panel_of(*f.app)->geometry().bottom() + 1);
     }
 
     void a_long_report_path_does_not_widen_the_window()
@@ -177,8 +186,8 @@ private slots:
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.window.resize(820, 660);
-        f.app->_set_test_status(QStringLiteral("Test completato"), C_OK,
-                                QStringLiteral("/very/long/folder/name").repeated(20));
+        f.app->status_panel().show_test(QStringLiteral("Test completato"), C_OK,
+                                        QStringLiteral("/very/long/folder/name").repeated(20));
         QTest::qWait(50);
         QCOMPARE(f.window.size(), QSize(820, 660));
         QVERIFY(f.window.centralWidget()->minimumSizeHint().width() <= 820);
@@ -188,18 +197,18 @@ private slots:
     {
         AppFixture f;
         QVERIFY(f.app->wheel_rule_armed());
-        f.app->notebook->setCurrentIndex(2);
+        tabs_of(f.app)->setCurrentIndex(2);
         QVERIFY(!f.app->wheel_rule_armed());
-        f.app->notebook->setCurrentIndex(1);
+        tabs_of(f.app)->setCurrentIndex(1);
         QVERIFY(!f.app->wheel_rule_armed());
-        f.app->notebook->setCurrentIndex(0);
+        tabs_of(f.app)->setCurrentIndex(0);
         QVERIFY(f.app->wheel_rule_armed());
         // Re-selecting keeps one handler only: a later disarm removes it.
-        f.app->_on_tab_change(0);
-        f.app->_on_tab_change(0);
-        f.app->notebook->setCurrentIndex(2);
+        Q_EMIT tabs_of(f.app)->currentChanged(0);
+        Q_EMIT tabs_of(f.app)->currentChanged(0);
+        tabs_of(f.app)->setCurrentIndex(2);
         QVERIFY(!f.app->wheel_rule_armed());
-        QVERIFY(!send_wheel(f.app->header_band, -120));
+        QVERIFY(!send_wheel(window_part(f.app, main_window::HEADER), -120));
     }
 
     void armed_wheel_rule_takes_every_wheel_event_of_the_window()
@@ -210,11 +219,12 @@ private slots:
         // Over widgets that ignore the wheel and over the log, which would
         // scroll itself: the rule takes the event first.
         QWidget *log = activity_parts(f.app->activity()).log_view;
-        for (QWidget *w : {f.app->header_band, status_panel_of(*f.app), f.app->footer, log})
+        for (QWidget *w : {window_part(f.app, main_window::HEADER), status_panel_of(*f.app),
+                           window_part(f.app, main_window::FOOTER), log})
             QVERIFY(send_wheel(w, 120));
-        f.app->notebook->setCurrentIndex(2);
-        QVERIFY(!send_wheel(f.app->header_band, 120));
-        f.app->notebook->setCurrentIndex(0);
+        tabs_of(f.app)->setCurrentIndex(2);
+        QVERIFY(!send_wheel(window_part(f.app, main_window::HEADER), 120));
+        tabs_of(f.app)->setCurrentIndex(0);
         QVERIFY(send_wheel(status_panel_of(*f.app), -240));
     }
 
@@ -235,11 +245,11 @@ private slots:
         QFETCH(int, units);
         AppFixture f;
         QVERIFY(show_tall_first_tab(f));
-        QScrollBar *bar = f.app->_tab1_canvas->verticalScrollBar();
-        const int unit = f.app->_tab1_canvas->viewport()->height() / 10;
+        QScrollBar *bar = setup_parts(f.app).canvas->verticalScrollBar();
+        const int unit = setup_parts(f.app).canvas->viewport()->height() / 10;
         bar->setValue(bar->maximum() / 2);
         const int before = bar->value();
-        QVERIFY(send_wheel(f.app->header_band, delta));
+        QVERIFY(send_wheel(window_part(f.app, main_window::HEADER), delta));
         QCOMPARE(bar->value(), before + units * unit);
     }
 
@@ -247,10 +257,10 @@ private slots:
     {
         AppFixture f;
         QVERIFY(show_tall_first_tab(f));
-        QScrollBar *page_bar = f.app->_tab1_canvas->verticalScrollBar();
+        QScrollBar *page_bar = setup_parts(f.app).canvas->verticalScrollBar();
         for (int i = 0; i < 300; ++i)
             f.app->log(QStringLiteral("riga %1").arg(i));
-        f.app->notebook->setCurrentIndex(2);
+        tabs_of(f.app)->setCurrentIndex(2);
         QAbstractScrollArea *edit = activity_parts(f.app->activity()).log_view;
         QScrollBar *log_bar = edit->verticalScrollBar();
         QTRY_VERIFY(log_bar->maximum() > 0);
@@ -262,11 +272,11 @@ private slots:
         QCOMPARE(page_bar->value(), 0);
 
         // Back on the first tab the wheel scrolls its page from anywhere.
-        f.app->notebook->setCurrentIndex(0);
+        tabs_of(f.app)->setCurrentIndex(0);
         QVERIFY(send_wheel(status_panel_of(*f.app), -120));
-        QCOMPARE(page_bar->value(), f.app->_tab1_canvas->viewport()->height() / 10);
-        QVERIFY(send_wheel(f.app->header_band, -120));
-        QCOMPARE(page_bar->value(), 2 * (f.app->_tab1_canvas->viewport()->height() / 10));
+        QCOMPARE(page_bar->value(), setup_parts(f.app).canvas->viewport()->height() / 10);
+        QVERIFY(send_wheel(window_part(f.app, main_window::HEADER), -120));
+        QCOMPARE(page_bar->value(), 2 * (setup_parts(f.app).canvas->viewport()->height() / 10));
     }
 
     void a_dialog_keeps_its_own_wheel()
@@ -320,10 +330,10 @@ private slots:
         f.window.show();
         f.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
-        QWidget *w = which == "start"     ? static_cast<QWidget *>(f.app->start_btn)
-                     : which == "refresh" ? static_cast<QWidget *>(f.app->_refresh_btn)
-                     : which == "logfile" ? static_cast<QWidget *>(f.app->logfile_entry)
-                                          : static_cast<QWidget *>(f.app->_spin);
+        QWidget *w = which == "start"     ? static_cast<QWidget *>(setup_parts(f.app).start)
+                     : which == "refresh" ? static_cast<QWidget *>(setup_parts(f.app).refresh)
+                     : which == "logfile" ? static_cast<QWidget *>(setup_parts(f.app).report_name)
+                                          : static_cast<QWidget *>(setup_parts(f.app).count);
         const auto ring_pixels = [&] {
             const QImage img = w->grab().toImage();
             int n = 0;

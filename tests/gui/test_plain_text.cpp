@@ -23,6 +23,7 @@
 #include "email_widgets.h"
 #include "gui/qt_dialogs.h"
 #include "in_dir.h"
+#include "setup_parts.h"
 #include "status_parts.h"
 #include "status_table_cells.h"
 
@@ -45,7 +46,7 @@ void write_file(const QString &path, const QByteArray &bytes)
 
 // Settings whose port cannot pass: the mail and the connection test fail
 // before any connection, with the port quoted in the description.
-void bad_port_settings(MainApp &app)
+void bad_port_settings(MainWindow &app)
 {
     const EmailWidgets w(app.email());
     w.server->setText(QStringLiteral("127.0.0.1"));
@@ -66,11 +67,12 @@ private slots:
         QTest::addColumn<Place>("place");
         QTest::addColumn<QString>("shown");
         QTest::newRow("report path") << Place([](AppFixture &f) {
-            f.app->_set_test_status(QStringLiteral("Test completato"), C_OK, "/tmp/" + MARKUP);
+            f.app->status_panel().show_test(QStringLiteral("Test completato"), C_OK,
+                                            "/tmp/" + MARKUP);
             return status_part(*f.app, "report_file");
         }) << "/tmp/" + MARKUP;
         QTest::newRow("recipient") << Place([](AppFixture &f) {
-            f.app->_set_email_status(QStringLiteral("Invio in corso"), C_WARN, MARKUP);
+            f.app->status_panel().show_email(QStringLiteral("Invio in corso"), C_WARN, MARKUP);
             return status_part(*f.app, "recipient");
         }) << MARKUP;
         QTest::newRow("e-mail status with the failure's description") << Place([](AppFixture &f) {
@@ -132,12 +134,13 @@ private slots:
         AppFixture f;
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-        f.app->_build_cards({MARKUP});
+        f.app->test_setup().build_status_table({MARKUP});
         QCOMPARE(orvalis::test::cell_text(*f.app, MARKUP, StatusTableModel::address), MARKUP);
-        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(f.app->status_view);
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(
+            setup_parts(f.app).status_view());
         QCOMPARE(table->tableInterface()->cellAt(0, 0)->text(QAccessible::Name), MARKUP);
-        StatusTableView *v = f.app->status_view;
-        const QRect cell = v->visualRect(f.app->status_model->index(0, 0));
+        StatusTableView *v = setup_parts(f.app).status_view();
+        const QRect cell = v->visualRect(f.app->test_setup().status_model()->index(0, 0));
         QWidget *vp = v->viewport();
         const QPoint at = cell.center();
         QHelpEvent help(QEvent::ToolTip, at, vp->mapToGlobal(at));
@@ -155,7 +158,7 @@ private slots:
     void every_label_is_plain_text()
     {
         AppFixture f;
-        f.app->_build_cards({QStringLiteral("127.0.0.1")});
+        f.app->test_setup().build_status_table({QStringLiteral("127.0.0.1")});
         const QList<QLabel *> labels = f.window.findChildren<QLabel *>();
         QVERIFY(labels.size() > 20);
         for (QLabel *l : labels)
@@ -167,10 +170,10 @@ private slots:
     {
         AppFixture f;
         InDir in(f.dir.path());
-        f.app->_spin->setValue(2);
-        f.app->_refresh_ip_fields();
-        f.app->ip_entries_w[0]->setText(MARKUP);
-        f.app->ip_entries_w[1]->setText(MARKUP);
+        setup_parts(f.app).count->setValue(2);
+        f.app->test_setup().refresh_ip_fields();
+        setup_parts(f.app).ip_entries()[0]->setText(MARKUP);
+        setup_parts(f.app).ip_entries()[1]->setText(MARKUP);
         f.app->start_test();
         QCOMPARE(f.dialogs->errors.size(), 1);
         QCOMPARE(f.dialogs->errors[0].first, QStringLiteral("Errore"));

@@ -32,6 +32,7 @@
 #include "gui/widgets/ui_kit.h"
 #include "in_dir.h"
 #include "permissions.h"
+#include "setup_parts.h"
 #include "status_parts.h"
 #include "status_table_cells.h"
 
@@ -43,12 +44,12 @@ namespace {
 struct RunWindow : FastRunWindow {
     void form(const QStringList &ips, const QString &logfile, const QString &minutes)
     {
-        app->_spin->setValue(int(ips.size()));
-        app->_refresh_ip_fields();
+        setup_parts(app).count->setValue(int(ips.size()));
+        app->test_setup().refresh_ip_fields();
         for (int i = 0; i < ips.size(); ++i)
-            app->ip_entries_w[i]->setText(ips[i]);
-        app->logfile_entry->setText(logfile);
-        app->duration_entry->setText(minutes);
+            setup_parts(app).ip_entries()[i]->setText(ips[i]);
+        setup_parts(app).report_name->setText(logfile);
+        setup_parts(app).duration->setText(minutes);
     }
     QStringList log_lines() const
     {
@@ -80,8 +81,8 @@ struct RunWindow : FastRunWindow {
         const int n = app->activity().log().line_count();
         QCOMPARE(app->activity().log().line_tag(n - 1), LogTag::error);
         QCOMPARE(app->activity().log().line_tag(n - 2), LogTag::error);
-        QCOMPARE(app->result_label->text(), QString("Connessione OK"));
-        QVERIFY(app->start_btn->isEnabled());
+        QCOMPARE(setup_parts(app).verdict->text(), QString("Connessione OK"));
+        QVERIFY(setup_parts(app).start->isEnabled());
     }
 };
 
@@ -121,11 +122,11 @@ private slots:
         RunWindow w;
         w.form(ips, logfile, minutes);
         w.app->log("an earlier line", LogTag::ok);
-        w.app->result_label->setText("Connessione OK");
+        setup_parts(w.app).verdict->setText("Connessione OK");
         const QString log_before = w.app->activity().log().text();
         const QString status_before = status_part(*w.app, "test_status")->text();
         const QString bar_before = activity_parts(w.app->activity()).bar->text();
-        const int tab_before = w.app->notebook->currentIndex();
+        const int tab_before = tabs_of(w.app)->currentIndex();
 
         w.app->start_test();
         QCOMPARE(w.f->dialogs->errors.size(), 1);
@@ -133,12 +134,13 @@ private slots:
         QCOMPARE(w.f->dialogs->errors[0].second, message);
         QVERIFY(!w.app->session().testing.load());
         QCOMPARE(w.app->activity().log().text(), log_before);
-        QCOMPARE(w.app->result_label->text(), QString("Connessione OK"));
+        QCOMPARE(setup_parts(w.app).verdict->text(), QString("Connessione OK"));
         QCOMPARE(status_part(*w.app, "test_status")->text(), status_before);
         QCOMPARE(activity_parts(w.app->activity()).bar->text(), bar_before);
-        QCOMPARE(w.app->notebook->currentIndex(), tab_before);
-        QVERIFY(w.app->start_btn->isEnabled() && w.app->logfile_entry->isEnabled());
-        QVERIFY(!w.app->pause_btn->isEnabled() && !w.app->stop_btn->isEnabled());
+        QCOMPARE(tabs_of(w.app)->currentIndex(), tab_before);
+        QVERIFY(setup_parts(w.app).start->isEnabled()
+                && setup_parts(w.app).report_name->isEnabled());
+        QVERIFY(!setup_parts(w.app).pause->isEnabled() && !setup_parts(w.app).stop->isEnabled());
         QVERIFY(orvalis::test::table_addresses(*w.app).isEmpty());
     }
 
@@ -154,7 +156,7 @@ private slots:
         QCOMPARE(w.f->dialogs->errors[0].second,
                  QString("La durata deve essere un numero positivo."));
 
-        w.app->duration_entry->setText("5");
+        setup_parts(w.app).duration->setText("5");
         w.app->start_test();
         QCOMPARE(w.f->dialogs->errors.size(), 2);
         QCOMPARE(w.f->dialogs->errors[1].first, QString("Errore Email"));
@@ -174,22 +176,22 @@ private slots:
         w.form({"127.0.0.1", "", "127.0.0.2"}, "  esito ", "0.1"); // six seconds
         w.probe.fail("127.0.0.2", {2});
         w.app->log("from before", LogTag::info);
-        w.app->result_label->setText("old verdict");
+        setup_parts(w.app).verdict->setText("old verdict");
         w.app->start_test();
 
         // Running.
         QVERIFY(w.f->dialogs->errors.isEmpty());
-        QVERIFY(w.app->result_label->text().isEmpty()
+        QVERIFY(setup_parts(w.app).verdict->text().isEmpty()
                 && activity_parts(w.app->activity()).result->text().isEmpty());
         QVERIFY(!w.app->activity().log().text().contains("from before"));
-        for (QWidget *input :
-             {static_cast<QWidget *>(w.app->ip_entries_w[0]),
-              static_cast<QWidget *>(w.app->logfile_entry),
-              static_cast<QWidget *>(w.app->duration_entry), static_cast<QWidget *>(w.app->_spin),
-              static_cast<QWidget *>(w.app->start_btn)})
+        for (QWidget *input : {static_cast<QWidget *>(setup_parts(w.app).ip_entries()[0]),
+                               static_cast<QWidget *>(setup_parts(w.app).report_name),
+                               static_cast<QWidget *>(setup_parts(w.app).duration),
+                               static_cast<QWidget *>(setup_parts(w.app).count),
+                               static_cast<QWidget *>(setup_parts(w.app).start)})
             QVERIFY(!input->isEnabled());
-        QVERIFY(w.app->pause_btn->isEnabled() && w.app->stop_btn->isEnabled());
-        QCOMPARE(w.app->pause_btn->text(), QString("⏸   Pausa"));
+        QVERIFY(setup_parts(w.app).pause->isEnabled() && setup_parts(w.app).stop->isEnabled());
+        QCOMPARE(setup_parts(w.app).pause->text(), QString("⏸   Pausa"));
         for (QWidget *input : EmailWidgets(w.app->email()).inputs())
             QVERIFY(!input->isEnabled());
         QCOMPARE(status_part(*w.app, "test_status")->text(), QString("Test in corso…"));
@@ -200,8 +202,8 @@ private slots:
                  QString("  ● Test in corso  —  2 IP monitorati  |  Inizio: %1")
                      .arg(clock_time(*w.app->session().start_time)));
         QCOMPARE(background_color(activity_parts(w.app->activity()).bar), QString("#c0392b"));
-        QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  ●  "));
-        QCOMPARE(w.app->notebook->currentIndex(), 2);
+        QCOMPARE(tabs_of(w.app)->tabText(2), QString("  Attività in tempo reale  ●  "));
+        QCOMPARE(tabs_of(w.app)->currentIndex(), 2);
         QCOMPARE(orvalis::test::table_addresses(*w.app).size(), 2);
 
         QVERIFY(w.wait_for_end());
@@ -228,34 +230,36 @@ private slots:
                  QString("1"));
         // The timelines stay with the final rows: six seconds to scale, every
         // probe in, the marker gone.
-        const RunTimeline &timeline = *w.app->run_timeline;
+        const RunTimeline &timeline = *w.app->test_setup().timeline();
         QVERIFY(!timeline.running() && !timeline.open_axis());
         QCOMPARE(timeline.axis_seconds(), 6.0);
         for (const QString ip : {"127.0.0.1", "127.0.0.2"}) {
             const int row = orvalis::test::table_row(*w.app, ip);
-            QVERIFY(row >= 0 && w.app->status_view->isVisibleTo(w.app->cards_outer));
-            QVERIFY(w.app->status_view->strip_rect(row).width() > 0);
+            QVERIFY(row >= 0
+                    && setup_parts(w.app).status_view()->isVisibleTo(setup_parts(w.app).preview));
+            QVERIFY(setup_parts(w.app).status_view()->strip_rect(row).width() > 0);
             const TimelineCounts c = timeline.counts(row, 0, RunTimeline::BUCKETS);
             QCOMPARE(c.probes, w.app->session().ip_data->find(ip)->total);
             QCOMPARE(c.failed, w.app->session().ip_data->find(ip)->failed);
         }
-        QCOMPARE(w.app->status_view->now_column(), -1);
+        QCOMPARE(setup_parts(w.app).status_view()->now_column(), -1);
         QVERIFY(orvalis::test::cell_text(*w.app, "127.0.0.2", StatusTableModel::timeline)
                     .startsWith("1 interruzione, di "));
         QCOMPARE(orvalis::test::cell_text(*w.app, "127.0.0.1", StatusTableModel::timeline),
                  QString("0 interruzioni"));
-        QCOMPARE(w.app->result_label->text(), QString("Problema di connessione"));
-        QCOMPARE(text_color(w.app->result_label), C_ERR);
+        QCOMPARE(setup_parts(w.app).verdict->text(), QString("Problema di connessione"));
+        QCOMPARE(text_color(setup_parts(w.app).verdict), C_ERR);
         QCOMPARE(activity_parts(w.app->activity()).result->text(),
                  QString("Problema di connessione"));
         QCOMPARE(text_color(activity_parts(w.app->activity()).result), C_ERR);
         QCOMPARE(activity_parts(w.app->activity()).bar->text(),
                  "  ✔ Test completato  |  Fine: " + end_clock);
         QCOMPARE(background_color(activity_parts(w.app->activity()).bar), QString("#c0392b"));
-        QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  "));
-        QVERIFY(!w.app->pause_btn->isEnabled() && !w.app->stop_btn->isEnabled());
-        QCOMPARE(w.app->pause_btn->text(), QString("⏸   Pausa"));
-        QVERIFY(w.app->ip_entries_w[0]->isEnabled() && w.app->duration_entry->isEnabled());
+        QCOMPARE(tabs_of(w.app)->tabText(2), QString("  Attività in tempo reale  "));
+        QVERIFY(!setup_parts(w.app).pause->isEnabled() && !setup_parts(w.app).stop->isEnabled());
+        QCOMPARE(setup_parts(w.app).pause->text(), QString("⏸   Pausa"));
+        QVERIFY(setup_parts(w.app).ip_entries()[0]->isEnabled()
+                && setup_parts(w.app).duration->isEnabled());
         QCOMPARE(status_part(*w.app, "test_status")->text(),
                  "Test completato alle " + end_clock + " — Problema di connessione");
         QCOMPARE(text_color(status_part(*w.app, "test_status")), C_ERR);
@@ -302,8 +306,8 @@ private slots:
         w.app->start_test();
         QVERIFY(w.wait_for_end());
         QCOMPARE(w.status_of("127.0.0.1"), QString("OK"));
-        QCOMPARE(w.app->result_label->text(), QString("Connessione OK"));
-        QCOMPARE(text_color(w.app->result_label), C_OK);
+        QCOMPARE(setup_parts(w.app).verdict->text(), QString("Connessione OK"));
+        QCOMPARE(text_color(setup_parts(w.app).verdict), C_OK);
         QCOMPARE(background_color(activity_parts(w.app->activity()).bar), QString("#27ae60"));
         QVERIFY(status_part(*w.app, "test_status")->text().endsWith(" — Connessione OK"));
         QCOMPARE(text_color(status_part(*w.app, "test_status")), C_OK);
@@ -317,14 +321,14 @@ private slots:
         QTRY_VERIFY(w.log_lines().filter("Ping OK").size() >= 4);
         const QString inizio = activity_parts(w.app->activity()).bar->text();
         // While the run goes on the strips show the marker.
-        QVERIFY(w.app->status_view->now_column() >= 0);
+        QVERIFY(setup_parts(w.app).status_view()->now_column() >= 0);
 
         w.app->toggle_pause();
-        QCOMPARE(w.app->pause_btn->text(), QString("▶   Riprendi"));
+        QCOMPARE(setup_parts(w.app).pause->text(), QString("▶   Riprendi"));
         QCOMPARE(activity_parts(w.app->activity()).bar->text(),
                  QString("  ⏸ Test in pausa  —  Premi 'Riprendi' per continuare"));
         QCOMPARE(background_color(activity_parts(w.app->activity()).bar), QString("#e67e22"));
-        QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  ⏸  "));
+        QCOMPARE(tabs_of(w.app)->tabText(2), QString("  Attività in tempo reale  ⏸  "));
         QCOMPARE(status_part(*w.app, "test_status")->text(), QString("Test in pausa…"));
         QCOMPARE(w.log_lines().last(), QString("=== Test in pausa ==="));
         QCOMPARE(w.app->activity().log().line_tag(w.app->activity().log().line_count() - 1),
@@ -336,9 +340,9 @@ private slots:
         QVERIFY(during.size() - paused_at - 1 <= 2); // at most one probe per address
 
         w.app->toggle_pause();
-        QCOMPARE(w.app->pause_btn->text(), QString("⏸   Pausa"));
+        QCOMPARE(setup_parts(w.app).pause->text(), QString("⏸   Pausa"));
         QCOMPARE(activity_parts(w.app->activity()).bar->text(), inizio);
-        QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  ●  "));
+        QCOMPARE(tabs_of(w.app)->tabText(2), QString("  Attività in tempo reale  ●  "));
         QCOMPARE(status_part(*w.app, "test_status")->text(), QString("Test in corso…"));
         QCOMPARE(w.log_lines().last(), QString("=== Test ripreso ==="));
         QTRY_VERIFY(w.log_lines().size() > during.size() + 3);
@@ -349,20 +353,20 @@ private slots:
         const int lines_before_stop = int(w.log_lines().size());
         w.app->stop_test();
         // A stop changes nothing on screen by itself.
-        QCOMPARE(w.app->pause_btn->text(), QString("▶   Riprendi"));
-        QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  ⏸  "));
+        QCOMPARE(setup_parts(w.app).pause->text(), QString("▶   Riprendi"));
+        QCOMPARE(tabs_of(w.app)->tabText(2), QString("  Attività in tempo reale  ⏸  "));
         w.app->stop_test(); // twice is once
         QVERIFY(w.wait_for_end());
         const QStringList after = w.log_lines();
         // Nothing but the closing line follows: the workers waited at the gate.
         QCOMPARE(after.size(), lines_before_stop + 1);
-        QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  "));
-        QCOMPARE(w.app->pause_btn->text(), QString("⏸   Pausa"));
+        QCOMPARE(tabs_of(w.app)->tabText(2), QString("  Attività in tempo reale  "));
+        QCOMPARE(setup_parts(w.app).pause->text(), QString("⏸   Pausa"));
         QVERIFY(activity_parts(w.app->activity()).bar->text().startsWith("  ✔ Test completato"));
 
         // The timeline left both pauses out of its axis and knows where they
         // fell: its end, put back on the wall clock, is the run's end.
-        const RunTimeline &timeline = *w.app->run_timeline;
+        const RunTimeline &timeline = *w.app->test_setup().timeline();
         const QDateTime start = *w.app->session().start_time;
         const QDateTime end = *w.app->session().end_time;
         const double paused = w.app->session()._total_paused_sec.load();
@@ -383,12 +387,12 @@ private slots:
         QTRY_VERIFY(w.log_lines().filter("Ping OK").size() >= 1);
         w.app->stop_test();
         w.app->toggle_pause(); // the button still works until the end
-        QCOMPARE(w.app->pause_btn->text(), QString("▶   Riprendi"));
+        QCOMPARE(setup_parts(w.app).pause->text(), QString("▶   Riprendi"));
         QCOMPARE(w.log_lines().last(), QString("=== Test in pausa ==="));
         QVERIFY(w.wait_for_end());
-        QCOMPARE(w.app->pause_btn->text(), QString("⏸   Pausa"));
-        QVERIFY(!w.app->pause_btn->isEnabled());
-        QCOMPARE(w.app->notebook->tabText(2), QString("  Attività in tempo reale  "));
+        QCOMPARE(setup_parts(w.app).pause->text(), QString("⏸   Pausa"));
+        QVERIFY(!setup_parts(w.app).pause->isEnabled());
+        QCOMPARE(tabs_of(w.app)->tabText(2), QString("  Attività in tempo reale  "));
         QCOMPARE(w.log_lines().last(), QString("=== Test completato. Log salvato. ==="));
     }
 
@@ -401,19 +405,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w.f->window));
         w.form({"127.0.0.1", "127.0.0.2"}, "r", "10");
         w.app->start_test();
-        w.app->notebook->setCurrentIndex(0); // where the run buttons are
-        MainApp &app = *w.app;
-        const QList<QWidget *> watched{app.notebook->tabBar(),
-                                       app.notebook,
+        tabs_of(w.app)->setCurrentIndex(0); // where the run buttons are
+        MainWindow &app = *w.app;
+        const QList<QWidget *> watched{tabs_of(app)->tabBar(),
+                                       tabs_of(app),
                                        status_panel_of(app),
-                                       app.start_btn,
-                                       app.pause_btn,
-                                       app.stop_btn,
+                                       setup_parts(app).start,
+                                       setup_parts(app).pause,
+                                       setup_parts(app).stop,
                                        status_part(app, "test_status"),
                                        status_part(app, "report_file"),
                                        status_part(app, "email_status"),
                                        status_part(app, "recipient"),
-                                       app.tab1};
+                                       (&app.test_setup())};
         const auto places = [&] {
             QCoreApplication::processEvents();
             QStringList out;
@@ -428,23 +432,24 @@ private slots:
         };
         QTest::qWait(100); // the live table and its strips settle
         const QStringList running = places();
-        app.pause_btn->click();
+        setup_parts(app).pause->click();
         QVERIFY(app.session().paused);
-        QCOMPARE(app.notebook->tabText(2), QString("  Attivit\u00e0 in tempo reale  \u23f8  "));
+        QCOMPARE(tabs_of(app)->tabText(2), QString("  Attivit\u00e0 in tempo reale  \u23f8  "));
         QCOMPARE(places(), running);
-        app.pause_btn->click();
+        setup_parts(app).pause->click();
         QVERIFY(!app.session().paused);
         QCOMPARE(places(), running);
 
         // The end of a run, then a mail that failed with a long description.
-        app._set_test_status("Test completato alle 17:38:06 \u2014 Problema di connessione", C_ERR,
-                             "/home/utente/Documenti/rapporti/di/rete/network_log.txt");
-        app._set_email_status("\u2714  Inviata alle 17:38:09", C_OK, "helpdesk@esempio.it");
+        app.status_panel().show_test("Test completato alle 17:38:06 \u2014 Problema di connessione",
+                                     C_ERR,
+                                     "/home/utente/Documenti/rapporti/di/rete/network_log.txt");
+        app.status_panel().show_email("\u2714  Inviata alle 17:38:09", C_OK, "helpdesk@esempio.it");
         const QStringList finished = places();
         const QString why = "\u2716  Errore invio: Connessione al server SMTP non riuscita: il "
                             "server ha chiuso la connessione durante la negoziazione TLS "
                             "(handshake interrotto dopo 10 secondi di attesa)";
-        app._set_email_status(why, C_ERR);
+        app.status_panel().show_email(why, C_ERR);
         QCOMPARE(places(), finished);
         QCOMPARE(places(), running);
         // Nothing of the verdict is cut; the long failure is, and is whole
@@ -463,29 +468,31 @@ private slots:
     void run_keys_work_from_any_tab()
     {
         RunWindow w;
-        MainApp &app = *w.app;
+        MainWindow &app = *w.app;
         w.f->window.show();
         w.f->window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w.f->window));
         w.form({"127.0.0.1"}, "r", "10");
-        QCOMPARE(app.start_btn->toolTip(), QString("Avvia il test (F5)"));
-        QCOMPARE(app.start_btn->accessibleDescription(), QString("Avvia il test. Tasto: F5"));
-        QVERIFY(app.pause_btn->toolTip().endsWith("(F6)"));
-        QVERIFY(app.pause_btn->accessibleDescription().endsWith("Tasto: F6"));
-        QCOMPARE(app.stop_btn->toolTip(), QString("Termina il test (F7)"));
+        QCOMPARE(setup_parts(app).start->toolTip(), QString("Avvia il test (F5)"));
+        QCOMPARE(setup_parts(app).start->accessibleDescription(),
+                 QString("Avvia il test. Tasto: F5"));
+        QVERIFY(setup_parts(app).pause->toolTip().endsWith("(F6)"));
+        QVERIFY(setup_parts(app).pause->accessibleDescription().endsWith("Tasto: F6"));
+        QCOMPARE(setup_parts(app).stop->toolTip(), QString("Termina il test (F7)"));
 
         // From the e-mail tab, typing in an entry.
-        app.notebook->setCurrentIndex(1);
+        tabs_of(app)->setCurrentIndex(1);
         EmailWidgets(app.email()).server->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
         QVERIFY(app.session().testing.load());
-        QCOMPARE(app.notebook->currentIndex(), 2); // the run shows its activity
+        QCOMPARE(tabs_of(app)->currentIndex(), 2); // the run shows its activity
         // From the activity tab, which has no run buttons.
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &app.activity(),
                         Qt::Key_F6);
         QVERIFY(app.session().paused);
-        QCOMPARE(app.pause_btn->text(), QString("\u25b6   Riprendi"));
-        QCOMPARE(app.pause_btn->toolTip(), QString("Mette in pausa o riprende il test (F6)"));
+        QCOMPARE(setup_parts(app).pause->text(), QString("\u25b6   Riprendi"));
+        QCOMPARE(setup_parts(app).pause->toolTip(),
+                 QString("Mette in pausa o riprende il test (F6)"));
         QTest::keyClick(&app.activity(), Qt::Key_F6);
         QVERIFY(!app.session().paused);
         QTest::keyClick(&app.activity(), Qt::Key_F5); // a run goes on: nothing happens
@@ -535,11 +542,11 @@ private slots:
         QVERIFY(saved.readAll().contains("  IP: 127.0.0.1"));
 
         // Unsaved again, then the next run: nothing is kept any more.
-        w.app->logfile_entry->setText("no_such_folder/r");
+        setup_parts(w.app).report_name->setText("no_such_folder/r");
         w.app->start_test();
         QVERIFY(w.wait_for_end());
         QVERIFY(save_report_button(*w.app)->isEnabled());
-        w.app->logfile_entry->setText("r");
+        setup_parts(w.app).report_name->setText("r");
         w.app->start_test();
         QVERIFY(!save_report_button(*w.app)->isEnabled());
         QVERIFY(w.wait_for_end());
@@ -579,12 +586,12 @@ private slots:
         real.now = [] { return QDateTime::currentDateTime(); };
         AppFixture f(real);
         InDir in(f.dir.path());
-        MainApp *app = f.app;
-        app->_spin->setValue(1);
-        app->_refresh_ip_fields();
-        app->ip_entries_w[0]->setText("127.0.0.1");
-        app->logfile_entry->setText("loopback");
-        app->duration_entry->setText("0.05");
+        MainWindow *app = f.app;
+        setup_parts(app).count->setValue(1);
+        app->test_setup().refresh_ip_fields();
+        setup_parts(app).ip_entries()[0]->setText("127.0.0.1");
+        setup_parts(app).report_name->setText("loopback");
+        setup_parts(app).duration->setText("0.05");
         app->start_test();
         using orvalis::test::cell_text;
         QTRY_COMPARE_WITH_TIMEOUT(cell_text(*app, "127.0.0.1", StatusTableModel::status),
@@ -593,7 +600,7 @@ private slots:
         // the very millisecond the run starts, with all three seconds left.
         const QString rem = cell_text(*app, "127.0.0.1", StatusTableModel::remaining);
         QVERIFY2(QStringList({"00:03", "00:02", "00:01", "00:00"}).contains(rem), qPrintable(rem));
-        QVERIFY(QTest::qWaitFor([&] { return app->start_btn->isEnabled(); }, 15000));
+        QVERIFY(QTest::qWaitFor([&] { return setup_parts(app).start->isEnabled(); }, 15000));
         const IpStats &st = *app->session().ip_data->find("127.0.0.1");
         QVERIFY2(st.total >= 2 && st.total <= 3, qPrintable(QString::number(st.total)));
         QCOMPARE(st.failed, 0);

@@ -18,6 +18,7 @@
 #include "core/setup/ip_fields.h"
 #include "gui/widgets/status_table_view.h"
 #include "setup_fixture.h"
+#include "setup_parts.h"
 
 using namespace orvalis;
 using orvalis::test::Window;
@@ -25,21 +26,21 @@ using orvalis::test::Window;
 namespace {
 
 // Replaces the spin box's text as a user would and presses Return.
-void type_count(MainApp *app, const QString &text)
+void type_count(MainWindow *app, const QString &text)
 {
-    app->_spin->findChild<QLineEdit *>()->selectAll();
-    QTest::keyClick(app->_spin, Qt::Key_Backspace);
+    setup_parts(app).count->findChild<QLineEdit *>()->selectAll();
+    QTest::keyClick(setup_parts(app).count, Qt::Key_Backspace);
     if (!text.isEmpty())
-        QTest::keyClicks(app->_spin, text);
-    QTest::keyClick(app->_spin, Qt::Key_Return);
+        QTest::keyClicks(setup_parts(app).count, text);
+    QTest::keyClick(setup_parts(app).count, Qt::Key_Return);
 }
 
 // Row and column of every address cell, in grid order.
-QList<QPoint> grid_places(MainApp *app)
+QList<QPoint> grid_places(MainWindow *app)
 {
-    auto *g = qobject_cast<QGridLayout *>(app->ip_outer->layout());
+    auto *g = qobject_cast<QGridLayout *>(setup_parts(app).ip_group->layout());
     QList<QPoint> out;
-    for (QLineEdit *e : app->ip_entries_w) {
+    for (QLineEdit *e : setup_parts(app).ip_entries()) {
         int row = -1, col = -1, rs = 0, cs = 0;
         g->getItemPosition(g->indexOf(e->parentWidget()), &row, &col, &rs, &cs);
         out.append({col, row});
@@ -74,14 +75,14 @@ private slots:
 void TestTestTab::starts_with_one_field_and_the_defaults()
 {
     Window w;
-    MainApp *app = w.app;
-    QCOMPARE(app->ip_vars(), QStringList{QStringLiteral("8.8.8.8")});
-    QCOMPARE(app->ip_count_var(), 1);
-    QCOMPARE(app->_spin->text(), QStringLiteral("1"));
-    QCOMPARE(app->logfile_var(), QStringLiteral("network_log.txt"));
-    QCOMPARE(app->duration_var(), QStringLiteral("5"));
-    QCOMPARE(app->result_label->text(), QString());
-    auto *placeholder = app->cards_outer->findChild<QLabel *>();
+    MainWindow *app = w.app;
+    QCOMPARE(app->test_setup().ip_vars(), QStringList{QStringLiteral("8.8.8.8")});
+    QCOMPARE(app->test_setup().ip_count_var(), 1);
+    QCOMPARE(setup_parts(app).count->text(), QStringLiteral("1"));
+    QCOMPARE(app->test_setup().logfile_var(), QStringLiteral("network_log.txt"));
+    QCOMPARE(app->test_setup().duration_var(), QStringLiteral("5"));
+    QCOMPARE(setup_parts(app).verdict->text(), QString());
+    auto *placeholder = setup_parts(app).preview->findChild<QLabel *>();
     QVERIFY(placeholder);
     QCOMPARE(placeholder->text(),
              QStringLiteral("Avvia il test per vedere l'anteprima in tempo reale."));
@@ -107,16 +108,16 @@ void TestTestTab::count_from_typed_text()
     QFETCH(QString, typed);
     QFETCH(int, fields);
     Window w;
-    MainApp *app = w.app;
+    MainWindow *app = w.app;
     type_count(app, typed);
-    QCOMPARE(app->ip_entries_w.size(), fields);
-    QCOMPARE(app->ip_vars().size(), fields);
+    QCOMPARE(setup_parts(app).ip_entries().size(), fields);
+    QCOMPARE(app->test_setup().ip_vars().size(), fields);
     // The field is never corrected, also after it loses the focus.
-    QCOMPARE(app->_spin->text(), typed);
-    app->logfile_entry->setFocus();
+    QCOMPARE(setup_parts(app).count->text(), typed);
+    setup_parts(app).report_name->setFocus();
     QCoreApplication::processEvents();
-    QCOMPARE(app->_spin->text(), typed);
-    QCOMPARE(app->ip_entries_w.size(), fields);
+    QCOMPARE(setup_parts(app).count->text(), typed);
+    QCOMPARE(setup_parts(app).ip_entries().size(), fields);
 }
 
 void TestTestTab::columns_follow_the_count_data()
@@ -138,8 +139,9 @@ void TestTestTab::columns_follow_the_count()
     type_count(w.app, QString::number(count));
     QCOMPARE(grid_places(w.app), places);
     // Cells of one row stand side by side, left to right.
-    const auto &e = w.app->ip_entries_w;
-    QVERIFY(e.at(0)->mapTo(w.app->body, QPoint()).x() < e.at(1)->mapTo(w.app->body, QPoint()).x());
+    const auto &e = setup_parts(w.app).ip_entries();
+    QVERIFY(e.at(0)->mapTo(setup_parts(w.app).body, QPoint()).x()
+            < e.at(1)->mapTo(setup_parts(w.app).body, QPoint()).x());
 }
 
 void TestTestTab::count_twelve_from_the_start()
@@ -148,112 +150,116 @@ void TestTestTab::count_twelve_from_the_start()
     type_count(w.app, QStringLiteral("12"));
     QStringList expected = DEFAULTS_IP;
     expected << QStringLiteral("192.168.1.11") << QStringLiteral("192.168.1.12");
-    QCOMPARE(w.app->ip_vars(), expected);
-    auto *label = w.app->ip_entries_w.at(11)->parentWidget()->findChild<QLabel *>();
+    QCOMPARE(w.app->test_setup().ip_vars(), expected);
+    auto *label = setup_parts(w.app).ip_entries().at(11)->parentWidget()->findChild<QLabel *>();
     QCOMPARE(label->text(), QStringLiteral("IP #12:"));
 }
 
 void TestTestTab::texts_survive_by_position()
 {
     Window w;
-    MainApp *app = w.app;
+    MainWindow *app = w.app;
     type_count(app, QStringLiteral("3"));
-    app->ip_entries_w.at(1)->setText(QStringLiteral("10.0.0.2 "));
+    setup_parts(app).ip_entries().at(1)->setText(QStringLiteral("10.0.0.2 "));
     type_count(app, QStringLiteral("5"));
-    QCOMPARE(app->ip_vars(), (QStringList{QStringLiteral("8.8.8.8"), QStringLiteral("10.0.0.2 "),
-                                          QStringLiteral("8.8.4.4"), QStringLiteral("9.9.9.9"),
-                                          QStringLiteral("208.67.222.222")}));
+    QCOMPARE(app->test_setup().ip_vars(),
+             (QStringList{QStringLiteral("8.8.8.8"), QStringLiteral("10.0.0.2 "),
+                          QStringLiteral("8.8.4.4"), QStringLiteral("9.9.9.9"),
+                          QStringLiteral("208.67.222.222")}));
 }
 
 void TestTestTab::dropped_positions_come_back_with_defaults()
 {
     Window w;
-    MainApp *app = w.app;
+    MainWindow *app = w.app;
     type_count(app, QStringLiteral("5"));
     for (int i = 0; i < 5; ++i)
-        app->ip_entries_w.at(i)->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
+        setup_parts(app).ip_entries().at(i)->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
     type_count(app, QStringLiteral("2"));
-    QCOMPARE(app->ip_vars(),
+    QCOMPARE(app->test_setup().ip_vars(),
              (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}));
     type_count(app, QStringLiteral("5"));
-    QCOMPARE(app->ip_vars(), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
-                                          QStringLiteral("8.8.4.4"), QStringLiteral("9.9.9.9"),
-                                          QStringLiteral("208.67.222.222")}));
+    QCOMPARE(app->test_setup().ip_vars(),
+             (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
+                          QStringLiteral("8.8.4.4"), QStringLiteral("9.9.9.9"),
+                          QStringLiteral("208.67.222.222")}));
 }
 
 void TestTestTab::refresh_button_keeps_texts()
 {
     Window w;
-    MainApp *app = w.app;
+    MainWindow *app = w.app;
     type_count(app, QStringLiteral("4"));
-    app->ip_entries_w.at(3)->setText(QStringLiteral("host.example"));
-    const QStringList before = app->ip_vars();
-    QTest::mouseClick(app->_refresh_btn, Qt::LeftButton);
-    QCOMPARE(app->ip_vars(), before);
-    QCOMPARE(app->ip_entries_w.size(), 4);
+    setup_parts(app).ip_entries().at(3)->setText(QStringLiteral("host.example"));
+    const QStringList before = app->test_setup().ip_vars();
+    QTest::mouseClick(setup_parts(app).refresh, Qt::LeftButton);
+    QCOMPARE(app->test_setup().ip_vars(), before);
+    QCOMPARE(setup_parts(app).ip_entries().size(), 4);
     // Typed without Return: the button takes the new count.
-    app->_spin->findChild<QLineEdit *>()->selectAll();
-    QTest::keyClicks(app->_spin, QStringLiteral("6"));
-    QTest::mouseClick(app->_refresh_btn, Qt::LeftButton);
-    QCOMPARE(app->ip_entries_w.size(), 6);
-    QCOMPARE(app->ip_vars().at(3), QStringLiteral("host.example"));
+    setup_parts(app).count->findChild<QLineEdit *>()->selectAll();
+    QTest::keyClicks(setup_parts(app).count, QStringLiteral("6"));
+    QTest::mouseClick(setup_parts(app).refresh, Qt::LeftButton);
+    QCOMPARE(setup_parts(app).ip_entries().size(), 6);
+    QCOMPARE(app->test_setup().ip_vars().at(3), QStringLiteral("host.example"));
 }
 
 void TestTestTab::arrows_and_focus_loss_refresh()
 {
     Window w;
-    MainApp *app = w.app;
-    QTest::keyClick(app->_spin, Qt::Key_Up);
-    QCOMPARE(app->ip_entries_w.size(), 2);
-    QCOMPARE(app->_spin->text(), QStringLiteral("2"));
-    QTest::keyClick(app->_spin, Qt::Key_PageUp); // ten steps
-    QCOMPARE(app->ip_entries_w.size(), 12);
-    QTest::keyClick(app->_spin, Qt::Key_Down);
-    QCOMPARE(app->ip_entries_w.size(), 11);
+    MainWindow *app = w.app;
+    QTest::keyClick(setup_parts(app).count, Qt::Key_Up);
+    QCOMPARE(setup_parts(app).ip_entries().size(), 2);
+    QCOMPARE(setup_parts(app).count->text(), QStringLiteral("2"));
+    QTest::keyClick(setup_parts(app).count, Qt::Key_PageUp); // ten steps
+    QCOMPARE(setup_parts(app).ip_entries().size(), 12);
+    QTest::keyClick(setup_parts(app).count, Qt::Key_Down);
+    QCOMPARE(setup_parts(app).ip_entries().size(), 11);
 
     // Typed, then the focus moves on: the grid follows.
     w.window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.window));
-    app->_spin->setFocus();
-    app->_spin->findChild<QLineEdit *>()->selectAll();
-    QTest::keyClicks(app->_spin, QStringLiteral("3"));
-    QCOMPARE(app->ip_entries_w.size(), 11);
-    app->duration_entry->setFocus();
-    QTRY_COMPARE(app->ip_entries_w.size(), 3);
-    QCOMPARE(app->_spin->text(), QStringLiteral("3"));
+    setup_parts(app).count->setFocus();
+    setup_parts(app).count->findChild<QLineEdit *>()->selectAll();
+    QTest::keyClicks(setup_parts(app).count, QStringLiteral("3"));
+    QCOMPARE(setup_parts(app).ip_entries().size(), 11);
+    setup_parts(app).duration->setFocus();
+    QTRY_COMPARE(setup_parts(app).ip_entries().size(), 3);
+    QCOMPARE(setup_parts(app).count->text(), QStringLiteral("3"));
 }
 
 void TestTestTab::nothing_rebuilds_while_testing()
 {
     Window w;
-    MainApp *app = w.app;
+    MainWindow *app = w.app;
     type_count(app, QStringLiteral("3"));
-    const auto entries = app->ip_entries_w;
-    app->session().testing = true;
-    type_count(app, QStringLiteral("9"));
-    QTest::keyClick(app->_spin, Qt::Key_Up);
-    QTest::mouseClick(app->_refresh_btn, Qt::LeftButton);
-    app->_refresh_ip_fields();
-    QCOMPARE(app->ip_entries_w, entries);
+    const auto entries = setup_parts(app).ip_entries();
+    app->test_setup().show_run_started(app->test_setup().ip_vars(), 60.0);
+    QVERIFY(!setup_parts(app).count->isEnabled());
+    // A count that changes anyway (as a stray event would) rebuilds nothing.
+    setup_parts(app).count->setValue(9);
+    QTest::mouseClick(setup_parts(app).refresh, Qt::LeftButton);
+    app->test_setup().refresh_ip_fields();
+    QCOMPARE(setup_parts(app).ip_entries(), entries);
     QCOMPARE(grid_places(app).size(), 3);
-    app->session().testing = false;
-    app->_refresh_ip_fields();
-    QVERIFY(app->ip_entries_w.size() != 3);
+    app->test_setup().show_run_end(RunEnd{});
+    QVERIFY(setup_parts(app).count->isEnabled());
+    app->test_setup().refresh_ip_fields();
+    QVERIFY(setup_parts(app).ip_entries().size() != 3);
 }
 
 void TestTestTab::run_buttons_look_and_state()
 {
     Window w;
-    MainApp *app = w.app;
+    MainWindow *app = w.app;
     struct Expect {
         QPushButton *b;
         const char *text, *bg, *active;
         bool enabled;
     };
     const Expect all[] = {
-        {app->start_btn, "▶   Avvia Test", "#27ae60", "#219a52", true},
-        {app->pause_btn, "⏸   Pausa", "#e67e22", "#d35400", false},
-        {app->stop_btn, "■   Termina Test", "#e74c3c", "#c0392b", false},
+        {setup_parts(app).start, "▶   Avvia Test", "#27ae60", "#219a52", true},
+        {setup_parts(app).pause, "⏸   Pausa", "#e67e22", "#d35400", false},
+        {setup_parts(app).stop, "■   Termina Test", "#e74c3c", "#c0392b", false},
     };
     for (const Expect &e : all) {
         QVERIFY(e.b);
@@ -271,35 +277,37 @@ void TestTestTab::run_buttons_look_and_state()
         QCOMPARE(e.b->font().pointSize(), 11);
         QVERIFY(e.b->styleSheet().contains(QStringLiteral("2px outset")));
     }
-    QVERIFY(app->_refresh_btn->styleSheet().contains(C_INFO));
-    QCOMPARE(app->start_btn->accessibleName(), QStringLiteral("Avvia Test"));
-    QCOMPARE(app->_refresh_btn->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(setup_parts(app).refresh->styleSheet().contains(C_INFO));
+    QCOMPARE(setup_parts(app).start->accessibleName(), QStringLiteral("Avvia Test"));
+    QCOMPARE(setup_parts(app).refresh->cursor().shape(), Qt::PointingHandCursor);
 
     // The enabled start button is drawn in its colour, the disabled ones faded.
-    const QImage img = app->start_btn->grab().toImage();
+    const QImage img = setup_parts(app).start->grab().toImage();
     QCOMPARE(img.pixelColor(6, img.height() / 2).name(), QStringLiteral("#27ae60"));
-    const QImage off = app->stop_btn->grab().toImage();
+    const QImage off = setup_parts(app).stop->grab().toImage();
     QVERIFY(off.pixelColor(6, off.height() / 2).name() != C_ERR);
 }
 
 void TestTestTab::inputs_have_accessible_names()
 {
     Window w;
-    MainApp *app = w.app;
+    MainWindow *app = w.app;
     type_count(app, QStringLiteral("3"));
-    QCOMPARE(app->_spin->accessibleName(),
+    QCOMPARE(setup_parts(app).count->accessibleName(),
              QStringLiteral("Quanti IP vuoi monitorare contemporaneamente?"));
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(app->ip_entries_w.at(i)->accessibleName(), QStringLiteral("IP #%1:").arg(i + 1));
-    QCOMPARE(app->logfile_entry->accessibleName(), QStringLiteral("Nome file log:"));
-    QCOMPARE(app->duration_entry->accessibleName(), QStringLiteral("Durata test (minuti):"));
+        QCOMPARE(setup_parts(app).ip_entries().at(i)->accessibleName(),
+                 QStringLiteral("IP #%1:").arg(i + 1));
+    QCOMPARE(setup_parts(app).report_name->accessibleName(), QStringLiteral("Nome file log:"));
+    QCOMPARE(setup_parts(app).duration->accessibleName(), QStringLiteral("Durata test (minuti):"));
 }
 
 void TestTestTab::sections_in_order()
 {
     Window w;
-    MainApp *app = w.app;
-    const auto boxes = app->body->findChildren<QGroupBox *>(QString(), Qt::FindDirectChildrenOnly);
+    MainWindow *app = w.app;
+    const auto boxes = setup_parts(app).body->findChildren<QGroupBox *>(QString(),
+                                                                        Qt::FindDirectChildrenOnly);
     QStringList titles;
     for (QGroupBox *b : boxes)
         titles << b->title();
@@ -312,82 +320,82 @@ void TestTestTab::sections_in_order()
         QCOMPARE(b->font().pointSize(), 10);
     }
     // Top to bottom: count, addresses, parameters, buttons, preview, verdict.
-    auto top = [&](QWidget *x) { return x->mapTo(app->body, QPoint()).y(); };
-    QVERIFY(top(boxes[0]) < top(app->ip_outer));
-    QVERIFY(top(app->ip_outer) < top(boxes[2]));
-    QVERIFY(top(boxes[2]) < top(app->start_btn));
-    QVERIFY(top(app->start_btn) < top(app->cards_outer));
-    QVERIFY(top(app->cards_outer) < top(app->result_label));
+    auto top = [&](QWidget *x) { return x->mapTo(setup_parts(app).body, QPoint()).y(); };
+    QVERIFY(top(boxes[0]) < top(setup_parts(app).ip_group));
+    QVERIFY(top(setup_parts(app).ip_group) < top(boxes[2]));
+    QVERIFY(top(boxes[2]) < top(setup_parts(app).start));
+    QVERIFY(top(setup_parts(app).start) < top(setup_parts(app).preview));
+    QVERIFY(top(setup_parts(app).preview) < top(setup_parts(app).verdict));
     QCOMPARE(top(boxes[0]), 12);
     QCOMPARE(boxes[0]->x(), 15);
-    QCOMPARE(boxes[0]->width(), app->body->width() - 30);
-    QVERIFY(!app->result_label->font().italic());
-    QCOMPARE(app->result_label->font().pointSize(), 15);
+    QCOMPARE(boxes[0]->width(), setup_parts(app).body->width() - 30);
+    QVERIFY(!setup_parts(app).verdict->font().italic());
+    QCOMPARE(setup_parts(app).verdict->font().pointSize(), 15);
 }
 
 void TestTestTab::page_follows_viewport_width()
 {
     Window w;
-    MainApp *app = w.app;
-    QCOMPARE(app->body->width(), app->_tab1_canvas->viewport()->width());
-    QCOMPARE(app->_tab1_canvas->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    MainWindow *app = w.app;
+    QCOMPARE(setup_parts(app).body->width(), setup_parts(app).canvas->viewport()->width());
+    QCOMPARE(setup_parts(app).canvas->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     // As tall as its content, shorter than the view while little is shown.
-    QCOMPARE(app->body->height(), app->body->sizeHint().height());
-    QVERIFY(app->body->height() < app->_tab1_canvas->viewport()->height());
+    QCOMPARE(setup_parts(app).body->height(), setup_parts(app).body->sizeHint().height());
+    QVERIFY(setup_parts(app).body->height() < setup_parts(app).canvas->viewport()->height());
     type_count(app, QStringLiteral("20"));
-    app->_build_cards(app->ip_vars());
-    QCOMPARE(app->body->height(), app->body->sizeHint().height());
-    QVERIFY(app->body->height() > app->_tab1_canvas->viewport()->height());
-    QCOMPARE(app->_tab1_canvas->verticalScrollBar()->maximum(),
-             app->body->height() - app->_tab1_canvas->viewport()->height());
+    app->test_setup().build_status_table(app->test_setup().ip_vars());
+    QCOMPARE(setup_parts(app).body->height(), setup_parts(app).body->sizeHint().height());
+    QVERIFY(setup_parts(app).body->height() > setup_parts(app).canvas->viewport()->height());
+    QCOMPARE(setup_parts(app).canvas->verticalScrollBar()->maximum(),
+             setup_parts(app).body->height() - setup_parts(app).canvas->viewport()->height());
     w.window.resize(1400, 900);
-    QTRY_COMPARE(app->body->width(), app->_tab1_canvas->viewport()->width());
-    QVERIFY(app->body->width() > 1300);
+    QTRY_COMPARE(setup_parts(app).body->width(), setup_parts(app).canvas->viewport()->width());
+    QVERIFY(setup_parts(app).body->width() > 1300);
     w.window.resize(820, 660);
-    QTRY_COMPARE(app->body->width(), app->_tab1_canvas->viewport()->width());
+    QTRY_COMPARE(setup_parts(app).body->width(), setup_parts(app).canvas->viewport()->width());
 }
 
 void TestTestTab::scroll_units_step_and_clamp()
 {
     Window w(QSize(980, 660));
-    MainApp *app = w.app;
+    MainWindow *app = w.app;
     type_count(app, QStringLiteral("20"));
-    app->_build_cards(app->ip_vars());
-    QScrollBar *bar = app->_tab1_canvas->verticalScrollBar();
+    app->test_setup().build_status_table(app->test_setup().ip_vars());
+    QScrollBar *bar = setup_parts(app).canvas->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
-    const int unit = app->_tab1_canvas->viewport()->height() / 10;
+    const int unit = setup_parts(app).canvas->viewport()->height() / 10;
     QCOMPARE(bar->value(), 0);
-    app->_scroll_tab1_units(1);
+    app->test_setup().scroll_units(1);
     QCOMPARE(bar->value(), unit);
-    app->_scroll_tab1_units(2);
+    app->test_setup().scroll_units(2);
     QCOMPARE(bar->value(), 3 * unit);
-    app->_scroll_tab1_units(-1);
+    app->test_setup().scroll_units(-1);
     QCOMPARE(bar->value(), 2 * unit);
-    app->_scroll_tab1_units(-50);
+    app->test_setup().scroll_units(-50);
     QCOMPARE(bar->value(), 0);
-    app->_scroll_tab1_units(1000);
+    app->test_setup().scroll_units(1000);
     QCOMPARE(bar->value(), bar->maximum());
-    app->_scroll_tab1_units(0);
+    app->test_setup().scroll_units(0);
     QCOMPARE(bar->value(), bar->maximum());
 
     // A page that fits does not move.
     type_count(app, QStringLiteral("1"));
-    app->_build_cards({});
+    app->test_setup().build_status_table({});
     w.window.resize(980, 1400);
     QTRY_COMPARE(bar->maximum(), 0);
-    app->_scroll_tab1_units(3);
+    app->test_setup().scroll_units(3);
     QCOMPARE(bar->value(), 0);
 }
 
 void TestTestTab::wheel_over_the_form_scrolls_the_page()
 {
     Window w(QSize(980, 660));
-    MainApp *app = w.app;
+    MainWindow *app = w.app;
     type_count(app, QStringLiteral("20"));
-    app->_build_cards(app->ip_vars());
-    QScrollBar *bar = app->_tab1_canvas->verticalScrollBar();
+    app->test_setup().build_status_table(app->test_setup().ip_vars());
+    QScrollBar *bar = setup_parts(app).canvas->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
-    const int unit = app->_tab1_canvas->viewport()->height() / 10;
+    const int unit = setup_parts(app).canvas->viewport()->height() / 10;
     auto wheel = [](QWidget *target, int delta) {
         const QPointF pos(4, 4);
         QWheelEvent ev(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -395,16 +403,16 @@ void TestTestTab::wheel_over_the_form_scrolls_the_page()
         QApplication::sendEvent(target, &ev);
     };
     // Over the count spin box the wheel moves the page, never the count.
-    wheel(app->_spin, -240);
+    wheel(setup_parts(app).count, -240);
     QCOMPARE(bar->value(), 2 * unit);
-    QCOMPARE(app->_spin->text(), QStringLiteral("20"));
-    QCOMPARE(app->ip_entries_w.size(), 20);
+    QCOMPARE(setup_parts(app).count->text(), QStringLiteral("20"));
+    QCOMPARE(setup_parts(app).ip_entries().size(), 20);
     // Over an address field and over a table row as well.
-    wheel(app->ip_entries_w.at(4), 120);
+    wheel(setup_parts(app).ip_entries().at(4), 120);
     QCOMPARE(bar->value(), unit);
-    wheel(app->status_view->viewport(), -119);
+    wheel(setup_parts(app).status_view()->viewport(), -119);
     QCOMPARE(bar->value(), unit);
-    wheel(app->result_label, -120 * 1000);
+    wheel(setup_parts(app).verdict, -120 * 1000);
     QCOMPARE(bar->value(), bar->maximum());
 }
 

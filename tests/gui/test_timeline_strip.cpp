@@ -20,6 +20,7 @@
 #include "gui/widgets/status_table_view.h"
 #include "gui/widgets/timeline_strip.h"
 #include "setup_fixture.h"
+#include "setup_parts.h"
 #include "status_table_cells.h"
 
 using namespace orvalis;
@@ -248,20 +249,21 @@ private slots:
     void table_rows_share_one_axis()
     {
         orvalis::test::Window w;
-        MainApp *app = w.app;
+        MainWindow *app = w.app;
         const QStringList ips{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
                               QStringLiteral("127.0.0.3")};
-        app->_build_cards(ips);
-        QVERIFY(app->run_timeline);
-        const double axis = app->run_timeline->axis_seconds();
+        app->test_setup().build_status_table(ips);
+        QVERIFY(app->test_setup().timeline());
+        const double axis = app->test_setup().timeline()->axis_seconds();
         // The same moment fails on the first two rows, another on the third.
-        app->_update_timeline(ips[0], axis / 2, false);
-        app->_update_timeline(ips[1], axis / 2, false);
-        app->_update_timeline(ips[2], axis / 4, false);
-        app->_update_timeline(QStringLiteral("10.9.9.9"), axis / 4, false); // not in the table
+        app->test_setup().add_to_timeline(ips[0], axis / 2, false);
+        app->test_setup().add_to_timeline(ips[1], axis / 2, false);
+        app->test_setup().add_to_timeline(ips[2], axis / 4, false);
+        app->test_setup().add_to_timeline(QStringLiteral("10.9.9.9"), axis / 4,
+                                          false); // not in the table
         // The marker further on, out of the way.
-        app->run_timeline->set_now(axis * 0.9);
-        StatusTableView *v = app->status_view;
+        app->test_setup().timeline()->set_now(axis * 0.9);
+        StatusTableView *v = setup_parts(app).status_view();
         v->show_timeline_now();
         QCoreApplication::processEvents();
 
@@ -284,15 +286,15 @@ private slots:
             shown << img.pixelColor(mid, y).name() << img.pixelColor(quarter, y).name();
         }
         QCOMPARE(shown, (QStringList{C_ERR, CARD_BG, C_ERR, CARD_BG, CARD_BG, C_ERR}));
-        QCOMPARE(app->run_timeline->counts(0, 0, RunTimeline::BUCKETS).probes, 1);
+        QCOMPARE(app->test_setup().timeline()->counts(0, 0, RunTimeline::BUCKETS).probes, 1);
 
         // The next table replaces the strips and their timeline.
-        const auto old = app->run_timeline;
-        app->_build_cards(ips, 600.0);
-        QVERIFY(app->run_timeline != old);
-        QCOMPARE(app->run_timeline->counts(0, 0, RunTimeline::BUCKETS).probes, 0);
-        QCOMPARE(app->run_timeline->axis_seconds(), 600.0);
-        QCOMPARE(v->table()->run_timeline(), app->run_timeline.get());
+        const auto old = app->test_setup().timeline();
+        app->test_setup().build_status_table(ips, 600.0);
+        QVERIFY(app->test_setup().timeline() != old);
+        QCOMPARE(app->test_setup().timeline()->counts(0, 0, RunTimeline::BUCKETS).probes, 0);
+        QCOMPARE(app->test_setup().timeline()->axis_seconds(), 600.0);
+        QCOMPARE(v->table()->run_timeline(), app->test_setup().timeline().get());
     }
 };
 

@@ -10,6 +10,7 @@
 #include "app_fixture.h"
 #include "fast_motion.h"
 #include "in_dir.h"
+#include "setup_parts.h"
 
 namespace orvalis {
 
@@ -20,7 +21,7 @@ struct FastRunWindow {
     FakeProbe probe;
     std::unique_ptr<AppFixture> f;
     std::unique_ptr<InDir> in;
-    MainApp *app = nullptr;
+    MainWindow *app = nullptr;
 
     FastRunWindow()
     {
@@ -35,7 +36,7 @@ struct FastRunWindow {
     ~FastRunWindow()
     {
         // Never leave workers behind the window.
-        if (app->session().testing.load() || !app->start_btn->isEnabled()) {
+        if (app->session().testing.load() || !setup_parts(app).start->isEnabled()) {
             app->stop_test();
             wait_for_end();
         }
@@ -46,7 +47,8 @@ struct FastRunWindow {
     bool wait_for_end(int timeout_ms = 20000)
     {
         return QTest::qWaitFor(
-            [&] { return app->start_btn->isEnabled() && !app->session().testing; }, timeout_ms);
+            [&] { return setup_parts(app).start->isEnabled() && !app->session().testing; },
+            timeout_ms);
     }
 };
 

@@ -59,8 +59,10 @@
 
 #include "core/common/palette.h"
 #include "fake_dialogs.h"
-#include "gui/main_app.h"
+#include "gui/main_window.h"
+#include "gui/status_panel.h"
 #include "gui/widgets/status_table_view.h"
+#include "setup_parts.h"
 
 using namespace orvalis;
 
@@ -74,7 +76,7 @@ void wait_ms(int ms)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-void fill_demo_log(MainApp &app)
+void fill_demo_log(MainWindow &app)
 {
     app.log(QStringLiteral(
                 "\u2550\u2550\u2550 Test avviato su 3 indirizzi, durata 5 min \u2550\u2550\u2550"),
@@ -229,8 +231,8 @@ int main(int argc, char *argv[])
         };
     }
 
-    QMainWindow window;
-    MainApp app(&window, seams);
+    MainWindow window(seams);
+    MainWindow &app = window;
     if (cli.isSet(QStringLiteral("size"))) {
         const QStringList wh = cli.value(QStringLiteral("size")).split(QLatin1Char('x'));
         if (wh.size() != 2 || wh[0].toInt() <= 0 || wh[1].toInt() <= 0) {
@@ -242,9 +244,9 @@ int main(int argc, char *argv[])
     window.show();
     wait_ms(200);
 
-    if (cli.isSet(QStringLiteral("ips")) && app._spin) {
-        app._spin->setValue(cli.value(QStringLiteral("ips")).toInt());
-        app._refresh_ip_fields();
+    if (cli.isSet(QStringLiteral("ips")) && setup_parts(app).count) {
+        setup_parts(app).count->setValue(cli.value(QStringLiteral("ips")).toInt());
+        app.test_setup().refresh_ip_fields();
     }
     if (cli.isSet(QStringLiteral("demo-log")))
         fill_demo_log(app);
@@ -252,12 +254,12 @@ int main(int argc, char *argv[])
     const int run_seconds = cli.value(QStringLiteral("run-seconds")).toInt();
     if (run_seconds > 0) {
         // Loopback addresses only, and the simulated probe above.
-        for (int i = 0; i < app.ip_entries_w.size(); ++i)
-            app.ip_entries_w[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
-        if (app.duration_entry)
-            app.duration_entry->setText(cli.value(QStringLiteral("duration")));
+        for (int i = 0; i < setup_parts(app).ip_entries().size(); ++i)
+            setup_parts(app).ip_entries()[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
+        if (setup_parts(app).duration)
+            setup_parts(app).duration->setText(cli.value(QStringLiteral("duration")));
         if (cli.isSet(QStringLiteral("report")))
-            app.logfile_entry->setText(cli.value(QStringLiteral("report")));
+            setup_parts(app).report_name->setText(cli.value(QStringLiteral("report")));
         // The report keeps the form's name and lands in the temporary folder
         // or the one asked for.
         QDir::setCurrent(cli.isSet(QStringLiteral("report-dir"))
@@ -267,19 +269,19 @@ int main(int argc, char *argv[])
         wait_ms(run_seconds * 1000);
     }
 
-    if (cli.isSet(QStringLiteral("pause")) && app.pause_btn->isEnabled())
+    if (cli.isSet(QStringLiteral("pause")) && setup_parts(app).pause->isEnabled())
         app.toggle_pause();
     if (cli.isSet(QStringLiteral("email-error")))
-        app._set_email_status(QStringLiteral("\u2716  Errore invio: ")
-                                  + cli.value(QStringLiteral("email-error")),
-                              C_ERR);
+        app.status_panel().show_email(QStringLiteral("\u2716  Errore invio: ")
+                                          + cli.value(QStringLiteral("email-error")),
+                                      C_ERR);
 
-    app.notebook->setCurrentIndex(cli.value(QStringLiteral("tab")).toInt());
+    tabs_of(app)->setCurrentIndex(cli.value(QStringLiteral("tab")).toInt());
     wait_ms(300);
     QPixmap picture = window.grab();
     if (cli.isSet(QStringLiteral("tooltip"))) {
         const QStringList rx = cli.value(QStringLiteral("tooltip")).split(QLatin1Char(','));
-        StatusTableView *table = app.status_view;
+        StatusTableView *table = setup_parts(app).status_view();
         const int row = rx.size() == 2 ? rx[0].toInt() : -1;
         if (!table || row < 0 || row >= table->table()->rowCount()) {
             std::fprintf(stderr, "orvalis_screenshot: --tooltip wants R,X of a row shown\n");

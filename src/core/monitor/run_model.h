@@ -79,8 +79,8 @@ struct RunSnapshot {
     IpData ip_data;
 };
 
-// The state of the current (or last) run. Owned by MainApp; written by the UI
-// thread except for the IpStats records, each written by its own worker.
+// The state of the current (or last) run. Owned by RunController; written by
+// the UI thread except for the IpStats records, each written by its own worker.
 struct RunSession {
     std::atomic<bool> testing{false};
     bool paused = false;

@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// The main window: title band, tabs, status panel and footer. It creates
+// the pages and the run controller and connects them: the test setup page
+// asks for a run, the controller runs it, and its states and results go to
+// the pages that show them. The pages are classes of their own
+// (test_setup_page.h, email_settings_page.h, activity_page.h,
+// status_panel.h); the logic they call lives in the core library.
+#include <QDateTime>
+#include <QList>
+#include <QMainWindow>
+#include <QSslCertificate>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/common/dialogs.h"
+#include "core/common/ui_channel.h"
+#include "core/log/log_tag.h"
+#include "core/monitor/run_controller.h"
+#include "core/monitor/run_looks.h"
+#include "core/monitor/worker.h"
+
+class QTabWidget;
+
+namespace orvalis {
+
+class ActivityPage;
+class EmailSettingsPage;
+class StatusPanel;
+class TestSetupPage;
+
+// Object names of the window's own parts.
+namespace main_window {
+inline const QString TABS = QStringLiteral("tabs");
+inline const QString HEADER = QStringLiteral("header_band");
+inline const QString FOOTER = QStringLiteral("footer");
+} // namespace main_window
+
+// The tabs' order in the notebook.
+inline constexpr int SETUP_TAB = 0;
+inline constexpr int EMAIL_TAB = 1;
+inline constexpr int ACTIVITY_TAB = 2;
+
+// What tests replace. Every member left empty gets the real thing.
+struct AppSeams {
+    std::shared_ptr<Dialogs> dialogs; // modal boxes
+    ProbeFn probe; // ping_host
+    std::optional<WorkerClock> clock; // worker clocks and sleep
+    std::function<QDateTime()> now; // wall clock of the UI thread
+    QString config_file; // settings file path
+    QList<QSslCertificate> smtp_trusted_cas; // trust these instead of the system store
+    std::optional<int> smtp_timeout_ms; // SMTP connect/read/write limit
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(AppSeams seams = {}, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The pages.
+    TestSetupPage &test_setup() { return *setup_; }
+    const TestSetupPage &test_setup() const { return *setup_; }
+    EmailSettingsPage &email() { return *email_; }
+    ActivityPage &activity() { return *activity_; }
+    const ActivityPage &activity() const { return *activity_; }
+    StatusPanel &status_panel() { return *status_panel_; }
+
+    // The run buttons' work, as the buttons and their keys do it.
+    void start_test(); // the form and the e-mail checked, then the run
+    void toggle_pause();
+    void stop_test();
+    // Sends the result e-mail of the finished run with the report at
+    // `report_path`, when the e-mail box is ticked.
+    void closing_email_step(const QString &report_path);
+
+    // A line in the activity log (ActivityPage::append).
+    void log(const QString &message, LogTag tag = LogTag::info);
+    // Wheel events over the window scroll the first tab's page while it is
+    // in front.
+    bool wheel_rule_armed() const { return wheel_bound_; }
+
+    // The run, its records and the report it could not write.
+    RunController &controller() { return *controller_; }
+    RunSession &session() { return controller_->session(); }
+    const RunSession &session() const { return controller_->session(); }
+    const UnsavedReport &unsaved_report() const { return controller_->unsaved_report(); }
+
+    // Queues `f` on the UI thread (first in, first out); safe from any thread.
+    // Dropped once the window is gone.
+    void post(std::function<void()> f);
+    // The window's one channel to the UI thread, for threads that may
+    // outlive it.
+    std::shared_ptr<UiChannel> channel() const { return channel_; }
+    QDateTime now() const;
+    Dialogs &dialogs() { return *dialogs_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build();
+    void connect_pages();
+    void connect_run();
+    void start_run(RunPlan plan);
+    void show_run_state(RunState state);
+    void show_run_end(const RunEnd &end);
+    void show_activity_caption(ActivityMark mark);
+    void save_report_as();
+    void tab_changed(int index);
+    void bind_wheel();
+    void unbind_wheel();
+
+    AppSeams seams_;
+    std::shared_ptr<UiChannel> channel_;
+    std::shared_ptr<Dialogs> dialogs_;
+    RunController *controller_ = nullptr;
+    QTabWidget *tabs_ = nullptr;
+    TestSetupPage *setup_ = nullptr;
+    EmailSettingsPage *email_ = nullptr;
+    ActivityPage *activity_ = nullptr;
+    StatusPanel *status_panel_ = nullptr;
+    bool wheel_bound_ = false;
+};
+
+} // namespace orvalis

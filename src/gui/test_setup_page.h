@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// The test configuration tab: a vertically scrolling page with the address
+// count, the address grid, the run parameters, the run buttons, the live
+// status table and the verdict. It checks the form and asks for a run with
+// start_requested; the window hands the run's states and results back to
+// it, and it shows them.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include "core/common/dialogs.h"
+#include "core/monitor/run_controller.h"
+#include "core/monitor/run_looks.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QSpinBox;
+class QTimer;
+
+namespace orvalis {
+
+class RunTimeline;
+class StatusTableModel;
+class StatusTableView;
+
+// Object names of the page's widgets, for whoever has to find one. The
+// address entries are "ip_entry_1" to "ip_entry_20" (see ip_entry_name).
+namespace setup_page {
+inline const QString CANVAS = QStringLiteral("setup_canvas"); // the scroll area
+inline const QString BODY = QStringLiteral("body"); // the page inside it
+inline const QString COUNT = QStringLiteral("ip_count");
+inline const QString REFRESH_BUTTON = QStringLiteral("refresh_fields");
+inline const QString IP_GROUP = QStringLiteral("ip_group");
+inline const QString REPORT_NAME = QStringLiteral("report_name");
+inline const QString DURATION = QStringLiteral("duration");
+inline const QString START_BUTTON = QStringLiteral("start");
+inline const QString PAUSE_BUTTON = QStringLiteral("pause");
+inline const QString STOP_BUTTON = QStringLiteral("stop");
+inline const QString PREVIEW_GROUP = QStringLiteral("preview");
+inline const QString PLACEHOLDER = QStringLiteral("preview_placeholder");
+inline const QString STATUS_TABLE = QStringLiteral("status_table");
+inline const QString VERDICT = QStringLiteral("verdict");
+} // namespace setup_page
+
+// The object name of the entry of address number `n` (from 1).
+QString ip_entry_name(int n);
+
+class TestSetupPage : public QWidget {
+    Q_OBJECT
+public:
+    // `run` is read for the run's clock (where the timeline's marker is).
+    TestSetupPage(std::shared_ptr<Dialogs> dialogs, const RunController &run,
+                  QWidget *parent = nullptr);
+    ~TestSetupPage() override;
+
+    // The run buttons' keys (F5, F6, F7), working anywhere in `window`.
+    void add_run_keys(QWidget *window);
+
+    // Form values, as typed.
+    int ip_count_var() const;
+    QStringList ip_vars() const;
+    QString logfile_var() const;
+    QString duration_var() const;
+    // The form checked: a plan without e-mail, or nothing after an error
+    // box naming what is wrong.
+    std::optional<RunPlan> checked_plan();
+
+    // Lays out as many address entries as the count says. Entries up to the
+    // new count keep their texts; nothing changes while the form is locked.
+    void refresh_ip_fields();
+    // Fits the page to its content now, not on the next turn of the event
+    // loop, and the scroll range with it.
+    void sync_scroll();
+    // Scrolls the page by whole units (a tenth of the visible height);
+    // positive is down. Never past either end.
+    void scroll_units(int units);
+
+    // A run has started: the form locks, pause and stop come on, the
+    // verdict clears and the status table is built for `addresses`.
+    void show_run_started(const QStringList &addresses, double duration_sec);
+    // The pause button's caption follows the run's state.
+    void show_run_state(RunState state);
+    // One probe on its address's row and timeline strip.
+    void show_probe(const ProbeResult &r);
+    // A pause as the timeline counts it.
+    void add_pause(const TimelinePause &pause);
+    // The run is over: final rows, the timeline closed, the verdict shown
+    // and the form unlocked.
+    void show_run_end(const RunEnd &end);
+
+    // Builds the status table afresh, with a new timeline for a run of
+    // `duration_sec` seconds (none given: not drawn to scale).
+    void build_status_table(const QStringList &addresses,
+                            double duration_sec = std::numeric_limits<double>::infinity());
+    // The rows' model (null before the first table is built) and the
+    // current (or last) run's timeline.
+    StatusTableModel *status_model() const { return status_model_; }
+    std::shared_ptr<RunTimeline> timeline() const { return timeline_; }
+    // One probe of `ip`, sent at `sent_at` seconds of active time, on its
+    // row's timeline strip.
+    void add_to_timeline(const QString &ip, double sent_at, bool ok);
+
+Q_SIGNALS:
+    // The form passed its checks; the window adds the e-mail and starts.
+    void start_requested(const orvalis::RunPlan &plan);
+    void pause_requested();
+    void stop_requested();
+
+private:
+    void build();
+    QGroupBox *group(const QString &title);
+    void build_count();
+    void build_params();
+    void build_buttons();
+    void build_preview();
+    void build_verdict();
+    void start_clicked();
+    void set_form_locked(bool locked);
+    void show_pause_look(const ButtonLook &look);
+    void tick_timeline();
+    void finish_timeline(const TimePoint &end);
+
+    std::shared_ptr<Dialogs> dialogs_;
+    const RunController &run_;
+    bool locked_ = false;
+
+    QScrollArea *canvas_ = nullptr;
+    QWidget *body_ = nullptr;
+    QSpinBox *count_ = nullptr;
+    QPushButton *refresh_btn_ = nullptr;
+    QGroupBox *ip_group_ = nullptr;
+    QList<QLineEdit *> ip_entries_;
+    QLineEdit *report_name_ = nullptr;
+    QLineEdit *duration_ = nullptr;
+    QPushButton *start_btn_ = nullptr;
+    QPushButton *pause_btn_ = nullptr;
+    QPushButton *stop_btn_ = nullptr;
+    QGroupBox *preview_ = nullptr;
+    QLabel *verdict_ = nullptr;
+    StatusTableModel *status_model_ = nullptr;
+    StatusTableView *status_view_ = nullptr;
+    // The timeline the rows' strips draw; its marker moves on the timer's
+    // ticks while the run goes on.
+    std::shared_ptr<RunTimeline> timeline_;
+    QTimer *timeline_timer_ = nullptr;
+};
+
+} // namespace orvalis

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// The test setup page's widgets and the window's own parts, found by their
+// object names: for tests and tools that look at what the window shows.
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include "gui/main_window.h"
+#include "gui/test_setup_page.h"
+#include "gui/widgets/status_table_view.h"
+#include "named_widget.h"
+
+namespace orvalis {
+
+struct SetupParts {
+    template <class W> static W *find(const QWidget &page, const QString &name)
+    {
+        return named_widget<W>(page, name);
+    }
+
+    explicit SetupParts(const QWidget &setup_page)
+        : page(&setup_page), canvas(find<QScrollArea>(setup_page, setup_page::CANVAS)),
+          body(find<QWidget>(setup_page, setup_page::BODY)),
+          count(find<QSpinBox>(setup_page, setup_page::COUNT)),
+          refresh(find<QPushButton>(setup_page, setup_page::REFRESH_BUTTON)),
+          ip_group(find<QGroupBox>(setup_page, setup_page::IP_GROUP)),
+          report_name(find<QLineEdit>(setup_page, setup_page::REPORT_NAME)),
+          duration(find<QLineEdit>(setup_page, setup_page::DURATION)),
+          start(find<QPushButton>(setup_page, setup_page::START_BUTTON)),
+          pause(find<QPushButton>(setup_page, setup_page::PAUSE_BUTTON)),
+          stop(find<QPushButton>(setup_page, setup_page::STOP_BUTTON)),
+          preview(find<QGroupBox>(setup_page, setup_page::PREVIEW_GROUP)),
+          verdict(find<QLabel>(setup_page, setup_page::VERDICT))
+    {
+    }
+
+    // The address entries shown now, first to last.
+    QList<QLineEdit *> ip_entries() const
+    {
+        QList<QLineEdit *> out;
+        for (int n = 1;; ++n) {
+            auto *e = page->findChild<QLineEdit *>(ip_entry_name(n));
+            if (!e)
+                return out;
+            out.append(e);
+        }
+    }
+    // The live status table; null before the first run.
+    StatusTableView *status_view() const
+    {
+        return page->findChild<StatusTableView *>(setup_page::STATUS_TABLE);
+    }
+
+    const QWidget *page;
+    QScrollArea *canvas;
+    QWidget *body;
+    QSpinBox *count;
+    QPushButton *refresh;
+    QGroupBox *ip_group;
+    QLineEdit *report_name;
+    QLineEdit *duration;
+    QPushButton *start;
+    QPushButton *pause;
+    QPushButton *stop;
+    QGroupBox *preview;
+    QLabel *verdict;
+};
+
+inline SetupParts setup_parts(const MainWindow &w) { return SetupParts(w.test_setup()); }
+inline SetupParts setup_parts(const MainWindow *w) { return SetupParts(w->test_setup()); }
+
+// The window's notebook, title band and footer.
+inline QTabWidget *tabs_of(const MainWindow *w)
+{
+    return w->findChild<QTabWidget *>(main_window::TABS);
+}
+inline QTabWidget *tabs_of(const MainWindow &w) { return tabs_of(&w); }
+inline QWidget *window_part(const MainWindow *w, const QString &name)
+{
+    return w->findChild<QWidget *>(name);
+}
+
+} // namespace orvalis
