@@ -159,7 +159,13 @@ TestSetupPage::TestSetupPage(std::shared_ptr<Dialogs> dialogs, const RunControll
     build();
 }
 
-TestSetupPage::~TestSetupPage() = default;
+TestSetupPage::~TestSetupPage()
+{
+    // A page that is its own window is hidden by QWidget's destructor, after
+    // this one: the count loses the focus then, and its end of edit must
+    // not reach a page whose members are gone.
+    disconnect(count_, nullptr, this, nullptr);
+}
 
 void TestSetupPage::build()
 {

@@ -1,22 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The app fixture, shown at a given size, with its first tab's page laid out.
+// The test setup page alone, with fake dialogs and an idle run controller
+// on a settable clock, shown at a given size (980 × 722 is its size in the
+// main window's default 980 × 900) and laid out.
+#include <QDate>
+#include <QDateTime>
 #include <QTest>
+#include <QTime>
 
-#include "app_fixture.h"
+#include <memory>
+
+#include "core/monitor/run_controller.h"
+#include "fake_dialogs.h"
 #include "gui/test_setup_page.h"
+#include "setup_parts.h"
 
 namespace orvalis::test {
 
-struct Window : AppFixture {
-    explicit Window(QSize size = {980, 900})
+struct Page {
+    std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
+    // What the run's now() returns; tests move it as they like.
+    QDateTime clock{QDate(2025, 3, 5), QTime(14, 7, 9)};
+    RunController run{RunSeams{{}, {}, [this] { return clock; }}};
+    TestSetupPage page{dialogs, run};
+    TestSetupPage *app = &page;
+
+    explicit Page(QSize size = {980, 722})
     {
-        window.resize(size);
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            qWarning("window not exposed");
-        app->test_setup().sync_scroll();
+        page.resize(size);
+        page.show();
+        if (!QTest::qWaitForWindowExposed(&page))
+            qWarning("page not exposed");
+        page.sync_scroll();
     }
 };
 

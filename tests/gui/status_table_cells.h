@@ -11,30 +11,29 @@
 
 #include "core/monitor/status_table_model.h"
 #include "gui/main_window.h"
+#include "gui/test_setup_page.h"
 #include "gui/widgets/status_table_view.h"
 
 namespace orvalis::test {
 
-inline int table_row(const MainWindow &app, const QString &ip)
+inline int table_row(const TestSetupPage &app, const QString &ip)
 {
-    return app.test_setup().status_model() ? app.test_setup().status_model()->row_of(ip) : -1;
+    return app.status_model() ? app.status_model()->row_of(ip) : -1;
 }
 
 // The text of `column` in the row of `ip`; empty when there is no such row.
-inline QString cell_text(const MainWindow &app, const QString &ip, int column,
+inline QString cell_text(const TestSetupPage &app, const QString &ip, int column,
                          int role = Qt::DisplayRole)
 {
     const int row = table_row(app, ip);
     if (row < 0)
         return {};
-    return app.test_setup()
-        .status_model()
-        ->data(app.test_setup().status_model()->index(row, column), role)
-        .toString();
+    return app.status_model()->data(app.status_model()->index(row, column), role).toString();
 }
 
 // The texts of the row's cells, address to time left.
-inline QStringList row_texts(const MainWindow &app, const QString &ip, int role = Qt::DisplayRole)
+inline QStringList row_texts(const TestSetupPage &app, const QString &ip,
+                             int role = Qt::DisplayRole)
 {
     QStringList out;
     for (int c = 0; c < StatusTableModel::timeline; ++c)
@@ -56,13 +55,28 @@ public:
 };
 
 // The addresses of the table, top to bottom.
-inline QStringList table_addresses(const MainWindow &app)
+inline QStringList table_addresses(const TestSetupPage &app)
 {
     QStringList out;
-    for (int r = 0;
-         app.test_setup().status_model() && r < app.test_setup().status_model()->rowCount(); ++r)
-        out << app.test_setup().status_model()->address_at(r);
+    for (int r = 0; app.status_model() && r < app.status_model()->rowCount(); ++r)
+        out << app.status_model()->address_at(r);
     return out;
 }
+
+// The same, for the table of a whole window.
+inline int table_row(const MainWindow &w, const QString &ip)
+{
+    return table_row(w.test_setup(), ip);
+}
+inline QString cell_text(const MainWindow &w, const QString &ip, int column,
+                         int role = Qt::DisplayRole)
+{
+    return cell_text(w.test_setup(), ip, column, role);
+}
+inline QStringList row_texts(const MainWindow &w, const QString &ip, int role = Qt::DisplayRole)
+{
+    return row_texts(w.test_setup(), ip, role);
+}
+inline QStringList table_addresses(const MainWindow &w) { return table_addresses(w.test_setup()); }
 
 } // namespace orvalis::test

@@ -253,6 +253,27 @@ private slots:
         QCOMPARE(bar->value(), before + units * unit);
     }
 
+    void wheel_over_the_form_scrolls_the_page()
+    {
+        AppFixture f;
+        QVERIFY(show_tall_first_tab(f));
+        const SetupParts parts = setup_parts(f.app);
+        QScrollBar *bar = parts.canvas->verticalScrollBar();
+        const int unit = parts.canvas->viewport()->height() / 10;
+        // Over the count spin box the wheel moves the page, never the count.
+        QVERIFY(send_wheel(parts.count, -240));
+        QCOMPARE(bar->value(), 2 * unit);
+        QCOMPARE(parts.count->text(), QStringLiteral("20"));
+        QCOMPARE(parts.ip_entries().size(), 20);
+        // Over an address field and over a table row as well.
+        QVERIFY(send_wheel(parts.ip_entries().at(4), 120));
+        QCOMPARE(bar->value(), unit);
+        QVERIFY(send_wheel(parts.status_view()->viewport(), -119));
+        QCOMPARE(bar->value(), unit);
+        QVERIFY(send_wheel(parts.verdict, -120 * 1000));
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
     void wheel_over_the_log_scrolls_the_log_only_while_its_tab_is_shown()
     {
         AppFixture f;

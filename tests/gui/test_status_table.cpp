@@ -37,7 +37,7 @@ QStringList addresses(int n)
     return out;
 }
 
-QImage shown(const MainWindow &app)
+QImage shown(const TestSetupPage &app)
 {
     QCoreApplication::processEvents();
     return setup_parts(app).status_view()->viewport()->grab().toImage();
@@ -45,17 +45,16 @@ QImage shown(const MainWindow &app)
 
 // The colour of the row's own padding and of each text cell next to its
 // text (its right end), as the row is on screen.
-QStringList shown_backgrounds(const MainWindow &app, const QString &ip)
+QStringList shown_backgrounds(const TestSetupPage &app, const QString &ip)
 {
     const QImage img = shown(app);
     const StatusTableView *v = setup_parts(app).status_view();
     const int row = table_row(app, ip);
-    const QRect first = v->visualRect(app.test_setup().status_model()->index(row, 0));
+    const QRect first = v->visualRect(app.status_model()->index(row, 0));
     const int y = first.center().y();
     QStringList out{img.pixelColor(1, first.top() + 2).name()};
     for (int c = 0; c < M::timeline; ++c)
-        out << img.pixelColor(
-                      v->visualRect(app.test_setup().status_model()->index(row, c)).right() - 2, y)
+        out << img.pixelColor(v->visualRect(app.status_model()->index(row, c)).right() - 2, y)
                    .name();
     return out;
 }
@@ -67,20 +66,18 @@ int distance(const QColor &a, const QColor &b)
 
 // The colour the cell's text is drawn in, of the table's text colours: the
 // one nearest to the pixel that stands out most from the row's background.
-QString ink_of(const MainWindow &app, const QString &ip, int column)
+QString ink_of(const TestSetupPage &app, const QString &ip, int column)
 {
     const QImage img = shown(app);
     const int row = table_row(app, ip);
     // Within the row's background, without the gaps above and below.
     const QRect cell = setup_parts(app)
                            .status_view()
-                           ->visualRect(app.test_setup().status_model()->index(row, column))
+                           ->visualRect(app.status_model()->index(row, column))
                            .adjusted(0, 1, 0, -1);
-    const QColor bg(
-        app.test_setup()
-            .status_model()
-            ->data(app.test_setup().status_model()->index(row, column), M::RowBackgroundRole)
-            .toString());
+    const QColor bg(app.status_model()
+                        ->data(app.status_model()->index(row, column), M::RowBackgroundRole)
+                        .toString());
     QColor most = bg;
     for (int y = cell.top(); y <= cell.bottom(); ++y)
         for (int x = cell.left(); x <= cell.right(); ++x)
@@ -117,11 +114,11 @@ private slots:
 
 void TestStatusTable::three_addresses_build_header_and_rows()
 {
-    Window w;
-    MainWindow *app = w.app;
+    Page w;
+    TestSetupPage *app = w.app;
     const QStringList ips{QStringLiteral("127.0.0.1"), QStringLiteral("localhost"),
                           QStringLiteral("::1")};
-    app->test_setup().build_status_table(ips);
+    app->build_status_table(ips);
 
     QVERIFY(!setup_parts(app).preview->findChild<QLabel *>(QStringLiteral("cards_placeholder")));
     StatusTableView *v = setup_parts(app).status_view();
@@ -150,15 +147,14 @@ void TestStatusTable::three_addresses_build_header_and_rows()
                  (QStringList{ip, QStringLiteral("Attesa…"), QStringLiteral("0"),
                               QStringLiteral("0"), QStringLiteral("--"), QStringLiteral("--:--")}));
         QCOMPARE(shown_backgrounds(*app, ip), QStringList(7, CARD_BG));
-        const int y =
-            v->visualRect(app->test_setup().status_model()->index(table_row(*app, ip), 0)).y();
+        const int y = v->visualRect(app->status_model()->index(table_row(*app, ip), 0)).y();
         QVERIFY(y > last_y); // top to bottom
         last_y = y;
     }
     // Header captions line up with the cells below them: the header's
     // sections are the view's columns.
     for (int c = 0; c < M::column_count; ++c) {
-        const QRect cell = v->visualRect(app->test_setup().status_model()->index(0, c));
+        const QRect cell = v->visualRect(app->status_model()->index(0, c));
         QCOMPARE(header->sectionViewportPosition(c), cell.x());
         QCOMPARE(header->sectionSize(c), cell.width());
     }
@@ -191,12 +187,12 @@ void TestStatusTable::three_addresses_build_header_and_rows()
 
 void TestStatusTable::rows_are_drawn_as_bands_with_gaps()
 {
-    Window w;
-    MainWindow *app = w.app;
-    app->test_setup().build_status_table(addresses(2));
-    app->test_setup().status_model()->set_row(
-        QStringLiteral("127.0.0.2"), look(QStringLiteral("DOWN"), C_ERR, 1, 1,
-                                          QStringLiteral("10:00:00"), QStringLiteral("04:59")));
+    Page w;
+    TestSetupPage *app = w.app;
+    app->build_status_table(addresses(2));
+    app->status_model()->set_row(QStringLiteral("127.0.0.2"),
+                                 look(QStringLiteral("DOWN"), C_ERR, 1, 1,
+                                      QStringLiteral("10:00:00"), QStringLiteral("04:59")));
     const QImage img = shown(*app);
     const StatusTableView *v = setup_parts(app).status_view();
     // Each row: one pixel of the page above and below, its background
@@ -221,17 +217,17 @@ void TestStatusTable::rows_are_drawn_as_bands_with_gaps()
 
 void TestStatusTable::row_colour_follows_status_colour()
 {
-    Window w;
-    MainWindow *app = w.app;
-    app->test_setup().build_status_table(addresses(3));
+    Page w;
+    TestSetupPage *app = w.app;
+    app->build_status_table(addresses(3));
     for (const QString &color : {C_OK, C_ERR, C_WARN, C_INFO}) {
         // From a coloured row too, so that the way back to neutral is covered.
-        app->test_setup().status_model()->set_row(
-            QStringLiteral("127.0.0.2"), look(QStringLiteral("DOWN"), C_ERR, 1, 1,
-                                              QStringLiteral("10:00:00"), QStringLiteral("04:59")));
-        app->test_setup().status_model()->set_row(
-            QStringLiteral("127.0.0.2"), look(QStringLiteral("X"), color, 2, 1,
-                                              QStringLiteral("10:00:01"), QStringLiteral("04:58")));
+        app->status_model()->set_row(QStringLiteral("127.0.0.2"),
+                                     look(QStringLiteral("DOWN"), C_ERR, 1, 1,
+                                          QStringLiteral("10:00:00"), QStringLiteral("04:59")));
+        app->status_model()->set_row(QStringLiteral("127.0.0.2"),
+                                     look(QStringLiteral("X"), color, 2, 1,
+                                          QStringLiteral("10:00:01"), QStringLiteral("04:58")));
         QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.2")),
                  QStringList(7, card_background(color)));
         // The strip's cell too, where no result stands.
@@ -246,13 +242,12 @@ void TestStatusTable::row_colour_follows_status_colour()
 
 void TestStatusTable::update_shows_counts_and_texts()
 {
-    Window w;
-    MainWindow *app = w.app;
-    app->test_setup().build_status_table(addresses(2));
+    Page w;
+    TestSetupPage *app = w.app;
+    app->build_status_table(addresses(2));
     const QString ip = QStringLiteral("127.0.0.1");
-    app->test_setup().status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 120, 3,
-                                                       QStringLiteral("12:34:56"),
-                                                       QStringLiteral("02:15")));
+    app->status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 120, 3,
+                                          QStringLiteral("12:34:56"), QStringLiteral("02:15")));
     QCOMPARE(
         row_texts(*app, ip),
         (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("OK"), QStringLiteral("120"),
@@ -268,26 +263,25 @@ void TestStatusTable::update_shows_counts_and_texts()
     QCOMPARE(row_texts(*app, ip, M::BoldRole),
              (QStringList{"false", "true", "false", "false", "false", "false"}));
     // Large counts are written without separators.
-    app->test_setup().status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 1234567, 0,
-                                                       QStringLiteral("12:34:57"),
-                                                       QStringLiteral("FINE")));
+    app->status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 1234567, 0,
+                                          QStringLiteral("12:34:57"), QStringLiteral("FINE")));
     QCOMPARE(cell_text(*app, ip, M::total), QStringLiteral("1234567"));
     QCOMPARE(cell_text(*app, ip, M::remaining), QStringLiteral("FINE"));
 }
 
 void TestStatusTable::unknown_address_changes_nothing()
 {
-    Window w;
-    MainWindow *app = w.app;
-    app->test_setup().build_status_table(addresses(3));
+    Page w;
+    TestSetupPage *app = w.app;
+    app->build_status_table(addresses(3));
     QMap<QString, QStringList> before;
     for (const QString &ip : addresses(3))
         before[ip] = row_texts(*app, ip) + shown_backgrounds(*app, ip);
-    QSignalSpy changed(app->test_setup().status_model(), &QAbstractItemModel::dataChanged);
-    app->test_setup().status_model()->set_row(
-        QStringLiteral("10.9.9.9"), look(QStringLiteral("DOWN"), C_ERR, 5, 5,
-                                         QStringLiteral("10:00:00"), QStringLiteral("00:01")));
-    app->test_setup().add_to_timeline(QStringLiteral("10.9.9.9"), 1, false);
+    QSignalSpy changed(app->status_model(), &QAbstractItemModel::dataChanged);
+    app->status_model()->set_row(QStringLiteral("10.9.9.9"),
+                                 look(QStringLiteral("DOWN"), C_ERR, 5, 5,
+                                      QStringLiteral("10:00:00"), QStringLiteral("00:01")));
+    app->add_to_timeline(QStringLiteral("10.9.9.9"), 1, false);
     QCOMPARE(changed.size(), 0);
     QCOMPARE(table_addresses(*app), addresses(3));
     for (const QString &ip : addresses(3))
@@ -296,55 +290,51 @@ void TestStatusTable::unknown_address_changes_nothing()
 
 void TestStatusTable::updates_repaint_only_what_changed()
 {
-    Window w;
-    MainWindow *app = w.app;
-    app->test_setup().build_status_table(addresses(3));
+    Page w;
+    TestSetupPage *app = w.app;
+    app->build_status_table(addresses(3));
     const QString ip = QStringLiteral("127.0.0.2");
     const auto cells = [&](int first, int last) {
         const int row = table_row(*app, ip);
         return setup_parts(app)
             .status_view()
-            ->visualRect(app->test_setup().status_model()->index(row, first))
-            .united(setup_parts(app).status_view()->visualRect(
-                app->test_setup().status_model()->index(row, last)));
+            ->visualRect(app->status_model()->index(row, first))
+            .united(
+                setup_parts(app).status_view()->visualRect(app->status_model()->index(row, last)));
     };
-    app->test_setup().status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 1, 0,
-                                                       QStringLiteral("10:00:00"),
-                                                       QStringLiteral("04:59")));
+    app->status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 1, 0,
+                                          QStringLiteral("10:00:00"), QStringLiteral("04:59")));
     QTest::qWait(20); // the first paint of the table and its update
     orvalis::test::PaintSpy spy(setup_parts(app).status_view()->viewport());
     // A repeat paints nothing.
-    app->test_setup().status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 1, 0,
-                                                       QStringLiteral("10:00:00"),
-                                                       QStringLiteral("04:59")));
+    app->status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 1, 0,
+                                          QStringLiteral("10:00:00"), QStringLiteral("04:59")));
     QCoreApplication::processEvents();
     QVERIFY(spy.painted.isEmpty());
     // The next probe: its counter and times, not the strip nor the address.
-    app->test_setup().status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 2, 0,
-                                                       QStringLiteral("10:00:01"),
-                                                       QStringLiteral("04:58")));
+    app->status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 2, 0,
+                                          QStringLiteral("10:00:01"), QStringLiteral("04:58")));
     QCoreApplication::processEvents();
     QVERIFY(!spy.painted.isEmpty());
     QVERIFY(cells(M::total, M::remaining).contains(spy.painted.boundingRect()));
     // A new colour: the whole row, and only it.
     spy.painted = {};
-    app->test_setup().status_model()->set_row(ip, look(QStringLiteral("DOWN"), C_ERR, 3, 1,
-                                                       QStringLiteral("10:00:02"),
-                                                       QStringLiteral("04:57")));
+    app->status_model()->set_row(ip, look(QStringLiteral("DOWN"), C_ERR, 3, 1,
+                                          QStringLiteral("10:00:02"), QStringLiteral("04:57")));
     QCoreApplication::processEvents();
     QCOMPARE(spy.painted.boundingRect(), cells(M::address, M::timeline));
 }
 
 void TestStatusTable::second_build_replaces_the_first()
 {
-    Window w;
-    MainWindow *app = w.app;
-    app->test_setup().build_status_table(addresses(4));
+    Page w;
+    TestSetupPage *app = w.app;
+    app->build_status_table(addresses(4));
     const int rows_of_four = setup_parts(app).status_view()->height();
-    app->test_setup().status_model()->set_row(
-        QStringLiteral("127.0.0.1"), look(QStringLiteral("OK"), C_OK, 1, 0,
-                                          QStringLiteral("10:00:00"), QStringLiteral("00:01")));
-    app->test_setup().build_status_table({QStringLiteral("127.0.0.9")});
+    app->status_model()->set_row(QStringLiteral("127.0.0.1"),
+                                 look(QStringLiteral("OK"), C_OK, 1, 0, QStringLiteral("10:00:00"),
+                                      QStringLiteral("00:01")));
+    app->build_status_table({QStringLiteral("127.0.0.9")});
     QCOMPARE(table_addresses(*app), QStringList{QStringLiteral("127.0.0.9")});
     // The table alone: nothing else is left in the group, and it is as tall
     // as its one row.
@@ -353,9 +343,9 @@ void TestStatusTable::second_build_replaces_the_first()
         (QList<QWidget *>{setup_parts(app).status_view()}));
     QCOMPARE(setup_parts(app).status_view()->height(),
              rows_of_four - 3 * setup_parts(app).status_view()->rowHeight(0));
-    app->test_setup().status_model()->set_row(
-        QStringLiteral("127.0.0.1"), look(QStringLiteral("OK"), C_OK, 1, 0,
-                                          QStringLiteral("10:00:00"), QStringLiteral("00:01")));
+    app->status_model()->set_row(QStringLiteral("127.0.0.1"),
+                                 look(QStringLiteral("OK"), C_OK, 1, 0, QStringLiteral("10:00:00"),
+                                      QStringLiteral("00:01")));
     QCOMPARE(table_addresses(*app).size(), 1);
     QCOMPARE(cell_text(*app, QStringLiteral("127.0.0.9"), M::status), QStringLiteral("Attesa…"));
     QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.9")), QStringList(7, CARD_BG));
@@ -363,13 +353,12 @@ void TestStatusTable::second_build_replaces_the_first()
 
 void TestStatusTable::screen_readers_get_a_table()
 {
-    Window w;
-    MainWindow *app = w.app;
+    Page w;
+    TestSetupPage *app = w.app;
     const QStringList ips{QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
-    app->test_setup().build_status_table(ips, 600.0);
-    app->test_setup().status_model()->set_row(ips[1], look(QStringLiteral("DOWN"), C_ERR, 4, 2,
-                                                           QStringLiteral("10:00:03"),
-                                                           QStringLiteral("09:56")));
+    app->build_status_table(ips, 600.0);
+    app->status_model()->set_row(ips[1], look(QStringLiteral("DOWN"), C_ERR, 4, 2,
+                                              QStringLiteral("10:00:03"), QStringLiteral("09:56")));
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(
         setup_parts(app).status_view());
     QVERIFY(table);
@@ -403,13 +392,13 @@ void TestStatusTable::screen_readers_get_a_table()
 
 void TestStatusTable::scroll_range_reaches_the_verdict()
 {
-    Window w(QSize(980, 660));
-    MainWindow *app = w.app;
+    Page w(QSize(980, 482));
+    TestSetupPage *app = w.app;
     setup_parts(app).count->findChild<QLineEdit *>()->setText(QStringLiteral("20"));
-    app->test_setup().refresh_ip_fields();
-    app->test_setup().build_status_table(addresses(20));
+    app->refresh_ip_fields();
+    app->build_status_table(addresses(20));
     setup_parts(app).verdict->setText(QStringLiteral("Connessione OK"));
-    app->test_setup().sync_scroll();
+    app->sync_scroll();
 
     QScrollBar *bar = setup_parts(app).canvas->verticalScrollBar();
     const int viewport_h = setup_parts(app).canvas->viewport()->height();

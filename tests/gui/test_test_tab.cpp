@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The test configuration tab: address count and grid, run buttons, the
+// The test setup page alone: address count and grid, run buttons, the
 // scrolling page.
 #include <QApplication>
 #include <QGridLayout>
@@ -12,7 +12,8 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
-#include <QWheelEvent>
+
+#include <memory>
 
 #include "core/common/palette.h"
 #include "core/setup/ip_fields.h"
@@ -21,12 +22,12 @@
 #include "setup_parts.h"
 
 using namespace orvalis;
-using orvalis::test::Window;
+using orvalis::test::Page;
 
 namespace {
 
 // Replaces the spin box's text as a user would and presses Return.
-void type_count(MainWindow *app, const QString &text)
+void type_count(TestSetupPage *app, const QString &text)
 {
     setup_parts(app).count->findChild<QLineEdit *>()->selectAll();
     QTest::keyClick(setup_parts(app).count, Qt::Key_Backspace);
@@ -36,7 +37,7 @@ void type_count(MainWindow *app, const QString &text)
 }
 
 // Row and column of every address cell, in grid order.
-QList<QPoint> grid_places(MainWindow *app)
+QList<QPoint> grid_places(TestSetupPage *app)
 {
     auto *g = qobject_cast<QGridLayout *>(setup_parts(app).ip_group->layout());
     QList<QPoint> out;
@@ -64,23 +65,23 @@ private slots:
     void refresh_button_keeps_texts();
     void arrows_and_focus_loss_refresh();
     void nothing_rebuilds_while_testing();
+    void closing_with_an_edit_of_the_count_open();
     void run_buttons_look_and_state();
     void inputs_have_accessible_names();
     void sections_in_order();
     void page_follows_viewport_width();
     void scroll_units_step_and_clamp();
-    void wheel_over_the_form_scrolls_the_page();
 };
 
 void TestTestTab::starts_with_one_field_and_the_defaults()
 {
-    Window w;
-    MainWindow *app = w.app;
-    QCOMPARE(app->test_setup().ip_vars(), QStringList{QStringLiteral("8.8.8.8")});
-    QCOMPARE(app->test_setup().ip_count_var(), 1);
+    Page w;
+    TestSetupPage *app = w.app;
+    QCOMPARE(app->ip_vars(), QStringList{QStringLiteral("8.8.8.8")});
+    QCOMPARE(app->ip_count_var(), 1);
     QCOMPARE(setup_parts(app).count->text(), QStringLiteral("1"));
-    QCOMPARE(app->test_setup().logfile_var(), QStringLiteral("network_log.txt"));
-    QCOMPARE(app->test_setup().duration_var(), QStringLiteral("5"));
+    QCOMPARE(app->logfile_var(), QStringLiteral("network_log.txt"));
+    QCOMPARE(app->duration_var(), QStringLiteral("5"));
     QCOMPARE(setup_parts(app).verdict->text(), QString());
     auto *placeholder = setup_parts(app).preview->findChild<QLabel *>();
     QVERIFY(placeholder);
@@ -107,11 +108,11 @@ void TestTestTab::count_from_typed_text()
 {
     QFETCH(QString, typed);
     QFETCH(int, fields);
-    Window w;
-    MainWindow *app = w.app;
+    Page w;
+    TestSetupPage *app = w.app;
     type_count(app, typed);
     QCOMPARE(setup_parts(app).ip_entries().size(), fields);
-    QCOMPARE(app->test_setup().ip_vars().size(), fields);
+    QCOMPARE(app->ip_vars().size(), fields);
     // The field is never corrected, also after it loses the focus.
     QCOMPARE(setup_parts(app).count->text(), typed);
     setup_parts(app).report_name->setFocus();
@@ -135,7 +136,7 @@ void TestTestTab::columns_follow_the_count()
 {
     QFETCH(int, count);
     QFETCH(QList<QPoint>, places);
-    Window w;
+    Page w;
     type_count(w.app, QString::number(count));
     QCOMPARE(grid_places(w.app), places);
     // Cells of one row stand side by side, left to right.
@@ -146,67 +147,65 @@ void TestTestTab::columns_follow_the_count()
 
 void TestTestTab::count_twelve_from_the_start()
 {
-    Window w;
+    Page w;
     type_count(w.app, QStringLiteral("12"));
     QStringList expected = DEFAULTS_IP;
     expected << QStringLiteral("192.168.1.11") << QStringLiteral("192.168.1.12");
-    QCOMPARE(w.app->test_setup().ip_vars(), expected);
+    QCOMPARE(w.app->ip_vars(), expected);
     auto *label = setup_parts(w.app).ip_entries().at(11)->parentWidget()->findChild<QLabel *>();
     QCOMPARE(label->text(), QStringLiteral("IP #12:"));
 }
 
 void TestTestTab::texts_survive_by_position()
 {
-    Window w;
-    MainWindow *app = w.app;
+    Page w;
+    TestSetupPage *app = w.app;
     type_count(app, QStringLiteral("3"));
     setup_parts(app).ip_entries().at(1)->setText(QStringLiteral("10.0.0.2 "));
     type_count(app, QStringLiteral("5"));
-    QCOMPARE(app->test_setup().ip_vars(),
-             (QStringList{QStringLiteral("8.8.8.8"), QStringLiteral("10.0.0.2 "),
-                          QStringLiteral("8.8.4.4"), QStringLiteral("9.9.9.9"),
-                          QStringLiteral("208.67.222.222")}));
+    QCOMPARE(app->ip_vars(), (QStringList{QStringLiteral("8.8.8.8"), QStringLiteral("10.0.0.2 "),
+                                          QStringLiteral("8.8.4.4"), QStringLiteral("9.9.9.9"),
+                                          QStringLiteral("208.67.222.222")}));
 }
 
 void TestTestTab::dropped_positions_come_back_with_defaults()
 {
-    Window w;
-    MainWindow *app = w.app;
+    Page w;
+    TestSetupPage *app = w.app;
     type_count(app, QStringLiteral("5"));
     for (int i = 0; i < 5; ++i)
         setup_parts(app).ip_entries().at(i)->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
     type_count(app, QStringLiteral("2"));
-    QCOMPARE(app->test_setup().ip_vars(),
+    QCOMPARE(app->ip_vars(),
              (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}));
     type_count(app, QStringLiteral("5"));
-    QCOMPARE(app->test_setup().ip_vars(),
-             (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
-                          QStringLiteral("8.8.4.4"), QStringLiteral("9.9.9.9"),
-                          QStringLiteral("208.67.222.222")}));
+    QCOMPARE(app->ip_vars(), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
+                                          QStringLiteral("8.8.4.4"), QStringLiteral("9.9.9.9"),
+                                          QStringLiteral("208.67.222.222")}));
 }
 
 void TestTestTab::refresh_button_keeps_texts()
 {
-    Window w;
-    MainWindow *app = w.app;
+    Page w;
+    TestSetupPage *app = w.app;
     type_count(app, QStringLiteral("4"));
     setup_parts(app).ip_entries().at(3)->setText(QStringLiteral("host.example"));
-    const QStringList before = app->test_setup().ip_vars();
+    const QStringList before = app->ip_vars();
     QTest::mouseClick(setup_parts(app).refresh, Qt::LeftButton);
-    QCOMPARE(app->test_setup().ip_vars(), before);
+    QCOMPARE(app->ip_vars(), before);
     QCOMPARE(setup_parts(app).ip_entries().size(), 4);
     // Typed without Return: the button takes the new count.
     setup_parts(app).count->findChild<QLineEdit *>()->selectAll();
     QTest::keyClicks(setup_parts(app).count, QStringLiteral("6"));
     QTest::mouseClick(setup_parts(app).refresh, Qt::LeftButton);
     QCOMPARE(setup_parts(app).ip_entries().size(), 6);
-    QCOMPARE(app->test_setup().ip_vars().at(3), QStringLiteral("host.example"));
+    QCOMPARE(app->ip_vars().at(3), QStringLiteral("host.example"));
 }
 
 void TestTestTab::arrows_and_focus_loss_refresh()
 {
-    Window w;
-    MainWindow *app = w.app;
+    Page w;
+    TestSetupPage *app = w.app;
     QTest::keyClick(setup_parts(app).count, Qt::Key_Up);
     QCOMPARE(setup_parts(app).ip_entries().size(), 2);
     QCOMPARE(setup_parts(app).count->text(), QStringLiteral("2"));
@@ -216,8 +215,8 @@ void TestTestTab::arrows_and_focus_loss_refresh()
     QCOMPARE(setup_parts(app).ip_entries().size(), 11);
 
     // Typed, then the focus moves on: the grid follows.
-    w.window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.page));
     setup_parts(app).count->setFocus();
     setup_parts(app).count->findChild<QLineEdit *>()->selectAll();
     QTest::keyClicks(setup_parts(app).count, QStringLiteral("3"));
@@ -229,28 +228,42 @@ void TestTestTab::arrows_and_focus_loss_refresh()
 
 void TestTestTab::nothing_rebuilds_while_testing()
 {
-    Window w;
-    MainWindow *app = w.app;
+    Page w;
+    TestSetupPage *app = w.app;
     type_count(app, QStringLiteral("3"));
     const auto entries = setup_parts(app).ip_entries();
-    app->test_setup().show_run_started(app->test_setup().ip_vars(), 60.0);
+    app->show_run_started(app->ip_vars(), 60.0);
     QVERIFY(!setup_parts(app).count->isEnabled());
     // A count that changes anyway (as a stray event would) rebuilds nothing.
     setup_parts(app).count->setValue(9);
     QTest::mouseClick(setup_parts(app).refresh, Qt::LeftButton);
-    app->test_setup().refresh_ip_fields();
+    app->refresh_ip_fields();
     QCOMPARE(setup_parts(app).ip_entries(), entries);
     QCOMPARE(grid_places(app).size(), 3);
-    app->test_setup().show_run_end(RunEnd{});
+    app->show_run_end(RunEnd{});
     QVERIFY(setup_parts(app).count->isEnabled());
-    app->test_setup().refresh_ip_fields();
+    app->refresh_ip_fields();
     QVERIFY(setup_parts(app).ip_entries().size() != 3);
+}
+
+void TestTestTab::closing_with_an_edit_of_the_count_open()
+{
+    auto w = std::make_unique<Page>();
+    w->page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w->page));
+    QSpinBox *count = setup_parts(w->app).count;
+    count->setFocus();
+    QTRY_VERIFY(count->hasFocus());
+    count->findChild<QLineEdit *>()->setText(QStringLiteral("7")); // not yet ended
+    // Closing hides the page and takes the focus from the count: its end
+    // of edit must not reach the page being destroyed.
+    w.reset();
 }
 
 void TestTestTab::run_buttons_look_and_state()
 {
-    Window w;
-    MainWindow *app = w.app;
+    Page w;
+    TestSetupPage *app = w.app;
     struct Expect {
         QPushButton *b;
         const char *text, *bg, *active;
@@ -290,8 +303,8 @@ void TestTestTab::run_buttons_look_and_state()
 
 void TestTestTab::inputs_have_accessible_names()
 {
-    Window w;
-    MainWindow *app = w.app;
+    Page w;
+    TestSetupPage *app = w.app;
     type_count(app, QStringLiteral("3"));
     QCOMPARE(setup_parts(app).count->accessibleName(),
              QStringLiteral("Quanti IP vuoi monitorare contemporaneamente?"));
@@ -304,8 +317,8 @@ void TestTestTab::inputs_have_accessible_names()
 
 void TestTestTab::sections_in_order()
 {
-    Window w;
-    MainWindow *app = w.app;
+    Page w;
+    TestSetupPage *app = w.app;
     const auto boxes = setup_parts(app).body->findChildren<QGroupBox *>(QString(),
                                                                         Qt::FindDirectChildrenOnly);
     QStringList titles;
@@ -335,85 +348,56 @@ void TestTestTab::sections_in_order()
 
 void TestTestTab::page_follows_viewport_width()
 {
-    Window w;
-    MainWindow *app = w.app;
+    Page w;
+    TestSetupPage *app = w.app;
     QCOMPARE(setup_parts(app).body->width(), setup_parts(app).canvas->viewport()->width());
     QCOMPARE(setup_parts(app).canvas->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     // As tall as its content, shorter than the view while little is shown.
     QCOMPARE(setup_parts(app).body->height(), setup_parts(app).body->sizeHint().height());
     QVERIFY(setup_parts(app).body->height() < setup_parts(app).canvas->viewport()->height());
     type_count(app, QStringLiteral("20"));
-    app->test_setup().build_status_table(app->test_setup().ip_vars());
+    app->build_status_table(app->ip_vars());
     QCOMPARE(setup_parts(app).body->height(), setup_parts(app).body->sizeHint().height());
     QVERIFY(setup_parts(app).body->height() > setup_parts(app).canvas->viewport()->height());
     QCOMPARE(setup_parts(app).canvas->verticalScrollBar()->maximum(),
              setup_parts(app).body->height() - setup_parts(app).canvas->viewport()->height());
-    w.window.resize(1400, 900);
+    w.page.resize(1400, 722);
     QTRY_COMPARE(setup_parts(app).body->width(), setup_parts(app).canvas->viewport()->width());
     QVERIFY(setup_parts(app).body->width() > 1300);
-    w.window.resize(820, 660);
+    w.page.resize(820, 482);
     QTRY_COMPARE(setup_parts(app).body->width(), setup_parts(app).canvas->viewport()->width());
 }
 
 void TestTestTab::scroll_units_step_and_clamp()
 {
-    Window w(QSize(980, 660));
-    MainWindow *app = w.app;
+    Page w(QSize(980, 482));
+    TestSetupPage *app = w.app;
     type_count(app, QStringLiteral("20"));
-    app->test_setup().build_status_table(app->test_setup().ip_vars());
+    app->build_status_table(app->ip_vars());
     QScrollBar *bar = setup_parts(app).canvas->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     const int unit = setup_parts(app).canvas->viewport()->height() / 10;
     QCOMPARE(bar->value(), 0);
-    app->test_setup().scroll_units(1);
+    app->scroll_units(1);
     QCOMPARE(bar->value(), unit);
-    app->test_setup().scroll_units(2);
+    app->scroll_units(2);
     QCOMPARE(bar->value(), 3 * unit);
-    app->test_setup().scroll_units(-1);
+    app->scroll_units(-1);
     QCOMPARE(bar->value(), 2 * unit);
-    app->test_setup().scroll_units(-50);
+    app->scroll_units(-50);
     QCOMPARE(bar->value(), 0);
-    app->test_setup().scroll_units(1000);
+    app->scroll_units(1000);
     QCOMPARE(bar->value(), bar->maximum());
-    app->test_setup().scroll_units(0);
+    app->scroll_units(0);
     QCOMPARE(bar->value(), bar->maximum());
 
     // A page that fits does not move.
     type_count(app, QStringLiteral("1"));
-    app->test_setup().build_status_table({});
-    w.window.resize(980, 1400);
+    app->build_status_table({});
+    w.page.resize(980, 1222);
     QTRY_COMPARE(bar->maximum(), 0);
-    app->test_setup().scroll_units(3);
+    app->scroll_units(3);
     QCOMPARE(bar->value(), 0);
-}
-
-void TestTestTab::wheel_over_the_form_scrolls_the_page()
-{
-    Window w(QSize(980, 660));
-    MainWindow *app = w.app;
-    type_count(app, QStringLiteral("20"));
-    app->test_setup().build_status_table(app->test_setup().ip_vars());
-    QScrollBar *bar = setup_parts(app).canvas->verticalScrollBar();
-    QTRY_VERIFY(bar->maximum() > 0);
-    const int unit = setup_parts(app).canvas->viewport()->height() / 10;
-    auto wheel = [](QWidget *target, int delta) {
-        const QPointF pos(4, 4);
-        QWheelEvent ev(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
-                       Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(target, &ev);
-    };
-    // Over the count spin box the wheel moves the page, never the count.
-    wheel(setup_parts(app).count, -240);
-    QCOMPARE(bar->value(), 2 * unit);
-    QCOMPARE(setup_parts(app).count->text(), QStringLiteral("20"));
-    QCOMPARE(setup_parts(app).ip_entries().size(), 20);
-    // Over an address field and over a table row as well.
-    wheel(setup_parts(app).ip_entries().at(4), 120);
-    QCOMPARE(bar->value(), unit);
-    wheel(setup_parts(app).status_view()->viewport(), -119);
-    QCOMPARE(bar->value(), unit);
-    wheel(setup_parts(app).verdict, -120 * 1000);
-    QCOMPARE(bar->value(), bar->maximum());
 }
 
 QTEST_MAIN(TestTestTab)

@@ -248,21 +248,21 @@ private slots:
 
     void table_rows_share_one_axis()
     {
-        orvalis::test::Window w;
-        MainWindow *app = w.app;
+        orvalis::test::Page w;
+        TestSetupPage *app = w.app;
         const QStringList ips{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
                               QStringLiteral("127.0.0.3")};
-        app->test_setup().build_status_table(ips);
-        QVERIFY(app->test_setup().timeline());
-        const double axis = app->test_setup().timeline()->axis_seconds();
+        app->build_status_table(ips);
+        QVERIFY(app->timeline());
+        const double axis = app->timeline()->axis_seconds();
         // The same moment fails on the first two rows, another on the third.
-        app->test_setup().add_to_timeline(ips[0], axis / 2, false);
-        app->test_setup().add_to_timeline(ips[1], axis / 2, false);
-        app->test_setup().add_to_timeline(ips[2], axis / 4, false);
-        app->test_setup().add_to_timeline(QStringLiteral("10.9.9.9"), axis / 4,
-                                          false); // not in the table
+        app->add_to_timeline(ips[0], axis / 2, false);
+        app->add_to_timeline(ips[1], axis / 2, false);
+        app->add_to_timeline(ips[2], axis / 4, false);
+        app->add_to_timeline(QStringLiteral("10.9.9.9"), axis / 4,
+                             false); // not in the table
         // The marker further on, out of the way.
-        app->test_setup().timeline()->set_now(axis * 0.9);
+        app->timeline()->set_now(axis * 0.9);
         StatusTableView *v = setup_parts(app).status_view();
         v->show_timeline_now();
         QCoreApplication::processEvents();
@@ -286,15 +286,15 @@ private slots:
             shown << img.pixelColor(mid, y).name() << img.pixelColor(quarter, y).name();
         }
         QCOMPARE(shown, (QStringList{C_ERR, CARD_BG, C_ERR, CARD_BG, CARD_BG, C_ERR}));
-        QCOMPARE(app->test_setup().timeline()->counts(0, 0, RunTimeline::BUCKETS).probes, 1);
+        QCOMPARE(app->timeline()->counts(0, 0, RunTimeline::BUCKETS).probes, 1);
 
         // The next table replaces the strips and their timeline.
-        const auto old = app->test_setup().timeline();
-        app->test_setup().build_status_table(ips, 600.0);
-        QVERIFY(app->test_setup().timeline() != old);
-        QCOMPARE(app->test_setup().timeline()->counts(0, 0, RunTimeline::BUCKETS).probes, 0);
-        QCOMPARE(app->test_setup().timeline()->axis_seconds(), 600.0);
-        QCOMPARE(v->table()->run_timeline(), app->test_setup().timeline().get());
+        const auto old = app->timeline();
+        app->build_status_table(ips, 600.0);
+        QVERIFY(app->timeline() != old);
+        QCOMPARE(app->timeline()->counts(0, 0, RunTimeline::BUCKETS).probes, 0);
+        QCOMPARE(app->timeline()->axis_seconds(), 600.0);
+        QCOMPARE(v->table()->run_timeline(), app->timeline().get());
     }
 };
 

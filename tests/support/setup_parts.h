@@ -72,6 +72,8 @@ struct SetupParts {
     QLabel *verdict;
 };
 
+inline SetupParts setup_parts(const TestSetupPage &p) { return SetupParts(p); }
+inline SetupParts setup_parts(const TestSetupPage *p) { return SetupParts(*p); }
 inline SetupParts setup_parts(const MainWindow &w) { return SetupParts(w.test_setup()); }
 inline SetupParts setup_parts(const MainWindow *w) { return SetupParts(w->test_setup()); }
 
