@@ -57,10 +57,11 @@ test-tsan: deps
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  ctest --output-on-failure -LE probe -j $(JOBS)
 
+# Leaks fail the run too: a widget left without a parent shows up here.
 test-asan: deps
 	@cmake --preset asan $(CONFIGURE)
 	@cmake --build --preset asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS="halt_on_error=1:detect_leaks=0:abort_on_error=0" \
+	cd build-asan && ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0" \
 	  UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
 	  ctest --output-on-failure -LE package -j $(JOBS)
 

@@ -385,7 +385,12 @@ void TestStatusTable::screen_readers_get_a_table()
     QCOMPARE(status->text(QAccessible::Description), QStringLiteral("Stato di ::1"));
     const QList<QAccessibleInterface *> above = status->tableCellInterface()->columnHeaderCells();
     QCOMPARE(above.size(), 1);
-    QCOMPARE(above[0]->text(QAccessible::Name), QStringLiteral("Stato"));
+    const QString caption = above[0]->text(QAccessible::Name);
+    // Qt makes these for the caller without registering them: ours to free,
+    // which only its registry may do.
+    for (QAccessibleInterface *cell : above)
+        QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(cell));
+    QCOMPARE(caption, QStringLiteral("Stato"));
     QCOMPARE(t->cellAt(0, M::timeline)->text(QAccessible::Description),
              QStringLiteral("Andamento di 127.0.0.1"));
 }
