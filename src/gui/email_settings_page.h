@@ -67,7 +67,7 @@ class EmailSettingsPage : public QWidget {
 public:
     explicit EmailSettingsPage(EmailPageSeams seams, QWidget *parent = nullptr);
 
-    // A copy of the fields as a mail or test thread uses them (UI thread):
+    // A copy of the fields as an e-mail or test thread uses them (UI thread):
     // trimmed, but the password exactly as typed.
     SmtpSettings settings() const;
     // The box "Invia email automaticamente al termine del test" is ticked.

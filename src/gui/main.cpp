@@ -19,7 +19,7 @@ int main(int argc, char *argv[])
     orvalis::MainWindow window;
     window.show();
     qapp.exec();
-    // Workers, watcher and mail threads never hold the process open: end it
+    // Workers, watcher and e-mail threads never hold the process open: end it
     // here instead of unwinding while they may still run.
     std::fflush(nullptr);
     std::_Exit(0);

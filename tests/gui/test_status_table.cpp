@@ -17,7 +17,7 @@
 #include <algorithm>
 
 #include "core/common/palette.h"
-#include "core/setup/card_colors.h"
+#include "core/setup/row_colors.h"
 #include "gui/widgets/ui_kit.h"
 #include "setup_fixture.h"
 #include "setup_parts.h"
@@ -229,11 +229,11 @@ void TestStatusTable::row_colour_follows_status_colour()
                                      look(QStringLiteral("X"), color, 2, 1,
                                           QStringLiteral("10:00:01"), QStringLiteral("04:58")));
         QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.2")),
-                 QStringList(7, card_background(color)));
+                 QStringList(7, row_background(color)));
         // The strip's cell too, where no result stands.
         const QImage img = shown(*app);
         QCOMPARE(img.pixelColor(setup_parts(app).status_view()->strip_area(1).center()).name(),
-                 card_background(color));
+                 row_background(color));
         // The neighbours are untouched.
         QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.1")), QStringList(7, CARD_BG));
         QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.3")), QStringList(7, CARD_BG));

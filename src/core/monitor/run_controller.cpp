@@ -40,7 +40,7 @@ private:
 void deliver(RunController *to, const std::shared_ptr<UiChannel> &ui, const QString &report_path,
              const RunSnapshot &run, const SmtpSettings &s)
 {
-    const std::optional<QString> failure = deliver_result_mail(report_path, run, s);
+    const std::optional<QString> failure = deliver_result_email(report_path, run, s);
     if (!failure) {
         ui->post([to, recipient = s.recipient] {
             Q_EMIT to->email_sent(recipient, to->now());

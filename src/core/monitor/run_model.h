@@ -72,7 +72,7 @@ bool any_issues(const IpData &ip_data);
 // The run's verdict in words: "Problema di connessione" or "Connessione OK".
 QString verdict_text(bool issues);
 
-// A copy of a finished run, as the report, the summary and the mail use it.
+// A copy of a finished run, as the report, the summary and the e-mail use it.
 struct RunSnapshot {
     TimePoint start_time;
     TimePoint end_time;

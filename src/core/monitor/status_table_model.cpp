@@ -6,7 +6,7 @@
 #include <array>
 
 #include "core/common/palette.h"
-#include "core/setup/card_colors.h"
+#include "core/setup/row_colors.h"
 
 namespace orvalis {
 
@@ -217,7 +217,7 @@ QVariant StatusTableModel::data(const QModelIndex &index, int role) const
         return c.isEmpty() ? QVariant() : QVariant(c);
     }
     case RowBackgroundRole:
-        return card_background(r.look.color);
+        return row_background(r.look.color);
     case BoldRole:
         return column == status;
     default:

@@ -27,7 +27,7 @@ public:
     enum Role {
         // The cell's text colour, a colour name; none for the timeline.
         TextColorRole = Qt::UserRole + 1,
-        // The row's background, a colour name: card_background() of its
+        // The row's background, a colour name: row_background() of its
         // status colour.
         RowBackgroundRole,
         // True where the text is drawn in bold: the status.

@@ -72,7 +72,7 @@ QString result_mail_subject(const QDateTime &end_time)
 QByteArray compose_result_mail(const QString &logfile_path, const RunSnapshot &run,
                                const SmtpSettings &s, const QString &boundary_tag)
 {
-    MailMessage m;
+    EmailMessage m;
     m.subject = result_mail_subject(run.end_time);
     m.from = s.sender;
     m.to = s.recipient;
@@ -85,8 +85,8 @@ QByteArray compose_result_mail(const QString &logfile_path, const RunSnapshot &r
     return build_mime_message(m, boundary_tag);
 }
 
-std::optional<QString> deliver_result_mail(const QString &logfile_path, const RunSnapshot &run,
-                                           const SmtpSettings &s)
+std::optional<QString> deliver_result_email(const QString &logfile_path, const RunSnapshot &run,
+                                            const SmtpSettings &s)
 {
     try {
         const QByteArray message = compose_result_mail(logfile_path, run, s);

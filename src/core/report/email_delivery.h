@@ -37,8 +37,8 @@ QByteArray compose_result_mail(const QString &logfile_path, const RunSnapshot &r
 
 // Composes, connects, sends and quits. Returns nothing on success, else the
 // failure's description.
-std::optional<QString> deliver_result_mail(const QString &logfile_path, const RunSnapshot &run,
-                                           const SmtpSettings &s);
+std::optional<QString> deliver_result_email(const QString &logfile_path, const RunSnapshot &run,
+                                            const SmtpSettings &s);
 
 // The connection test: nothing on success, else the failure's description.
 std::optional<QString> test_smtp_connection(const SmtpSettings &s);

@@ -190,7 +190,7 @@ QByteArray mime_disposition_field(const QString &file_name)
     return out;
 }
 
-QByteArray build_mime_message(const MailMessage &m, const QString &boundary_tag)
+QByteArray build_mime_message(const EmailMessage &m, const QString &boundary_tag)
 {
     const QByteArray tag = boundary_tag.isEmpty() ? random_tag() : boundary_tag.toLatin1();
     const QByteArray mixed = "=_orvalis_mixed_" + tag;

@@ -7,7 +7,7 @@
 
 namespace orvalis {
 
-struct MailMessage {
+struct EmailMessage {
     QString subject;
     QString from;
     QString to;
@@ -21,7 +21,7 @@ struct MailMessage {
 // holds Content-Type, MIME-Version, Subject, From and To, in that order.
 // `boundary_tag` makes the boundaries; empty means a random one. Boundaries
 // contain "=_", which base64 content can never hold.
-QByteArray build_mime_message(const MailMessage &m, const QString &boundary_tag = {});
+QByteArray build_mime_message(const EmailMessage &m, const QString &boundary_tag = {});
 
 // One header field, "Name: value", its lines joined by CRLF (no final CRLF).
 // Printable ASCII is kept as it is, folded at its spaces into lines of at

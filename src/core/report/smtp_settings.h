@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The SMTP values a mail or test thread works with, copied from the form on
+// The SMTP values an e-mail or test thread works with, copied from the form on
 // the UI thread when the thread starts.
 #include <QList>
 #include <QSslCertificate>

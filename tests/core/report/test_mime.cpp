@@ -11,9 +11,9 @@ using namespace orvalis::testing;
 class TestMime : public QObject {
     Q_OBJECT
 
-    static MailMessage sample(const QString &file_name)
+    static EmailMessage sample(const QString &file_name)
     {
-        MailMessage m;
+        EmailMessage m;
         m.subject = QStringLiteral("Risultato test di rete \u2014 2025-03-06 00:10:00");
         m.from = QStringLiteral("monitor@example.test");
         m.to = QStringLiteral("noc@example.test");
@@ -79,7 +79,7 @@ private slots:
         QFETCH(QString, file_name);
         QFETCH(QString, subject);
         QFETCH(int, longest);
-        MailMessage m = sample(file_name);
+        EmailMessage m = sample(file_name);
         if (!subject.isEmpty())
             m.subject = subject;
         const QByteArray raw = build_mime_message(m);

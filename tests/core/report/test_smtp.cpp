@@ -134,7 +134,7 @@ private slots:
         const RunSnapshot run = fixtures::outage_run();
         const SmtpSettings s = settings(srv.port(), mode == "ssl" ? "SSL" : "STARTTLS");
 
-        const auto failure = deliver_result_mail(report, run, s);
+        const auto failure = deliver_result_email(report, run, s);
         QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
 
         const QJsonObject got = dumped(dump.path());
@@ -340,7 +340,7 @@ private slots:
         if (field == "report")
             report = work_.filePath(value);
 
-        const auto failure = deliver_result_mail(report, fixtures::clean_run(), s);
+        const auto failure = deliver_result_email(report, fixtures::clean_run(), s);
         QVERIFY(failure);
         expected.replace("{port}", QString::number(port)).replace("{dir}", work_.path());
         if (expected.endsWith(QStringLiteral("…")))
@@ -531,7 +531,7 @@ private slots:
         const SmtpSettings s = settings(srv.port(), tls ? "SSL" : "STARTTLS");
         QElapsedTimer t;
         t.start();
-        const auto failure = send ? deliver_result_mail(report_, fixtures::clean_run(), s)
+        const auto failure = send ? deliver_result_email(report_, fixtures::clean_run(), s)
                                   : test_smtp_connection(s);
         QVERIFY(t.elapsed() < 9000);
         QCOMPARE(failure.value_or(QString()), expected);

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/setup/card_colors.h"
+#include "core/setup/row_colors.h"
 
 #include "core/common/palette.h"
 
 namespace orvalis {
 
-QString card_background(const QString &status_color)
+QString row_background(const QString &status_color)
 {
     if (status_color.compare(C_OK, Qt::CaseInsensitive) == 0)
         return CARD_OK;

@@ -8,6 +8,6 @@ namespace orvalis {
 
 // Row background for a status colour: CARD_OK after C_OK, CARD_DOWN after
 // C_ERR, CARD_BG for anything else. Colours are compared by value.
-QString card_background(const QString &status_color);
+QString row_background(const QString &status_color);
 
 } // namespace orvalis
