@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -519,6 +520,15 @@ void TestSetupPage::build_status_table(const QStringList &addresses, double dura
         status_view_ = new StatusTableView(status_model_, preview_);
         status_view_->setObjectName(setup_page::STATUS_TABLE);
         lay->addWidget(status_view_);
+        // The page follows the keyboard's cell up and down the table.
+        connect(status_view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex &current) {
+                    if (!status_view_->hasFocus() || !current.isValid())
+                        return;
+                    const QRect cell = status_view_->visualRect(current);
+                    const QPoint centre = status_view_->viewport()->mapTo(body_, cell.center());
+                    canvas_->ensureVisible(centre.x(), centre.y(), cell.width() / 2, cell.height());
+                });
         status_view_
             ->show(); // now, not on the next turn of the event loop: sync_scroll measures it
     }

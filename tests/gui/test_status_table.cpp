@@ -109,6 +109,7 @@ private slots:
     void updates_repaint_only_what_changed();
     void second_build_replaces_the_first();
     void screen_readers_get_a_table();
+    void keyboard_goes_from_cell_to_cell();
     void scroll_range_reaches_the_verdict();
 };
 
@@ -393,6 +394,64 @@ void TestStatusTable::screen_readers_get_a_table()
     QCOMPARE(caption, QStringLiteral("Stato"));
     QCOMPARE(t->cellAt(0, M::timeline)->text(QAccessible::Description),
              QStringLiteral("Andamento di 127.0.0.1"));
+}
+
+void TestStatusTable::keyboard_goes_from_cell_to_cell()
+{
+    Page w(QSize(980, 482));
+    TestSetupPage *app = w.app;
+    setup_parts(app).count->setValue(20);
+    app->refresh_ip_fields();
+    app->build_status_table(addresses(20));
+    app->status_model()->set_row(QStringLiteral("127.0.0.1"),
+                                 look(QStringLiteral("DOWN"), C_ERR, 4, 2,
+                                      QStringLiteral("10:00:03"), QStringLiteral("09:56")));
+    app->add_to_timeline(QStringLiteral("127.0.0.1"), 1.0, false);
+    StatusTableView *v = setup_parts(app).status_view();
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(v);
+    auto on = [&] {
+        return table->focusChild() ? table->focusChild()->text(QAccessible::Name) : QString();
+    };
+    // The ring's place on the band of the keyboard's cell: its left edge.
+    auto ring_at = [&](int row, int column) {
+        const QRect band = v->visualRect(app->status_model()->index(row, column));
+        QCoreApplication::processEvents();
+        return v->viewport()->grab().toImage().pixelColor(band.left(), band.center().y()).name();
+    };
+
+    w.page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.page));
+    QCOMPARE(ring_at(0, 0), app->status_model()
+                                ->data(app->status_model()->index(0, 0), M::RowBackgroundRole)
+                                .toString());
+    // Tab comes in after the start button (pause and stop are off) on the
+    // first cell.
+    setup_parts(app).start->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(setup_parts(app).start, Qt::Key_Tab);
+    QTRY_VERIFY(v->hasFocus());
+    QCOMPARE(on(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(ring_at(0, 0), C_INFO);
+    QTest::keyClick(v, Qt::Key_Right);
+    QCOMPARE(on(), QStringLiteral("DOWN"));
+    QTest::keyClick(v, Qt::Key_End);
+    QVERIFY2(on().startsWith(QStringLiteral("1 interruzione")), qPrintable(on()));
+    QCOMPARE(ring_at(0, M::timeline), C_INFO);
+
+    // The last row is out of view until the keyboard gets there.
+    QWidget *shown = setup_parts(app).canvas->viewport();
+    auto last_bottom = [&] {
+        const QRect last = v->visualRect(app->status_model()->index(19, 0));
+        return v->viewport()->mapTo(shown, last.bottomLeft()).y();
+    };
+    QVERIFY(last_bottom() > shown->height());
+    QTest::keyClick(v, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(on(), QStringLiteral("0 interruzioni"));
+    QVERIFY2(last_bottom() <= shown->height(), qPrintable(QString::number(last_bottom())));
+
+    // Tab goes on out of the table, and the ring with it.
+    QTest::keyClick(v, Qt::Key_Tab);
+    QTRY_VERIFY(!v->hasFocus());
+    QVERIFY(ring_at(19, M::timeline) != C_INFO);
 }
 
 void TestStatusTable::scroll_range_reaches_the_verdict()

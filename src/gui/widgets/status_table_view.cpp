@@ -83,6 +83,21 @@ void draw_cell_text(QPainter *p, int column, const QRect &cell, const QRect &inn
 // The part of a row's cell its background covers: all but the gaps.
 QRect row_band(const QRect &cell) { return cell.adjusted(0, ROW_GAP, 0, -ROW_GAP); }
 
+// The cell the keyboard is on, while the table has the focus: a ring of
+// the entries' focus colour and width along the edge of its band.
+void draw_focus(QPainter *p, const QStyleOptionViewItem &option)
+{
+    if (!(option.state & QStyle::State_HasFocus))
+        return;
+    const QRect b = row_band(option.rect);
+    const QColor ring(C_INFO);
+    const int w = FOCUS_RING_PX;
+    p->fillRect(QRect(b.left(), b.top(), b.width(), w), ring);
+    p->fillRect(QRect(b.left(), b.bottom() - w + 1, b.width(), w), ring);
+    p->fillRect(QRect(b.left(), b.top(), w, b.height()), ring);
+    p->fillRect(QRect(b.right() - w + 1, b.top(), w, b.height()), ring);
+}
+
 // Tooltips go as plain text: an address is shown as typed.
 void show_tip(QHelpEvent *e, QAbstractItemView *view, const QString &text, const QRect &where)
 {
@@ -107,6 +122,7 @@ public:
         draw_cell_text(p, index.column(), option.rect,
                        band.adjusted(0, ROW_PADDING, 0, -ROW_PADDING), index.data().toString(),
                        index.data(M::TextColorRole).toString(), index.data(M::BoldRole).toBool());
+        draw_focus(p, option);
     }
 
     bool helpEvent(QHelpEvent *e, QAbstractItemView *view, const QStyleOptionViewItem &option,
@@ -129,10 +145,10 @@ public:
     {
         p->fillRect(row_band(option.rect), QColor(index.data(M::RowBackgroundRole).toString()));
         const RunTimeline *t = view_->table()->run_timeline();
-        if (!t || index.row() >= t->rows())
-            return;
-        paint_timeline(*p, *t, index.row(), view_->strip_area(index.row()),
-                       view_->painting().intersected(option.rect));
+        if (t && index.row() < t->rows())
+            paint_timeline(*p, *t, index.row(), view_->strip_area(index.row()),
+                           view_->painting().intersected(option.rect));
+        draw_focus(p, option);
     }
 
     bool helpEvent(QHelpEvent *e, QAbstractItemView *view, const QStyleOptionViewItem &option,
@@ -205,10 +221,14 @@ StatusTableView::StatusTableView(StatusTableModel *model, QWidget *parent)
     setItemDelegateForColumn(M::timeline, new StripDelegate(this));
     setAccessibleName(QStringLiteral("Anteprima in tempo reale"));
 
-    // Nothing to select, edit or focus: the table shows, the page scrolls.
+    // Nothing to select or edit: the table shows, the page scrolls. Tab
+    // comes in (not a click, which would only show the ring) and goes on to
+    // the next widget; the arrows, Home and End go from cell to cell, and a
+    // screen reader reads the cell the keyboard is on.
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    setTabKeyNavigation(false);
     setFrameShape(QFrame::NoFrame);
     setShowGrid(false);
     setWordWrap(false);
