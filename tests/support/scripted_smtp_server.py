@@ -21,6 +21,10 @@ client sent). Scenarios:
   dataclose   (TLS) closes the connection instead of answering the message
   longreply   (TLS) answers AUTH PLAIN with an invalid reply line: "5x5 ",
               190 "A", a blank and the password the client sent
+  xoauth2     (TLS) offers XOAUTH2 and takes the token "good-token" of
+              mittente@example.test; any other response gets a 334 challenge
+              with an error in JSON, then a 535 to the empty answer (a 501 to
+              anything else)
 """
 import base64
 import argparse
@@ -77,7 +81,8 @@ def serve(conn, args, ctx):
         conn = ctx.wrap_socket(conn, server_side=True)
     send(b"220 scripted ESMTP\r\n")
     tls_started = False
-    for line in lines():
+    received = lines()
+    for line in received:
         cmd = line.upper()
         if s == "inject":
             if cmd.startswith(b"EHLO"):
@@ -97,7 +102,19 @@ def serve(conn, args, ctx):
                 send(b"221 bye\r\n")
                 break
             continue
-        if cmd.startswith(b"EHLO"):
+        if s == "xoauth2" and cmd.startswith(b"EHLO"):
+            send(b"250-scripted\r\n250 AUTH PLAIN LOGIN XOAUTH2\r\n")
+        elif s == "xoauth2" and cmd.startswith(b"AUTH XOAUTH2 "):
+            fields = base64.b64decode(line[13:]).split(b"\x01")
+            if fields == [b"user=mittente@example.test", b"auth=Bearer good-token", b"", b""]:
+                send(b"235 2.7.0 Accepted\r\n")
+                continue
+            error = b'{"status":"401","schemes":"bearer","scope":"https://mail.google.com/"}'
+            send(b"334 " + base64.b64encode(error) + b"\r\n")
+            answer = next(received, None)
+            send(b"535 5.7.8 Username and Password not accepted\r\n" if answer == b""
+                 else b"501 5.5.2 an empty line was expected\r\n")
+        elif cmd.startswith(b"EHLO"):
             send(b"250-scripted\r\n250 AUTH PLAIN LOGIN\r\n")
         elif s == "endless334" and not cmd.startswith(b"QUIT"):
             send(b"334 VXNlcm5hbWU6\r\n")

@@ -200,12 +200,8 @@ void SmtpClient::starttls()
         fail(tls_failure(QStringLiteral("negoziazione TLS non riuscita")));
 }
 
-void SmtpClient::authenticate(const QString &user, const QString &password)
+QStringList SmtpClient::auth_mechanisms()
 {
-    const QByteArray plain_blob = QByteArray(1, '\0') + user.toUtf8() + QByteArray(1, '\0')
-                                  + password.toUtf8();
-    secrets_ = {password, QString::fromLatin1(password.toUtf8().toBase64()),
-                QString::fromLatin1(plain_blob.toBase64())};
     QStringList mechs;
     bool auth_offered = false;
     for (const QString &c : caps_) {
@@ -217,6 +213,16 @@ void SmtpClient::authenticate(const QString &user, const QString &password)
     }
     if (!auth_offered)
         fail(QStringLiteral("il server non offre l'autenticazione (AUTH)"));
+    return mechs;
+}
+
+void SmtpClient::authenticate(const QString &user, const QString &password)
+{
+    const QByteArray plain_blob = QByteArray(1, '\0') + user.toUtf8() + QByteArray(1, '\0')
+                                  + password.toUtf8();
+    secrets_ = {password, QString::fromLatin1(password.toUtf8().toBase64()),
+                QString::fromLatin1(plain_blob.toBase64())};
+    const QStringList mechs = auth_mechanisms();
     if (mechs.contains(QLatin1String("PLAIN")))
         auth_plain(user, password);
     else if (mechs.contains(QLatin1String("LOGIN")))
@@ -225,6 +231,36 @@ void SmtpClient::authenticate(const QString &user, const QString &password)
         fail(QStringLiteral("il server non offre un metodo di autenticazione supportato "
                             "(offerti: ")
              + mechs.join(QLatin1Char(' ')) + QLatin1Char(')'));
+}
+
+QByteArray xoauth2_response(const QString &user, const QString &access_token)
+{
+    // "\x01" "auth": a hex escape would take the "a" along.
+    return "user=" + user.toUtf8()
+           + "\x01"
+             "auth=Bearer "
+           + access_token.toUtf8() + "\x01\x01";
+}
+
+void SmtpClient::authenticate_xoauth2(const QString &user, const QString &access_token)
+{
+    const QByteArray blob = xoauth2_response(user, access_token).toBase64();
+    secrets_ = {access_token, QString::fromLatin1(blob)};
+    // A bearer token is as good as a password to whoever reads it.
+    if (!sock_ || !sock_->isEncrypted())
+        fail(QStringLiteral("accesso OAuth rifiutato su una connessione non cifrata"));
+    const QStringList mechs = auth_mechanisms();
+    if (!mechs.contains(QLatin1String("XOAUTH2")))
+        fail(QStringLiteral("il server non offre l'accesso OAuth (XOAUTH2) (offerti: ")
+             + mechs.join(QLatin1Char(' ')) + QLatin1Char(')'));
+    const Reply r = command("AUTH XOAUTH2 " + blob);
+    if (r.code == 334) {
+        // The challenge holds the server's error in JSON; the empty answer
+        // closes the exchange, and the reply to it says no.
+        expect(command(QByteArray()), 235);
+        return;
+    }
+    expect(r, 235);
 }
 
 void SmtpClient::auth_plain(const QString &user, const QString &password)

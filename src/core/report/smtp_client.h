@@ -2,7 +2,7 @@
 
 #pragma once
 // A small blocking SMTP client over QSslSocket: implicit TLS or STARTTLS,
-// AUTH PLAIN/LOGIN, one message. Create, use and destroy it on one thread
+// AUTH PLAIN/LOGIN or XOAUTH2, one message. Create, use and destroy it on one thread
 // (a plain std::thread is fine); it needs no event loop.
 #include <QByteArray>
 #include <QList>
@@ -37,6 +37,10 @@ struct SmtpFailure : std::exception {
 // a short password does not garble the server's words.
 QString mask_secrets(QString text, const QStringList &secrets);
 
+// The XOAUTH2 initial response before Base64:
+// "user=<user>\x01auth=Bearer <access token>\x01\x01".
+QByteArray xoauth2_response(const QString &user, const QString &access_token);
+
 struct SmtpEndpoint {
     QString host;
     quint16 port = 0;
@@ -57,6 +61,11 @@ public:
     void open();
     // AUTH with PLAIN or LOGIN, whichever the server offers (PLAIN first).
     void authenticate(const QString &user, const QString &password);
+    // AUTH XOAUTH2 with an OAuth 2.0 access token, on an encrypted
+    // connection only. A refused token comes as a 334 challenge carrying
+    // the server's error: it is answered with an empty line, and the
+    // server's final reply is the failure.
+    void authenticate_xoauth2(const QString &user, const QString &access_token);
     // MAIL FROM, one RCPT TO carrying `to` whole, DATA with dot-stuffing.
     void send_message(const QString &from, const QString &to, const QByteArray &message);
     // QUIT: any reply ends the session well, a 421 as well. A broken
@@ -73,6 +82,9 @@ private:
     void connect_socket();
     void ehlo();
     void starttls();
+    // The mechanisms of the server's AUTH lines, upper-cased; fails when
+    // it offers none.
+    QStringList auth_mechanisms();
     void auth_plain(const QString &user, const QString &password);
     void auth_login(const QString &user, const QString &password);
     void expect(const Reply &r, int code);

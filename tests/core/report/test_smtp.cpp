@@ -11,6 +11,7 @@
 
 #include "core/report/email_delivery.h"
 #include "core/report/html_summary.h"
+#include "core/report/smtp_client.h"
 #include "core/report/smtp_reply.h"
 #include "run_fixtures.h"
 #include "smtp_test_env.h"
@@ -538,6 +539,66 @@ private slots:
         const QByteArray b64 = PASSWORD.toUtf8().toBase64();
         QVERIFY(!failure.value_or("").contains(PASSWORD));
         QVERIFY(!failure.value_or("").contains(QString::fromLatin1(b64)));
+    }
+
+    void xoauth2_response_is_the_documented_one()
+    {
+        // The example of Google's description of XOAUTH2.
+        QCOMPARE(
+            xoauth2_response(QStringLiteral("someuser@example.com"),
+                             QStringLiteral("ya29.vF9dft4qmTc2Nvb3RlckBhdHRhdmlzdGEuY29tCg"))
+                .toBase64(),
+            QByteArray("dXNlcj1zb21ldXNlckBleGFtcGxlLmNvbQFhdXRoPUJlYXJlciB5YTI5LnZGOWRmdDRxbVRj"
+                       "Mk52YjNSbGNrQmhkSFJoZG1semRHRXVZMjl0Q2cBAQ=="));
+    }
+
+    void xoauth2_login_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("expected"); // the failure; empty: in, and out again
+        QTest::newRow("token taken") << "xoauth2"
+                                     << "good-token"
+                                     << "";
+        QTest::newRow("token refused: the error challenge answered with an empty line")
+            << "xoauth2"
+            << "stale-token"
+            << "535 5.7.8 Username and Password not accepted";
+        QTest::newRow("server without XOAUTH2")
+            << "quit421"
+            << "good-token"
+            << "il server non offre l'accesso OAuth (XOAUTH2) (offerti: PLAIN LOGIN)";
+    }
+    void xoauth2_login()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(QString, token);
+        QFETCH(QString, expected);
+        const QString transcript = work_.filePath(scenario + token + ".transcript");
+        ServerProcess srv;
+        QVERIFY(start_scripted(srv, scenario, true, transcript));
+        QString failure;
+        try {
+            SmtpClient c(
+                SmtpEndpoint{QStringLiteral("127.0.0.1"), srv.port(), true, pki_.ca(), 5000});
+            c.open();
+            c.authenticate_xoauth2(SENDER, token);
+            c.quit();
+        } catch (const SmtpFailure &f) {
+            failure = f.description;
+        }
+        QCOMPARE(failure, expected);
+        QVERIFY(!failure.contains(token));
+        // What went over the wire: the response once, and after a refusal
+        // the empty line that closes the exchange.
+        QFile t(transcript);
+        QVERIFY(t.open(QIODevice::ReadOnly));
+        const QList<QByteArray> sent = t.readAll().split('\n');
+        const qsizetype at = sent.indexOf("AUTH XOAUTH2 "
+                                          + xoauth2_response(SENDER, token).toBase64() + '\r');
+        QCOMPARE(at >= 0, scenario == QLatin1String("xoauth2"));
+        if (token == QLatin1String("stale-token"))
+            QCOMPARE(sent.value(at + 1), QByteArray("\r"));
     }
 
     void silent_server_times_out()
