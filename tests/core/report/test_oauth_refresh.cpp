@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// A new access token from the refresh token: the form sent, the token
+// endpoint's answers read, and whole refreshes against a local HTTPS
+// endpoint with certificates from a throw-away CA.
+#include <QtTest>
+
+#include <QTcpServer>
+
+#include "core/report/oauth_refresh.h"
+#include "smtp_test_env.h"
+
+using namespace orvalis;
+using namespace orvalis::testing;
+
+namespace {
+const QString REFRESH = QStringLiteral("1//0g-rt+a/b=c&d");
+const QString SECRET = QStringLiteral("GOCSPX-s3cr3t");
+} // namespace
+
+class TestOAuthRefresh : public QObject {
+    Q_OBJECT
+
+    TestPki pki_;
+    QTemporaryDir work_;
+
+    OAuthRefreshRequest request(const QUrl &url) const
+    {
+        OAuthRefreshRequest r;
+        r.token_url = url;
+        r.client_id = QStringLiteral("client-1.apps.example");
+        r.client_secret = SECRET;
+        r.refresh_token = REFRESH;
+        r.scope = QStringLiteral("https://outlook.office.com/SMTP.Send offline_access");
+        r.trusted_cas = pki_.ca();
+        r.timeout_ms = 5000;
+        return r;
+    }
+
+    bool start(ServerProcess &srv, const QString &mode, const QString &leaf,
+               const QString &transcript = {})
+    {
+        QStringList args{"--mode", mode, "--lifetime", "40"};
+        args += pki_.cert_args(leaf);
+        if (!transcript.isEmpty())
+            args += QStringList{"--transcript", transcript};
+        QString err;
+        const bool ok = srv.start(QStringLiteral("token_server.py"), args, &err);
+        if (!ok)
+            qWarning("%s", qPrintable(err));
+        return ok;
+    }
+
+    static QUrl token_url(quint16 port)
+    {
+        return QUrl(QStringLiteral("https://127.0.0.1:%1/token").arg(port));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString err;
+        QVERIFY2(pki_.make(&err), qPrintable(err));
+    }
+
+    void form_body_data()
+    {
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray start =
+            "grant_type=refresh_token&refresh_token=1%2F%2F0g-rt%2Ba%2Fb%3Dc%26d"
+            "&client_id=client-1.apps.example";
+        QTest::newRow("secret and scope")
+            << SECRET << "https://mail.google.com/ x"
+            << start + "&client_secret=GOCSPX-s3cr3t&scope=https%3A%2F%2Fmail.google.com%2F%20x";
+        QTest::newRow("neither") << ""
+                                 << "" << start;
+    }
+    void form_body()
+    {
+        QFETCH(QString, secret);
+        QFETCH(QString, scope);
+        QFETCH(QByteArray, body);
+        OAuthRefreshRequest r = request(QUrl());
+        r.client_secret = secret;
+        r.scope = scope;
+        QCOMPARE(oauth_refresh_body(r), body);
+    }
+
+    void token_replies_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("access");
+        QTest::addColumn<QString>("refresh");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("sign_in_again");
+        QTest::newRow("new access token")
+            << 200 << QByteArray(R"({"access_token":"at-1","expires_in":3599})") << "at-1"
+            << ""
+            << "" << false;
+        QTest::newRow("rotated refresh token")
+            << 200 << QByteArray(R"({"access_token":"at-1","refresh_token":"rt-2"})") << "at-1"
+            << "rt-2"
+            << "" << false;
+        QTest::newRow("refresh token expired or revoked")
+            << 400 << QByteArray(R"({"error":"invalid_grant","error_description":"revoked"})") << ""
+            << "" << OAUTH_EXPIRED << true;
+        QTest::newRow("client refused")
+            << 401 << QByteArray(R"({"error":"invalid_client"})") << ""
+            << ""
+            << "rinnovo dell'accesso OAuth rifiutato (HTTP 401, invalid_client)" << false;
+        QTest::newRow("server error without JSON")
+            << 503 << QByteArray("busy") << ""
+            << ""
+            << "rinnovo dell'accesso OAuth rifiutato (HTTP 503)" << false;
+        QTest::newRow("200 without a token")
+            << 200 << QByteArray("<html>") << ""
+            << ""
+            << "risposta non valida del server OAuth: manca il token di accesso" << false;
+    }
+    void token_replies()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, access);
+        QFETCH(QString, refresh);
+        QFETCH(QString, failure);
+        QFETCH(bool, sign_in_again);
+        const OAuthRefreshResult r = read_token_reply(status, body);
+        QCOMPARE(r.access_token, access);
+        QCOMPARE(r.refresh_token, refresh);
+        QCOMPARE(r.failure, failure);
+        QCOMPARE(r.sign_in_again, sign_in_again);
+        QCOMPARE(r.ok(), failure.isEmpty());
+    }
+
+    void refresh_against_an_endpoint_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("leaf"); // the server's certificate
+        QTest::addColumn<QString>("access");
+        QTest::addColumn<QString>("failure"); // or its start, ending in "…"
+        QTest::newRow("new token") << "ok"
+                                   << "srv"
+                                   << "at-1"
+                                   << "";
+        QTest::newRow("expired refresh token") << "expired"
+                                               << "srv"
+                                               << "" << OAUTH_EXPIRED;
+        QTest::newRow("certificate of an unknown CA")
+            << "ok"
+            << "rogue"
+            << "" << QStringLiteral("rinnovo dell'accesso OAuth non riuscito: \u2026");
+        QTest::newRow("certificate for another name")
+            << "ok"
+            << "other"
+            << "" << QStringLiteral("rinnovo dell'accesso OAuth non riuscito: \u2026");
+    }
+    void refresh_against_an_endpoint()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, leaf);
+        QFETCH(QString, access);
+        QFETCH(QString, failure);
+        const QString transcript = work_.filePath(mode + leaf + ".transcript");
+        ServerProcess srv;
+        QVERIFY(start(srv, mode, leaf, transcript));
+        const OAuthRefreshRequest req = request(token_url(srv.port()));
+        const OAuthRefreshResult r = refresh_access_token(req);
+        QCOMPARE(r.access_token, access);
+        if (failure.endsWith(QChar(0x2026)))
+            QVERIFY2(r.failure.startsWith(failure.chopped(1)), qPrintable(r.failure));
+        else
+            QCOMPARE(r.failure, failure);
+        QVERIFY(!r.failure.contains(REFRESH) && !r.failure.contains(SECRET));
+        // What reached the endpoint: the form, once, and only through TLS
+        // with a certificate the client trusts.
+        QFile t(transcript);
+        if (leaf == QLatin1String("srv")) {
+            QVERIFY(t.open(QIODevice::ReadOnly));
+            QCOMPARE(t.readAll(),
+                     "application/x-www-form-urlencoded " + oauth_refresh_body(req) + '\n');
+        } else {
+            QVERIFY(!t.exists());
+        }
+    }
+
+    void refused_before_connecting_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::newRow("plain http") << QUrl(QStringLiteral("http://127.0.0.1:1/token"));
+        QTest::newRow("no host") << QUrl(QStringLiteral("https:///token"));
+        QTest::newRow("empty") << QUrl();
+    }
+    void refused_before_connecting()
+    {
+        QFETCH(QUrl, url);
+        const OAuthRefreshResult r = refresh_access_token(request(url));
+        QCOMPARE(r.failure,
+                 QStringLiteral("indirizzo del token OAuth non valido (serve https://)"));
+        QVERIFY(!r.sign_in_again);
+    }
+
+    void nobody_listening()
+    {
+        quint16 port = 0;
+        {
+            QTcpServer s;
+            QVERIFY(s.listen(QHostAddress::LocalHost, 0));
+            port = s.serverPort();
+        }
+        const OAuthRefreshResult r = refresh_access_token(request(token_url(port)));
+        QVERIFY2(r.failure.startsWith(QStringLiteral("rinnovo dell'accesso OAuth non riuscito: ")),
+                 qPrintable(r.failure));
+        QVERIFY(!r.sign_in_again);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOAuthRefresh)
+#include "test_oauth_refresh.moc"
