@@ -31,6 +31,18 @@ constexpr TextMember TEXT_MEMBERS[] = {
     {"smtp_pass_enc", &EmailSettings::smtp_pass_enc}, {"smtp_to", &EmailSettings::smtp_to},
     {"saved_at", &EmailSettings::saved_at},
 };
+// The OAuth login's members, after those, in the file's order.
+constexpr TextMember OAUTH_MEMBERS[] = {
+    {"smtp_login", &EmailSettings::smtp_login},
+    {"oauth_provider", &EmailSettings::oauth_provider},
+    {"oauth_client_id", &EmailSettings::oauth_client_id},
+    {"oauth_client_secret_enc", &EmailSettings::oauth_client_secret_enc},
+    {"oauth_tenant", &EmailSettings::oauth_tenant},
+    {"oauth_auth_url", &EmailSettings::oauth_auth_url},
+    {"oauth_token_url", &EmailSettings::oauth_token_url},
+    {"oauth_scope", &EmailSettings::oauth_scope},
+    {"oauth_refresh_enc", &EmailSettings::oauth_refresh_enc},
+};
 
 constexpr double LARGEST_EXACT_INTEGER = 9007199254740992.0; // 2^53
 
@@ -112,6 +124,10 @@ QByteArray write_settings_json(const EmailSettings &s, const QString &eol)
             lines << member("email_enabled", s.email_enabled ? "true" : "false") + ',';
         lines << member(m.key, json_string_literal(s.*m.field)) + ',';
     }
+    if (s.smtp_login == SMTP_LOGIN_OAUTH2) {
+        for (const TextMember &m : OAUTH_MEMBERS)
+            lines << member(m.key, json_string_literal(s.*m.field)) + ',';
+    }
     lines.last().chop(1); // no comma after the last member
     lines << "}";
     return lines.join(nl);
@@ -145,6 +161,16 @@ std::variant<EmailSettings, SettingsError> read_settings_json(const QByteArray &
     // never applies half a file.
     const QJsonObject obj = doc.object();
     EmailSettings s;
+    for (const TextMember &m : OAUTH_MEMBERS) {
+        const QJsonValue v = obj.value(QLatin1String(m.key));
+        if (v.isUndefined())
+            continue;
+        if (!v.isString())
+            return SettingsError{member_type_error(m.key, "un testo")};
+        s.*m.field = v.toString();
+    }
+    if (s.smtp_login != SMTP_LOGIN_PASSWORD && s.smtp_login != SMTP_LOGIN_OAUTH2)
+        return SettingsError{member_type_error("smtp_login", "\"password\" o \"oauth2\"")};
     for (const TextMember &m : TEXT_MEMBERS) {
         const QJsonValue v = obj.value(QLatin1String(m.key));
         if (v.isUndefined())

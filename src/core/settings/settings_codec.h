@@ -11,6 +11,10 @@
 
 namespace orvalis {
 
+// The values of "smtp_login".
+inline const QString SMTP_LOGIN_PASSWORD = QStringLiteral("password");
+inline const QString SMTP_LOGIN_OAUTH2 = QStringLiteral("oauth2");
+
 // The members of the settings file. Default values are those a load takes
 // for a missing member.
 struct EmailSettings {
@@ -22,6 +26,19 @@ struct EmailSettings {
     QString smtp_to;
     bool email_enabled = false;
     QString saved_at = QStringLiteral("?");
+    // The OAuth 2.0 login, in members after the ones above that a file has
+    // only when "smtp_login" is "oauth2": a password login's file is the
+    // same as ever, and older copies of the program skip what they do not
+    // know. Secrets are scrambled like the password.
+    QString smtp_login = SMTP_LOGIN_PASSWORD;
+    QString oauth_provider = OAUTH_MICROSOFT;
+    QString oauth_client_id;
+    QString oauth_client_secret_enc;
+    QString oauth_tenant = DEFAULT_TENANT;
+    QString oauth_auth_url;
+    QString oauth_token_url;
+    QString oauth_scope;
+    QString oauth_refresh_enc; // empty: not signed in
 
     bool operator==(const EmailSettings &) const = default;
 };
@@ -43,7 +60,8 @@ QByteArray write_settings_json(const EmailSettings &s);
 // Reads any JSON text whose top level is an object (a UTF-8 byte-order mark
 // is skipped). Missing members take their defaults, unknown ones are
 // ignored. `smtp_port` may be a whole JSON number; the other text members
-// must be strings and `email_enabled` a boolean. On failure, a description.
+// must be strings, `email_enabled` a boolean and `smtp_login` "password" or
+// "oauth2". On failure, a description.
 struct SettingsError {
     QString description;
 };

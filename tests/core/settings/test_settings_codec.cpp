@@ -26,6 +26,18 @@ EmailSettings sample()
     return s;
 }
 
+EmailSettings oauth_sample()
+{
+    EmailSettings s = sample();
+    s.smtp_login = SMTP_LOGIN_OAUTH2;
+    s.smtp_pass_enc.clear();
+    s.oauth_provider = QStringLiteral("microsoft");
+    s.oauth_client_id = QStringLiteral("0b1c-id");
+    s.oauth_tenant = QStringLiteral("contoso.onmicrosoft.com");
+    s.oauth_refresh_enc = QStringLiteral("UlQ=");
+    return s;
+}
+
 EmailSettings read_ok(const QByteArray &bytes)
 {
     const auto r = read_settings_json(bytes);
@@ -58,6 +70,40 @@ private slots:
         EmailSettings off = sample();
         off.email_enabled = false;
         QVERIFY(write_settings_json(off, "\n").contains("\n  \"email_enabled\": false,\n"));
+    }
+
+    void oauth_members_come_after_the_others()
+    {
+        const QByteArray expected = "{\n"
+                                    "  \"smtp_server\": \"mail.example.org\",\n"
+                                    "  \"smtp_port\": \"465\",\n"
+                                    "  \"smtp_proto\": \"SSL\",\n"
+                                    "  \"smtp_user\": \"anna@example.org\",\n"
+                                    "  \"smtp_pass_enc\": \"\",\n"
+                                    "  \"smtp_to\": \"desk@example.org\",\n"
+                                    "  \"email_enabled\": true,\n"
+                                    "  \"saved_at\": \"2025-03-05 14:07:09\",\n"
+                                    "  \"smtp_login\": \"oauth2\",\n"
+                                    "  \"oauth_provider\": \"microsoft\",\n"
+                                    "  \"oauth_client_id\": \"0b1c-id\",\n"
+                                    "  \"oauth_client_secret_enc\": \"\",\n"
+                                    "  \"oauth_tenant\": \"contoso.onmicrosoft.com\",\n"
+                                    "  \"oauth_auth_url\": \"\",\n"
+                                    "  \"oauth_token_url\": \"\",\n"
+                                    "  \"oauth_scope\": \"\",\n"
+                                    "  \"oauth_refresh_enc\": \"UlQ=\"\n"
+                                    "}";
+        QCOMPARE(write_settings_json(oauth_sample(), QStringLiteral("\n")), expected);
+        QCOMPARE(read_ok(expected), oauth_sample());
+        // Back to the password: the file is the one it always was, whatever
+        // the OAuth fields still hold.
+        EmailSettings back = oauth_sample();
+        back.smtp_login = SMTP_LOGIN_PASSWORD;
+        back.smtp_pass_enc = QStringLiteral("QUJD");
+        QCOMPARE(write_settings_json(back, QStringLiteral("\n")),
+                 write_settings_json(sample(), QStringLiteral("\n")));
+        // A file without them is a password login.
+        QCOMPARE(read_ok(write_settings_json(sample())).smtp_login, SMTP_LOGIN_PASSWORD);
     }
 
     void string_escapes_data()
@@ -164,6 +210,9 @@ private slots:
         QTest::newRow("boolean port") << QByteArray(R"({"smtp_port": true})") << "smtp_port";
         QTest::newRow("object recipient") << QByteArray(R"({"smtp_to": {}})") << "smtp_to";
         QTest::newRow("array saved_at") << QByteArray(R"({"saved_at": []})") << "saved_at";
+        QTest::newRow("unknown login") << QByteArray(R"({"smtp_login": "token"})") << "smtp_login";
+        QTest::newRow("number client id")
+            << QByteArray(R"({"smtp_login": "oauth2", "oauth_client_id": 7})") << "oauth_client_id";
         QTest::newRow("bad member after good ones")
             << QByteArray(R"({"smtp_server": "s", "smtp_port": "1", "smtp_proto": 5})")
             << "smtp_proto";
