@@ -5,7 +5,8 @@ Prints "PORT <n>", answers POST /token by --mode and exits by itself after
 --lifetime seconds. The body of every request is appended to --transcript,
 one line each. Modes:
 
-  ok       {"access_token": "at-1", "token_type": "Bearer", "expires_in": 3599}
+  ok       {"access_token": <--access-token, default "at-1">,
+            "token_type": "Bearer", "expires_in": 3599}
   rotate   the same with a new "refresh_token": "rt-2"
   expired  400 {"error": "invalid_grant", "error_description": ...}
   client   401 {"error": "invalid_client"}
@@ -36,7 +37,11 @@ def main():
     p.add_argument("--key", required=True)
     p.add_argument("--transcript")
     p.add_argument("--lifetime", type=float, default=30)
+    p.add_argument("--access-token", default="at-1")
     args = p.parse_args()
+    for status, answer in ANSWERS.values():
+        if answer and "access_token" in answer:
+            answer["access_token"] = args.access_token
 
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_POST(self):

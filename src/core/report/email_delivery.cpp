@@ -8,6 +8,8 @@
 #include "core/common/text_format.h"
 #include "core/report/html_summary.h"
 #include "core/report/mime.h"
+#include "core/report/oauth_provider.h"
+#include "core/report/oauth_refresh.h"
 
 namespace orvalis {
 
@@ -35,6 +37,29 @@ QByteArray read_report(const QString &path)
     return bytes;
 }
 
+// A new access token for `login`; throws SmtpFailure with the reason when
+// there is none.
+QString fresh_access_token(const OAuthLogin &login, const SmtpSettings &s)
+{
+    if (login.refresh_token.isEmpty())
+        throw SmtpFailure(OAUTH_EXPIRED);
+    const auto endpoints = oauth_endpoints(login);
+    if (const QString *why = std::get_if<QString>(&endpoints))
+        throw SmtpFailure(*why);
+    OAuthRefreshRequest r;
+    r.token_url = std::get<OAuthEndpoints>(endpoints).token;
+    r.client_id = login.client_id;
+    r.client_secret = login.client_secret;
+    r.refresh_token = login.refresh_token;
+    r.scope = std::get<OAuthEndpoints>(endpoints).scope;
+    r.trusted_cas = s.trusted_cas;
+    r.timeout_ms = s.timeout_ms;
+    const OAuthRefreshResult result = refresh_access_token(r);
+    if (!result.ok())
+        throw SmtpFailure(result.failure);
+    return result.access_token;
+}
+
 } // namespace
 
 quint16 parse_smtp_port(const QString &text)
@@ -55,8 +80,16 @@ std::unique_ptr<SmtpClient> connect_smtp(const SmtpSettings &s, bool test_only)
     refuse_line_breaks(QStringLiteral("il mittente"), s.sender);
     auto client = std::make_unique<SmtpClient>(
         SmtpEndpoint{s.server, port, s.protocol == PROTO_SSL, s.trusted_cas, s.timeout_ms});
+    // With OAuth the access token comes first: a refused refresh needs a
+    // new sign-in, and the server need not be bothered.
+    std::optional<QString> token;
+    if (s.oauth)
+        token = fresh_access_token(*s.oauth, s);
     client->open();
-    client->authenticate(s.sender, s.password);
+    if (token)
+        client->authenticate_xoauth2(s.sender, *token);
+    else
+        client->authenticate(s.sender, s.password);
     if (test_only) {
         client->quit();
         return nullptr;

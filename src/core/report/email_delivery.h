@@ -22,8 +22,9 @@ namespace orvalis {
 quint16 parse_smtp_port(const QString &text);
 
 // Opens an authenticated connection for `s` (implicit TLS when the protocol
-// is exactly "SSL", else STARTTLS). With `test_only` it says QUIT, closes and
-// returns nothing. Every failure is thrown as SmtpFailure.
+// is exactly "SSL", else STARTTLS): with the password, or with OAuth
+// through an access token refreshed first. With `test_only` it says QUIT,
+// closes and returns nothing. Every failure is thrown as SmtpFailure.
 std::unique_ptr<SmtpClient> connect_smtp(const SmtpSettings &s, bool test_only = false);
 
 // "Risultato test di rete — {end stamp}".

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// A new access token from the refresh token: the form sent, the token
-// endpoint's answers read, and whole refreshes against a local HTTPS
-// endpoint with certificates from a throw-away CA.
+// OAuth 2.0 for the result e-mail: each provider's endpoints, and a new
+// access token from the refresh token (the form sent, the token endpoint's
+// answers read, whole refreshes against a local HTTPS endpoint with
+// certificates from a throw-away CA).
 #include <QtTest>
 
 #include <QTcpServer>
 
+#include "core/report/oauth_provider.h"
 #include "core/report/oauth_refresh.h"
 #include "smtp_test_env.h"
 
@@ -18,7 +20,7 @@ const QString REFRESH = QStringLiteral("1//0g-rt+a/b=c&d");
 const QString SECRET = QStringLiteral("GOCSPX-s3cr3t");
 } // namespace
 
-class TestOAuthRefresh : public QObject {
+class TestOAuth : public QObject {
     Q_OBJECT
 
     TestPki pki_;
@@ -61,6 +63,76 @@ private slots:
     {
         QString err;
         QVERIFY2(pki_.make(&err), qPrintable(err));
+    }
+
+    void endpoints_of_each_provider_data()
+    {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("tenant");
+        QTest::addColumn<QStringList>("typed"); // authorization URL, token URL, scope
+        QTest::addColumn<QStringList>("expected"); // the same, or the one reason
+        const QString ms = QStringLiteral("https://login.microsoftonline.com/");
+        const QString ms_scope = QStringLiteral(
+            "https://outlook.office.com/SMTP.Send offline_access");
+        const QStringList none{"", "", ""};
+        QTest::newRow("Microsoft, no tenant typed")
+            << OAUTH_MICROSOFT << " " << none
+            << QStringList{ms + "organizations/oauth2/v2.0/authorize",
+                           ms + "organizations/oauth2/v2.0/token", ms_scope};
+        QTest::newRow("Microsoft, the organisation's domain")
+            << OAUTH_MICROSOFT << "contoso.onmicrosoft.com" << none
+            << QStringList{ms + "contoso.onmicrosoft.com/oauth2/v2.0/authorize",
+                           ms + "contoso.onmicrosoft.com/oauth2/v2.0/token", ms_scope};
+        QTest::newRow("Microsoft, a tenant id")
+            << OAUTH_MICROSOFT << "9188040d-6c67-4c5b-b112-36a304b66dad" << none
+            << QStringList{ms + "9188040d-6c67-4c5b-b112-36a304b66dad/oauth2/v2.0/authorize",
+                           ms + "9188040d-6c67-4c5b-b112-36a304b66dad/oauth2/v2.0/token", ms_scope};
+        for (const char *bad : {"../common", "a/b", "x?y=1", "x#y", "evil.example@host", ".."})
+            QTest::addRow("Microsoft, tenant %s refused", bad)
+                << OAUTH_MICROSOFT << bad << none
+                << QStringList{QStringLiteral("tenant non valido: \"%1\"").arg(QLatin1String(bad))};
+        QTest::newRow("Google") << OAUTH_GOOGLE << "" << none
+                                << QStringList{"https://accounts.google.com/o/oauth2/v2/auth",
+                                               "https://oauth2.googleapis.com/token",
+                                               "https://mail.google.com/"};
+        const QStringList typed{" https://id.example/authorize", "https://id.example/token",
+                                " smtp.send "};
+        QTest::newRow("another provider")
+            << OAUTH_OTHER << "" << typed
+            << QStringList{"https://id.example/authorize", "https://id.example/token", "smtp.send"};
+        QTest::newRow("another provider, plain http")
+            << OAUTH_OTHER << "" << QStringList{typed[0], "http://id.example/token", typed[2]}
+            << QStringList{"indirizzo del token non valido (serve un indirizzo https://)"};
+        QTest::newRow("another provider, no authorization URL")
+            << OAUTH_OTHER << "" << QStringList{"", typed[1], typed[2]}
+            << QStringList{"indirizzo di autorizzazione non valido (serve un indirizzo https://)"};
+        QTest::newRow("another provider, no scope")
+            << OAUTH_OTHER << "" << QStringList{typed[0], typed[1], " "}
+            << QStringList{"ambito (scope) non indicato"};
+        QTest::newRow("unknown provider")
+            << "yahoo"
+            << "" << none << QStringList{"fornitore OAuth sconosciuto: \"yahoo\""};
+    }
+    void endpoints_of_each_provider()
+    {
+        QFETCH(QString, provider);
+        QFETCH(QString, tenant);
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, expected);
+        OAuthLogin login;
+        login.provider = provider;
+        login.tenant = tenant;
+        login.auth_url = typed[0];
+        login.token_url = typed[1];
+        login.scope = typed[2];
+        const auto e = oauth_endpoints(login);
+        if (const QString *why = std::get_if<QString>(&e)) {
+            QCOMPARE(QStringList{*why}, expected);
+            return;
+        }
+        const OAuthEndpoints &got = std::get<OAuthEndpoints>(e);
+        QCOMPARE((QStringList{got.authorization.toString(), got.token.toString(), got.scope}),
+                 expected);
     }
 
     void form_body_data()
@@ -218,5 +290,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOAuthRefresh)
-#include "test_oauth_refresh.moc"
+QTEST_GUILESS_MAIN(TestOAuth)
+#include "test_oauth.moc"

@@ -9,8 +9,11 @@
 #include <QJsonArray>
 #include <QTcpServer>
 
+#include <thread>
+
 #include "core/report/email_delivery.h"
 #include "core/report/html_summary.h"
+#include "core/report/oauth_refresh.h"
 #include "core/report/smtp_client.h"
 #include "core/report/smtp_reply.h"
 #include "run_fixtures.h"
@@ -599,6 +602,54 @@ private slots:
         QCOMPARE(at >= 0, scenario == QLatin1String("xoauth2"));
         if (token == QLatin1String("stale-token"))
             QCOMPARE(sent.value(at + 1), QByteArray("\r"));
+    }
+
+    void oauth_result_email_data()
+    {
+        QTest::addColumn<QString>("token_mode"); // of the token endpoint
+        QTest::addColumn<QString>("refresh_token");
+        QTest::addColumn<QString>("expected"); // the failure; empty: sent
+        QTest::newRow("signed in: a token refreshed, then XOAUTH2") << "ok"
+                                                                    << "rt-1"
+                                                                    << "";
+        QTest::newRow("refresh token revoked: the server is left alone") << "expired"
+                                                                         << "rt-1" << OAUTH_EXPIRED;
+        QTest::newRow("never signed in") << "ok"
+                                         << "" << OAUTH_EXPIRED;
+    }
+    void oauth_result_email()
+    {
+        QFETCH(QString, token_mode);
+        QFETCH(QString, refresh_token);
+        QFETCH(QString, expected);
+        ServerProcess token;
+        QString err;
+        QVERIFY2(token.start(QStringLiteral("token_server.py"),
+                             QStringList{"--mode", token_mode, "--access-token", "good-token",
+                                         "--lifetime", "40"}
+                                 + pki_.cert_args(QStringLiteral("srv")),
+                             &err),
+                 qPrintable(err));
+        const QString transcript = work_.filePath("oauth-" + token_mode + refresh_token);
+        ServerProcess smtp;
+        QVERIFY(start_scripted(smtp, QStringLiteral("xoauth2"), true, transcript));
+        SmtpSettings s = settings(smtp.port(), PROTO_SSL);
+        s.password.clear();
+        OAuthLogin login;
+        login.provider = OAUTH_OTHER;
+        login.client_id = QStringLiteral("client-1");
+        login.auth_url = QStringLiteral("https://127.0.0.1:1/authorize");
+        login.token_url = QStringLiteral("https://127.0.0.1:%1/token").arg(token.port());
+        login.scope = QStringLiteral("smtp");
+        login.refresh_token = refresh_token;
+        s.oauth = login;
+        // On a thread of its own, as the window sends it.
+        std::optional<QString> failure;
+        std::thread sending(
+            [&] { failure = deliver_result_email(report_, fixtures::clean_run(), s); });
+        sending.join();
+        QCOMPARE(failure.value_or(QString()), expected);
+        QCOMPARE(QFile::exists(transcript), expected.isEmpty());
     }
 
     void silent_server_times_out()

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// Where an OAuth 2.0 sign-in goes for each provider: the authorization and
+// token endpoints and the scope that allows SMTP submission.
+#include <QString>
+#include <QUrl>
+
+#include <variant>
+
+#include "core/report/smtp_settings.h"
+
+namespace orvalis {
+
+struct OAuthEndpoints {
+    QUrl authorization;
+    QUrl token;
+    QString scope;
+};
+
+// The endpoints of `login`'s provider: Microsoft's identity platform for its
+// tenant, Google's, or the typed ones for "other". A tenant that is not a
+// plain name (letters, digits, dots, hyphens), a URL that is not https with
+// a host, or an empty scope is refused with a description.
+std::variant<OAuthEndpoints, QString> oauth_endpoints(const OAuthLogin &login);
+
+} // namespace orvalis
