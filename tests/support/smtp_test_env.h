@@ -16,6 +16,17 @@
 
 namespace orvalis::testing {
 
+// ThreadSanitizer ends a program that starts a thread once it has started a
+// child process while it had threads ("starting new threads after
+// multi-threaded fork"): the servers here are child processes, and the
+// OAuth token refresh starts Qt's network threads. Cases that do both skip
+// under it; the other sanitizers and the main build run them.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool UNDER_THREAD_SANITIZER = true;
+#else
+inline constexpr bool UNDER_THREAD_SANITIZER = false;
+#endif
+
 // A test CA with server certificates made by the openssl command.
 class TestPki {
 public:

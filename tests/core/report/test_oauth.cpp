@@ -232,6 +232,8 @@ private slots:
     }
     void refresh_against_an_endpoint()
     {
+        if (UNDER_THREAD_SANITIZER)
+            QSKIP("network threads after a child process: see smtp_test_env.h");
         QFETCH(QString, mode);
         QFETCH(QString, leaf);
         QFETCH(QString, access);
@@ -277,6 +279,8 @@ private slots:
 
     void nobody_listening()
     {
+        if (UNDER_THREAD_SANITIZER)
+            QSKIP("network threads after a child process: see smtp_test_env.h");
         quint16 port = 0;
         {
             QTcpServer s;

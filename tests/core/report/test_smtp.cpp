@@ -619,6 +619,8 @@ private slots:
     }
     void oauth_result_email()
     {
+        if (UNDER_THREAD_SANITIZER)
+            QSKIP("network threads after a child process: see smtp_test_env.h");
         QFETCH(QString, token_mode);
         QFETCH(QString, refresh_token);
         QFETCH(QString, expected);
