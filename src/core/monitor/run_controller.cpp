@@ -40,7 +40,11 @@ private:
 void deliver(RunController *to, const std::shared_ptr<UiChannel> &ui, const QString &report_path,
              const RunSnapshot &run, const SmtpSettings &s)
 {
-    const std::optional<QString> failure = deliver_result_email(report_path, run, s);
+    OAuthUpdate update;
+    const std::optional<QString> failure = deliver_result_email(report_path, run, s, &update);
+    if (!update.refresh_token.isEmpty())
+        ui->post(
+            [to, token = update.refresh_token] { Q_EMIT to->oauth_refresh_token_renewed(token); });
     if (!failure) {
         ui->post([to, recipient = s.recipient] {
             Q_EMIT to->email_sent(recipient, to->now());
@@ -49,9 +53,11 @@ void deliver(RunController *to, const std::shared_ptr<UiChannel> &ui, const QStr
         });
         return;
     }
-    ui->post([to, why = *failure] {
+    ui->post([to, why = *failure, sign_in = update.sign_in_again] {
         Q_EMIT to->email_failed(why);
         Q_EMIT to->log_line(QStringLiteral("Errore invio email: ") + why, LogTag::error);
+        if (sign_in)
+            Q_EMIT to->oauth_sign_in_needed();
     });
 }
 

@@ -105,6 +105,12 @@ Q_SIGNALS:
     void email_sending(const QString &recipient);
     void email_sent(const QString &recipient, const QDateTime &at);
     void email_failed(const QString &reason);
+    // With an OAuth login: the provider handed out a new refresh token, to
+    // be kept instead of the one the e-mail went with.
+    void oauth_refresh_token_renewed(const QString &refresh_token);
+    // With an OAuth login: the refresh token was refused (after
+    // email_failed); only a new sign-in helps.
+    void oauth_sign_in_needed();
 
 private:
     void set_state(RunState s);

@@ -39,10 +39,12 @@ QByteArray read_report(const QString &path)
 
 // A new access token for `login`; throws SmtpFailure with the reason when
 // there is none.
-QString fresh_access_token(const OAuthLogin &login, const SmtpSettings &s)
+QString fresh_access_token(const OAuthLogin &login, const SmtpSettings &s, OAuthUpdate &update)
 {
-    if (login.refresh_token.isEmpty())
+    if (login.refresh_token.isEmpty()) {
+        update.sign_in_again = true;
         throw SmtpFailure(OAUTH_EXPIRED);
+    }
     const auto endpoints = oauth_endpoints(login);
     if (const QString *why = std::get_if<QString>(&endpoints))
         throw SmtpFailure(*why);
@@ -55,6 +57,8 @@ QString fresh_access_token(const OAuthLogin &login, const SmtpSettings &s)
     r.trusted_cas = s.trusted_cas;
     r.timeout_ms = s.timeout_ms;
     const OAuthRefreshResult result = refresh_access_token(r);
+    update.refresh_token = result.refresh_token;
+    update.sign_in_again = result.sign_in_again;
     if (!result.ok())
         throw SmtpFailure(result.failure);
     return result.access_token;
@@ -74,7 +78,7 @@ quint16 parse_smtp_port(const QString &text)
     return quint16(port);
 }
 
-std::unique_ptr<SmtpClient> connect_smtp(const SmtpSettings &s, bool test_only)
+std::unique_ptr<SmtpClient> connect_smtp(const SmtpSettings &s, bool test_only, OAuthUpdate *update)
 {
     const quint16 port = parse_smtp_port(s.port);
     refuse_line_breaks(QStringLiteral("il mittente"), s.sender);
@@ -83,8 +87,10 @@ std::unique_ptr<SmtpClient> connect_smtp(const SmtpSettings &s, bool test_only)
     // With OAuth the access token comes first: a refused refresh needs a
     // new sign-in, and the server need not be bothered.
     std::optional<QString> token;
-    if (s.oauth)
-        token = fresh_access_token(*s.oauth, s);
+    if (s.oauth) {
+        OAuthUpdate unused;
+        token = fresh_access_token(*s.oauth, s, update ? *update : unused);
+    }
     client->open();
     if (token)
         client->authenticate_xoauth2(s.sender, *token);
@@ -119,13 +125,13 @@ QByteArray compose_result_mail(const QString &logfile_path, const RunSnapshot &r
 }
 
 std::optional<QString> deliver_result_email(const QString &logfile_path, const RunSnapshot &run,
-                                            const SmtpSettings &s)
+                                            const SmtpSettings &s, OAuthUpdate *update)
 {
     try {
         const QByteArray message = compose_result_mail(logfile_path, run, s);
         if (s.recipient.isEmpty())
             throw SmtpFailure(QStringLiteral("destinatario non indicato"));
-        auto client = connect_smtp(s);
+        auto client = connect_smtp(s, false, update);
         client->send_message(s.sender, s.recipient, message);
         client->quit();
         return std::nullopt;
@@ -134,10 +140,10 @@ std::optional<QString> deliver_result_email(const QString &logfile_path, const R
     }
 }
 
-std::optional<QString> test_smtp_connection(const SmtpSettings &s)
+std::optional<QString> test_smtp_connection(const SmtpSettings &s, OAuthUpdate *update)
 {
     try {
-        connect_smtp(s, true);
+        connect_smtp(s, true, update);
         return std::nullopt;
     } catch (const SmtpFailure &f) {
         return f.description;

@@ -21,11 +21,22 @@ namespace orvalis {
 // white space ignored; otherwise throws SmtpFailure ("porta non valida: …").
 quint16 parse_smtp_port(const QString &text);
 
+// What an OAuth login learnt on the way, for the UI thread to keep: the
+// provider may hand out a new refresh token with the access token, and a
+// refused refresh token means only a new sign-in helps.
+struct OAuthUpdate {
+    QString refresh_token; // the new one; empty: keep the old one
+    bool sign_in_again = false;
+};
+
 // Opens an authenticated connection for `s` (implicit TLS when the protocol
 // is exactly "SSL", else STARTTLS): with the password, or with OAuth
 // through an access token refreshed first. With `test_only` it says QUIT,
 // closes and returns nothing. Every failure is thrown as SmtpFailure.
-std::unique_ptr<SmtpClient> connect_smtp(const SmtpSettings &s, bool test_only = false);
+// With OAuth, what the refresh learnt goes to `update` when given, failure
+// or not.
+std::unique_ptr<SmtpClient> connect_smtp(const SmtpSettings &s, bool test_only = false,
+                                         OAuthUpdate *update = nullptr);
 
 // "Risultato test di rete — {end stamp}".
 QString result_mail_subject(const QDateTime &end_time);
@@ -39,9 +50,9 @@ QByteArray compose_result_mail(const QString &logfile_path, const RunSnapshot &r
 // Composes, connects, sends and quits. Returns nothing on success, else the
 // failure's description.
 std::optional<QString> deliver_result_email(const QString &logfile_path, const RunSnapshot &run,
-                                            const SmtpSettings &s);
+                                            const SmtpSettings &s, OAuthUpdate *update = nullptr);
 
 // The connection test: nothing on success, else the failure's description.
-std::optional<QString> test_smtp_connection(const SmtpSettings &s);
+std::optional<QString> test_smtp_connection(const SmtpSettings &s, OAuthUpdate *update = nullptr);
 
 } // namespace orvalis

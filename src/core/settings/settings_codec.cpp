@@ -42,6 +42,7 @@ constexpr TextMember OAUTH_MEMBERS[] = {
     {"oauth_token_url", &EmailSettings::oauth_token_url},
     {"oauth_scope", &EmailSettings::oauth_scope},
     {"oauth_refresh_enc", &EmailSettings::oauth_refresh_enc},
+    {"oauth_account", &EmailSettings::oauth_account},
 };
 
 constexpr double LARGEST_EXACT_INTEGER = 9007199254740992.0; // 2^53

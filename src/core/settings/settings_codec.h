@@ -39,6 +39,7 @@ struct EmailSettings {
     QString oauth_token_url;
     QString oauth_scope;
     QString oauth_refresh_enc; // empty: not signed in
+    QString oauth_account; // who signed in, as the provider said; may be empty
 
     bool operator==(const EmailSettings &) const = default;
 };

@@ -609,13 +609,26 @@ private slots:
         QTest::addColumn<QString>("token_mode"); // of the token endpoint
         QTest::addColumn<QString>("refresh_token");
         QTest::addColumn<QString>("expected"); // the failure; empty: sent
+        QTest::addColumn<QString>("renewed"); // the refresh token handed back
+        QTest::addColumn<bool>("sign_in_again");
         QTest::newRow("signed in: a token refreshed, then XOAUTH2") << "ok"
                                                                     << "rt-1"
-                                                                    << "";
-        QTest::newRow("refresh token revoked: the server is left alone") << "expired"
-                                                                         << "rt-1" << OAUTH_EXPIRED;
+                                                                    << ""
+                                                                    << "" << false;
+        QTest::newRow("the provider rotates the refresh token") << "rotate"
+                                                                << "rt-1"
+                                                                << ""
+                                                                << "rt-2" << false;
+        QTest::newRow("refresh token revoked: the server is left alone")
+            << "expired"
+            << "rt-1" << OAUTH_EXPIRED << "" << true;
+        QTest::newRow("client refused: not a matter of signing in")
+            << "client"
+            << "rt-1"
+            << "rinnovo dell'accesso OAuth rifiutato (HTTP 401, invalid_client)"
+            << "" << false;
         QTest::newRow("never signed in") << "ok"
-                                         << "" << OAUTH_EXPIRED;
+                                         << "" << OAUTH_EXPIRED << "" << true;
     }
     void oauth_result_email()
     {
@@ -624,6 +637,8 @@ private slots:
         QFETCH(QString, token_mode);
         QFETCH(QString, refresh_token);
         QFETCH(QString, expected);
+        QFETCH(QString, renewed);
+        QFETCH(bool, sign_in_again);
         ServerProcess token;
         QString err;
         QVERIFY2(token.start(QStringLiteral("token_server.py"),
@@ -647,11 +662,14 @@ private slots:
         s.oauth = login;
         // On a thread of its own, as the window sends it.
         std::optional<QString> failure;
+        OAuthUpdate update;
         std::thread sending(
-            [&] { failure = deliver_result_email(report_, fixtures::clean_run(), s); });
+            [&] { failure = deliver_result_email(report_, fixtures::clean_run(), s, &update); });
         sending.join();
         QCOMPARE(failure.value_or(QString()), expected);
         QCOMPARE(QFile::exists(transcript), expected.isEmpty());
+        QCOMPARE(update.refresh_token, renewed);
+        QCOMPARE(update.sign_in_again, sign_in_again);
     }
 
     void silent_server_times_out()

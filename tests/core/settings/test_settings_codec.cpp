@@ -35,6 +35,7 @@ EmailSettings oauth_sample()
     s.oauth_client_id = QStringLiteral("0b1c-id");
     s.oauth_tenant = QStringLiteral("contoso.onmicrosoft.com");
     s.oauth_refresh_enc = QStringLiteral("UlQ=");
+    s.oauth_account = QStringLiteral("anna@example.org");
     return s;
 }
 
@@ -91,7 +92,8 @@ private slots:
                                     "  \"oauth_auth_url\": \"\",\n"
                                     "  \"oauth_token_url\": \"\",\n"
                                     "  \"oauth_scope\": \"\",\n"
-                                    "  \"oauth_refresh_enc\": \"UlQ=\"\n"
+                                    "  \"oauth_refresh_enc\": \"UlQ=\",\n"
+                                    "  \"oauth_account\": \"anna@example.org\"\n"
                                     "}";
         QCOMPARE(write_settings_json(oauth_sample(), QStringLiteral("\n")), expected);
         QCOMPARE(read_ok(expected), oauth_sample());
