@@ -219,7 +219,8 @@ def main():
             return urllib.parse.unquote_plus(user)
 
         def do_GET(self):
-            path, _, query = self.path.partition("?")
+            asked = urllib.parse.urlsplit(self.path)
+            path, query = asked.path, asked.query
             if path != "/authorize":
                 self.answer(404, b"not found\n", "text/plain; charset=utf-8")
                 return
