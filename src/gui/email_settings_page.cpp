@@ -8,6 +8,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +33,7 @@
 #include "core/common/text_format.h"
 #include "core/monitor/probe.h"
 #include "core/report/email_delivery.h"
+#include "core/report/oauth_refresh.h"
 #include "core/settings/scramble.h"
 #include "core/settings/settings_codec.h"
 #include "gui/widgets/ui_kit.h"
@@ -180,20 +182,43 @@ void EmailSettingsPage::build()
     user_entry_ = entry(36, QStringLiteral("Email mittente:"), email_page::SENDER);
     grid->addWidget(entry_cell(user_entry_), 3, 1, 1, 3);
 
-    grid->addWidget(row_label(QStringLiteral("Password:")), 4, 0);
+    grid->addWidget(row_label(QStringLiteral("Accesso:")), 4, 0);
+    auto *login_row = new QWidget;
+    auto *login_layout = new QHBoxLayout(login_row);
+    login_layout->setContentsMargins(0, 0, 0, 0);
+    login_layout->setSpacing(20);
+    auto *login_group = new QButtonGroup(this);
+    login_password_rb_ = proto_radio(QStringLiteral("Password"), email_page::LOGIN_PASSWORD);
+    login_oauth_rb_ = proto_radio(QStringLiteral("OAuth 2.0  (Microsoft 365, Google…)"),
+                                  email_page::LOGIN_OAUTH);
+    login_password_rb_->setChecked(true);
+    for (QRadioButton *rb : {login_password_rb_, login_oauth_rb_}) {
+        login_group->addButton(rb);
+        login_layout->addWidget(rb);
+        connect(rb, &QRadioButton::clicked, this, [this] { show_login(); });
+    }
+    grid->addWidget(login_row, 4, 1, 1, 3, Qt::AlignLeft);
+
+    QWidget *pass_label = row_label(QStringLiteral("Password:"));
+    grid->addWidget(pass_label, 5, 0);
     pass_entry_ = entry(36, QStringLiteral("Password:"), email_page::PASSWORD);
     pass_entry_->setEchoMode(QLineEdit::Password);
     pass_entry_->setStyleSheet(QStringLiteral("lineedit-password-character: 9679;")); // "●"
-    grid->addWidget(entry_cell(pass_entry_), 4, 1, 1, 3);
+    QWidget *pass_cell = entry_cell(pass_entry_);
+    grid->addWidget(pass_cell, 5, 1, 1, 3);
 
-    grid->addWidget(label(QStringLiteral("⚠  Per Gmail usa una 'Password per le app', "
-                                         "non la password dell'account Google."),
-                          helvetica(8), BTN_ORANGE),
-                    5, 1, 1, 3, Qt::AlignLeft);
+    QLabel *app_password_note = label(QStringLiteral("⚠  Per Gmail usa una 'Password per le app', "
+                                                     "non la password dell'account Google."),
+                                      helvetica(8), BTN_ORANGE);
+    grid->addWidget(app_password_note, 6, 1, 1, 3, Qt::AlignLeft);
+    password_rows_ = {pass_label, pass_cell, app_password_note};
 
-    grid->addWidget(row_label(QStringLiteral("Destinatario:")), 6, 0);
+    oauth_box_ = build_oauth_box();
+    grid->addWidget(oauth_box_, 7, 0, 1, 4, Qt::AlignLeft);
+
+    grid->addWidget(row_label(QStringLiteral("Destinatario:")), 8, 0);
     to_entry_ = entry(36, QStringLiteral("Destinatario:"), email_page::RECIPIENT);
-    grid->addWidget(entry_cell(to_entry_), 6, 1, 1, 3);
+    grid->addWidget(entry_cell(to_entry_), 8, 1, 1, 3);
 
     auto *test_row = new QWidget;
     auto *test_layout = new QHBoxLayout(test_row);
@@ -206,10 +231,14 @@ void EmailSettingsPage::build()
                        email_page::TEST_BUTTON);
     connect(test_btn_, &QPushButton::clicked, this, [this] { test_connection(); });
     test_layout->addWidget(test_btn_);
-    grid->addWidget(test_row, 7, 0, 1, 4, Qt::AlignRight);
+    grid->addWidget(test_row, 9, 0, 1, 4, Qt::AlignRight);
 
-    inputs_ = {starttls_rb_, ssl_rb_,     server_entry_, port_entry_,
-               user_entry_,  pass_entry_, to_entry_,     test_btn_};
+    inputs_ = {starttls_rb_,       ssl_rb_,         server_entry_,   port_entry_,
+               user_entry_,        pass_entry_,     to_entry_,       test_btn_,
+               login_password_rb_, login_oauth_rb_, provider_combo_, client_id_entry_,
+               tenant_entry_,      secret_entry_,   auth_url_entry_, token_url_entry_,
+               scope_entry_,       sign_in_btn_};
+    show_login();
     connect(enabled_chk_, &QCheckBox::clicked, this, [this] { toggle_fields(); });
     page->addWidget(smtp_box);
     toggle_fields();
@@ -256,6 +285,220 @@ void EmailSettingsPage::build()
     cfg_layout->addWidget(file_status_lbl_, 0, Qt::AlignLeft);
     page->addWidget(cfg_box);
     page->addStretch(1);
+}
+
+// The OAuth 2.0 login's fields, under the choice of login: the provider,
+// the registered application and the sign-in. Rows that a provider does not
+// need are hidden.
+QWidget *EmailSettingsPage::build_oauth_box()
+{
+    auto *box = new QWidget;
+    box->setObjectName(email_page::OAUTH_BOX);
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    int row = 0;
+    const auto add_row = [&](const QString &caption, QWidget *field) {
+        QWidget *l = row_label(caption);
+        QWidget *cell = with_margins(field, QMargins(0, 6, 0, 6), Qt::AlignLeft);
+        grid->addWidget(l, row, 0);
+        grid->addWidget(cell, row, 1);
+        ++row;
+        return QList<QWidget *>{l, cell};
+    };
+
+    provider_combo_ = new QComboBox;
+    provider_combo_->setObjectName(email_page::OAUTH_PROVIDER);
+    provider_combo_->setFont(helvetica(10));
+    provider_combo_->addItem(QStringLiteral("Microsoft 365"), OAUTH_MICROSOFT);
+    provider_combo_->addItem(QStringLiteral("Google"), OAUTH_GOOGLE);
+    provider_combo_->addItem(QStringLiteral("Altro"), OAUTH_OTHER);
+    provider_combo_->setAccessibleName(QStringLiteral("Provider:"));
+    add_row(QStringLiteral("Provider:"), provider_combo_);
+    connect(provider_combo_, &QComboBox::activated, this, [this] { provider_chosen(); });
+
+    client_id_entry_ = entry(36, QStringLiteral("Client ID:"), email_page::OAUTH_CLIENT_ID);
+    add_row(QStringLiteral("Client ID:"), client_id_entry_);
+    tenant_entry_ = entry(36, QStringLiteral("Tenant:"), email_page::OAUTH_TENANT);
+    tenant_entry_->setText(DEFAULT_TENANT);
+    tenant_row_ = add_row(QStringLiteral("Tenant:"), tenant_entry_);
+    secret_entry_ = entry(36, QStringLiteral("Client secret:"), email_page::OAUTH_SECRET);
+    secret_entry_->setEchoMode(QLineEdit::Password);
+    secret_entry_->setStyleSheet(QStringLiteral("lineedit-password-character: 9679;"));
+    secret_row_ = add_row(QStringLiteral("Client secret:"), secret_entry_);
+    auth_url_entry_ = entry(36, QStringLiteral("URL di autorizzazione:"),
+                            email_page::OAUTH_AUTH_URL);
+    token_url_entry_ = entry(36, QStringLiteral("URL dei token:"), email_page::OAUTH_TOKEN_URL);
+    scope_entry_ = entry(36, QStringLiteral("Scope:"), email_page::OAUTH_SCOPE);
+    other_rows_ = add_row(QStringLiteral("URL di autorizzazione:"), auth_url_entry_)
+                  + add_row(QStringLiteral("URL dei token:"), token_url_entry_)
+                  + add_row(QStringLiteral("Scope:"), scope_entry_);
+    // The sign-in was made for this application: another one needs its own.
+    for (QLineEdit *e : {client_id_entry_, tenant_entry_, secret_entry_, auth_url_entry_,
+                         token_url_entry_, scope_entry_})
+        connect(e, &QLineEdit::textEdited, this, [this] { forget_sign_in(); });
+
+    auto *sign_in_row = new QWidget;
+    auto *sign_in_layout = new QHBoxLayout(sign_in_row);
+    sign_in_layout->setContentsMargins(0, 6, 0, 6);
+    sign_in_layout->setSpacing(14);
+    sign_in_btn_ = button(QStringLiteral("🔑  Accedi…"), C_INFO, email_page::SIGN_IN_BUTTON);
+    connect(sign_in_btn_, &QPushButton::clicked, this, [this] { sign_in(); });
+    sign_in_layout->addWidget(sign_in_btn_);
+    sign_in_status_lbl_ = label(QString(), helvetica(9, false, true), C_MUTED);
+    sign_in_status_lbl_->setObjectName(email_page::SIGN_IN_STATUS);
+    sign_in_layout->addWidget(sign_in_status_lbl_);
+    grid->addWidget(sign_in_row, row, 1, Qt::AlignLeft);
+
+    return box;
+}
+
+// ---- the login ----
+
+bool EmailSettingsPage::oauth_chosen() const { return login_oauth_rb_->isChecked(); }
+
+void EmailSettingsPage::show_login()
+{
+    const bool oauth = oauth_chosen();
+    for (QWidget *w : std::as_const(password_rows_))
+        w->setVisible(!oauth);
+    oauth_box_->setVisible(oauth);
+    const QString provider = provider_combo_->currentData().toString();
+    for (QWidget *w : std::as_const(tenant_row_))
+        w->setVisible(provider == OAUTH_MICROSOFT);
+    for (QWidget *w : std::as_const(secret_row_))
+        w->setVisible(provider != OAUTH_MICROSOFT);
+    for (QWidget *w : std::as_const(other_rows_))
+        w->setVisible(provider == OAUTH_OTHER);
+    show_sign_in_state();
+}
+
+void EmailSettingsPage::provider_chosen()
+{
+    forget_sign_in();
+    // The provider's own submission server, as its documentation gives it.
+    const QString provider = provider_combo_->currentData().toString();
+    const QString server = provider == OAUTH_MICROSOFT ? QStringLiteral("smtp.office365.com")
+                           : provider == OAUTH_GOOGLE  ? QStringLiteral("smtp.gmail.com")
+                                                       : QString();
+    if (!server.isEmpty()) {
+        server_entry_->setText(server);
+        port_entry_->setText(DEFAULT_SMTP_PORT);
+        set_protocol(PROTO_STARTTLS);
+    }
+    show_login();
+}
+
+void EmailSettingsPage::forget_sign_in()
+{
+    if (sign_in_flow_)
+        sign_in_flow_->cancel();
+    refresh_token_.clear();
+    account_.clear();
+    show_sign_in_state();
+}
+
+void EmailSettingsPage::show_sign_in_state()
+{
+    if (sign_in_flow_ && sign_in_flow_->running())
+        return; // the line says so already
+    sign_in_btn_->setText(QStringLiteral("🔑  Accedi…"));
+    if (!signed_in()) {
+        show_status(sign_in_status_lbl_, QStringLiteral("Accesso non eseguito."), C_MUTED);
+        return;
+    }
+    show_status(sign_in_status_lbl_,
+                account_.isEmpty() ? QStringLiteral("✔  Accesso eseguito")
+                                   : QStringLiteral("✔  Accesso eseguito come ") + account_,
+                C_OK);
+}
+
+OAuthLogin EmailSettingsPage::oauth_login() const
+{
+    OAuthLogin login;
+    login.provider = provider_combo_->currentData().toString();
+    login.client_id = client_id_entry_->text().trimmed();
+    login.client_secret = secret_entry_->text(); // exactly as typed
+    login.tenant = tenant_entry_->text().trimmed();
+    login.auth_url = auth_url_entry_->text().trimmed();
+    login.token_url = token_url_entry_->text().trimmed();
+    login.scope = scope_entry_->text().trimmed();
+    login.refresh_token = refresh_token_;
+    return login;
+}
+
+void EmailSettingsPage::sign_in()
+{
+    if (sign_in_flow_ && sign_in_flow_->running()) { // the button gives up then
+        sign_in_flow_->cancel();
+        show_status(sign_in_status_lbl_, QStringLiteral("Accesso annullato."), C_MUTED);
+        sign_in_btn_->setText(QStringLiteral("🔑  Accedi…"));
+        Q_EMIT sign_in_finished(false);
+        return;
+    }
+    delete sign_in_flow_;
+    BrowserSignInSeams seams = seams_.sign_in;
+    if (seams.trusted_cas.isEmpty())
+        seams.trusted_cas = seams_.smtp_trusted_cas;
+    sign_in_flow_ = new BrowserSignIn(oauth_login(), seams, this);
+    connect(sign_in_flow_, &BrowserSignIn::signed_in, this, &EmailSettingsPage::signed_in_as);
+    connect(sign_in_flow_, &BrowserSignIn::failed, this, &EmailSettingsPage::sign_in_failed);
+    show_status(sign_in_status_lbl_,
+                QStringLiteral("Accesso in corso nel browser\u2026 completalo lì."), C_WARN);
+    sign_in_btn_->setText(QStringLiteral("✖  Annulla accesso"));
+    sign_in_flow_->start();
+}
+
+void EmailSettingsPage::signed_in_as(const SignInResult &r)
+{
+    refresh_token_ = r.refresh_token;
+    account_ = r.account;
+    show_sign_in_state();
+    Q_EMIT sign_in_finished(true);
+}
+
+void EmailSettingsPage::sign_in_failed(const QString &why)
+{
+    // A failed sign-in keeps nothing: an earlier one is gone too, as the
+    // user asked for a new one.
+    refresh_token_.clear();
+    account_.clear();
+    sign_in_btn_->setText(QStringLiteral("🔑  Accedi…"));
+    show_status(sign_in_status_lbl_, QStringLiteral("✖  ") + why, C_ERR);
+    Q_EMIT sign_in_finished(false);
+}
+
+void EmailSettingsPage::sign_in_expired()
+{
+    refresh_token_.clear();
+    account_.clear();
+    show_status(sign_in_status_lbl_, QStringLiteral("✖  Accesso OAuth scaduto: accedi di nuovo."),
+                C_ERR);
+}
+
+void EmailSettingsPage::renew_refresh_token(const QString &refresh_token)
+{
+    if (refresh_token.isEmpty() || refresh_token == refresh_token_)
+        return;
+    const QString old = refresh_token_;
+    refresh_token_ = refresh_token;
+    // The file keeps working only with the new token when the provider
+    // retires the old one: a file that holds the old one gets the new one,
+    // everything else in it as it was.
+    const QString &file = seams_.config.file;
+    if (old.isEmpty() || !QFileInfo::exists(file))
+        return;
+    auto read = read_settings_file(file);
+    auto *saved = std::get_if<EmailSettings>(&read);
+    if (!saved || saved->smtp_login != SMTP_LOGIN_OAUTH2
+        || _decrypt(saved->oauth_refresh_enc).value_or(QString()) != old)
+        return;
+    saved->oauth_refresh_enc = _encrypt(refresh_token);
+    const QString error = write_file_atomically(file, write_settings_json(*saved), true);
+    if (!error.isEmpty())
+        show_status(file_status_lbl_,
+                    QStringLiteral("✖  Errore salvataggio del nuovo accesso OAuth: ") + error,
+                    C_ERR);
 }
 
 // ---- the form ----
@@ -305,6 +548,10 @@ SmtpSettings EmailSettingsPage::settings() const
     s.protocol = protocol_;
     s.sender = user_entry_->text().trimmed();
     s.password = pass_entry_->text(); // exactly as typed
+    if (oauth_chosen()) {
+        s.password.clear(); // not used with OAuth
+        s.oauth = oauth_login();
+    }
     s.recipient = to_entry_->text().trimmed();
     s.trusted_cas = seams_.smtp_trusted_cas;
     s.timeout_ms = seams_.smtp_timeout_ms.value_or(DEFAULT_SMTP_TIMEOUT_MS);
@@ -334,6 +581,14 @@ bool EmailSettingsPage::check_before_run()
             return false;
         }
     }
+    if (oauth_chosen()) {
+        if (signed_in())
+            return true;
+        seams_.dialogs->error_box(
+            QStringLiteral("Errore Email"),
+            QStringLiteral("Eseguire l'accesso OAuth con «Accedi…» nella scheda email."));
+        return false;
+    }
     if (pass_entry_->text().isEmpty()) { // blanks are a password like any other
         seams_.dialogs->error_box(QStringLiteral("Errore Email"),
                                   QStringLiteral("Inserire la password."));
@@ -353,22 +608,27 @@ void EmailSettingsPage::test_connection()
     // The thread holds the page only by a guarded pointer, and uses it only
     // in the closures it posts, which run on the UI thread.
     start_thread([page = QPointer<EmailSettingsPage>(this), ui = seams_.ui, s] {
-        const std::optional<QString> failure = test_smtp_connection(s);
+        OAuthUpdate update;
+        const std::optional<QString> failure = test_smtp_connection(s, &update);
         const QString text = failure ? QStringLiteral("\u2716  ") + *failure
                                      : QStringLiteral("\u2714  Connessione riuscita");
         const QString color = failure ? C_ERR : C_OK;
-        ui->post([page, text, color] {
+        ui->post([page, text, color, update] {
             if (page)
-                page->show_test_result(text, color);
+                page->show_test_result(text, color, update);
         });
     });
 }
 
-void EmailSettingsPage::show_test_result(const QString &text, const QString &color)
+void EmailSettingsPage::show_test_result(const QString &text, const QString &color,
+                                         const OAuthUpdate &update)
 {
     test_status_lbl_->setText(text);
     set_colors(test_status_lbl_, color);
     test_btn_->setEnabled(true);
+    renew_refresh_token(update.refresh_token);
+    if (update.sign_in_again)
+        sign_in_expired();
 }
 
 // ---- the settings file ----
@@ -388,6 +648,20 @@ void EmailSettingsPage::save_settings()
     s.smtp_user = form.sender;
     s.smtp_pass_enc = form.password.isEmpty() ? QString() : _encrypt(form.password);
     s.smtp_to = form.recipient;
+    if (form.oauth) {
+        const OAuthLogin &o = *form.oauth;
+        s.smtp_login = SMTP_LOGIN_OAUTH2;
+        s.oauth_provider = o.provider;
+        s.oauth_client_id = o.client_id;
+        s.oauth_client_secret_enc = o.client_secret.isEmpty() ? QString()
+                                                              : _encrypt(o.client_secret);
+        s.oauth_tenant = o.tenant;
+        s.oauth_auth_url = o.auth_url;
+        s.oauth_token_url = o.token_url;
+        s.oauth_scope = o.scope;
+        s.oauth_refresh_enc = o.refresh_token.isEmpty() ? QString() : _encrypt(o.refresh_token);
+        s.oauth_account = account_;
+    }
     s.email_enabled = email_enabled();
     s.saved_at = full_stamp(now());
 
@@ -404,10 +678,11 @@ void EmailSettingsPage::save_settings()
         show_status(file_status_lbl_, QStringLiteral("✖  Errore salvataggio: ") + error, C_ERR);
         return;
     }
-    show_status(
-        file_status_lbl_,
-        QStringLiteral("✔  Configurazione salvata il %1  (password cifrata)").arg(s.saved_at),
-        C_OK);
+    show_status(file_status_lbl_,
+                QStringLiteral("✔  Configurazione salvata il %1  (%2)")
+                    .arg(s.saved_at, form.oauth ? QStringLiteral("accesso OAuth cifrato")
+                                                : QStringLiteral("password cifrata")),
+                C_OK);
 }
 
 void EmailSettingsPage::load_settings()
@@ -437,6 +712,22 @@ void EmailSettingsPage::load_settings()
         // Written on another machine or account: no password, and no message.
         pass_entry_->setText(_decrypt(s.smtp_pass_enc).value_or(QString()));
     }
+    // The OAuth login as saved; secrets written elsewhere read as none, so
+    // such a file asks for a new sign-in.
+    if (sign_in_flow_)
+        sign_in_flow_->cancel();
+    const bool oauth = s.smtp_login == SMTP_LOGIN_OAUTH2;
+    (oauth ? login_oauth_rb_ : login_password_rb_)->setChecked(true);
+    provider_combo_->setCurrentIndex(provider_combo_->findData(s.oauth_provider));
+    client_id_entry_->setText(s.oauth_client_id);
+    secret_entry_->setText(_decrypt(s.oauth_client_secret_enc).value_or(QString()));
+    tenant_entry_->setText(s.oauth_tenant);
+    auth_url_entry_->setText(s.oauth_auth_url);
+    token_url_entry_->setText(s.oauth_token_url);
+    scope_entry_->setText(s.oauth_scope);
+    refresh_token_ = oauth ? _decrypt(s.oauth_refresh_enc).value_or(QString()) : QString();
+    account_ = refresh_token_.isEmpty() ? QString() : s.oauth_account;
+    show_login();
     show_status(file_status_lbl_,
                 QStringLiteral("✔  Configurazione caricata (salvata il %1)").arg(s.saved_at), C_OK);
     toggle_fields();

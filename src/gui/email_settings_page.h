@@ -17,10 +17,13 @@
 
 #include "core/common/dialogs.h"
 #include "core/common/ui_channel.h"
+#include "core/report/email_delivery.h"
 #include "core/report/smtp_settings.h"
 #include "core/settings/config_location.h"
+#include "gui/browser_sign_in.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,6 +41,18 @@ inline const QString SSL_TLS = QStringLiteral("smtp_proto_ssl");
 inline const QString SENDER = QStringLiteral("smtp_user");
 inline const QString PASSWORD = QStringLiteral("smtp_pass");
 inline const QString RECIPIENT = QStringLiteral("smtp_to");
+inline const QString LOGIN_PASSWORD = QStringLiteral("smtp_login_password");
+inline const QString LOGIN_OAUTH = QStringLiteral("smtp_login_oauth");
+inline const QString OAUTH_BOX = QStringLiteral("oauth_box");
+inline const QString OAUTH_PROVIDER = QStringLiteral("oauth_provider");
+inline const QString OAUTH_CLIENT_ID = QStringLiteral("oauth_client_id");
+inline const QString OAUTH_TENANT = QStringLiteral("oauth_tenant");
+inline const QString OAUTH_SECRET = QStringLiteral("oauth_client_secret");
+inline const QString OAUTH_AUTH_URL = QStringLiteral("oauth_auth_url");
+inline const QString OAUTH_TOKEN_URL = QStringLiteral("oauth_token_url");
+inline const QString OAUTH_SCOPE = QStringLiteral("oauth_scope");
+inline const QString SIGN_IN_BUTTON = QStringLiteral("oauth_sign_in");
+inline const QString SIGN_IN_STATUS = QStringLiteral("oauth_status");
 inline const QString TEST_STATUS = QStringLiteral("smtp_test_status");
 inline const QString TEST_BUTTON = QStringLiteral("smtp_test");
 inline const QString SAVE_BUTTON = QStringLiteral("config_save");
@@ -60,6 +75,7 @@ struct EmailPageSeams {
     std::function<QDateTime()> now; // stamp of a save; empty: the wall clock
     QList<QSslCertificate> smtp_trusted_cas; // trust these instead of the system store
     std::optional<int> smtp_timeout_ms; // SMTP connect/read/write limit
+    BrowserSignInSeams sign_in; // the browser and the token endpoint's CAs
 };
 
 class EmailSettingsPage : public QWidget {
@@ -96,12 +112,38 @@ public:
     // back through the UI channel to the test status line.
     void test_connection();
 
+    // The OAuth 2.0 login: "OAuth 2.0" chosen instead of "Password".
+    bool oauth_chosen() const;
+    // Starts the sign-in in the browser ("Accedi…"), or gives up the one
+    // going on; the outcome shows on the sign-in line.
+    void sign_in();
+    bool signed_in() const { return !refresh_token_.isEmpty(); }
+    // The provider handed out a new refresh token with an access token: it
+    // replaces the old one, here and in the settings file when that holds
+    // the old one.
+    void renew_refresh_token(const QString &refresh_token);
+    // The refresh token was refused: the sign-in is forgotten here and the
+    // sign-in line asks for a new one.
+    void sign_in_expired();
+
+Q_SIGNALS:
+    // A sign-in ended, well or not.
+    void sign_in_finished(bool ok);
+
 private:
     void build();
     void toggle_fields();
     void protocol_clicked(const QString &protocol);
-    void show_test_result(const QString &text, const QString &color);
+    void show_test_result(const QString &text, const QString &color, const OAuthUpdate &update);
     QDateTime now() const;
+    QWidget *build_oauth_box();
+    void show_login();
+    void provider_chosen();
+    void forget_sign_in();
+    OAuthLogin oauth_login() const;
+    void show_sign_in_state();
+    void signed_in_as(const SignInResult &r);
+    void sign_in_failed(const QString &why);
 
     EmailPageSeams seams_;
     QString protocol_ = PROTO_STARTTLS;
@@ -114,6 +156,23 @@ private:
     QLineEdit *user_entry_ = nullptr;
     QLineEdit *pass_entry_ = nullptr;
     QLineEdit *to_entry_ = nullptr;
+    QRadioButton *login_password_rb_ = nullptr;
+    QRadioButton *login_oauth_rb_ = nullptr;
+    QList<QWidget *> password_rows_; // shown with the password login
+    QWidget *oauth_box_ = nullptr; // shown with the OAuth login
+    QComboBox *provider_combo_ = nullptr;
+    QLineEdit *client_id_entry_ = nullptr;
+    QLineEdit *tenant_entry_ = nullptr;
+    QLineEdit *secret_entry_ = nullptr;
+    QLineEdit *auth_url_entry_ = nullptr;
+    QLineEdit *token_url_entry_ = nullptr;
+    QLineEdit *scope_entry_ = nullptr;
+    QList<QWidget *> tenant_row_, secret_row_, other_rows_; // by provider
+    QPushButton *sign_in_btn_ = nullptr;
+    QLabel *sign_in_status_lbl_ = nullptr;
+    BrowserSignIn *sign_in_flow_ = nullptr; // while a sign-in goes on
+    QString refresh_token_; // memory only until saved, scrambled, to the file
+    QString account_; // who signed in, when known
     QList<QWidget *> inputs_; // what the box enables
     QLabel *test_status_lbl_ = nullptr;
     QPushButton *test_btn_ = nullptr;

@@ -136,7 +136,7 @@ void MainWindow::build()
         EmailPageSeams{dialogs_, channel_,
                        seams_.config_file.isEmpty() ? program_config_file()
                                                     : ConfigChoice{seams_.config_file, false},
-                       seams_.now, seams_.smtp_trusted_cas, seams_.smtp_timeout_ms},
+                       seams_.now, seams_.smtp_trusted_cas, seams_.smtp_timeout_ms, seams_.sign_in},
         tabs_);
     tabs_->addTab(email_, QStringLiteral("  Configurazione IMAP  "));
     activity_ = new ActivityPage(*dialogs_, seams_.now, tabs_);
@@ -171,6 +171,21 @@ void MainWindow::connect_run()
     connect(c, &RunController::email_failed, this, [this](const QString &why) {
         status_panel_->show_email(QStringLiteral("\u2716  Errore invio: ") + why, C_ERR);
     });
+    connect(c, &RunController::oauth_refresh_token_renewed, email_,
+            &EmailSettingsPage::renew_refresh_token);
+    connect(c, &RunController::oauth_sign_in_needed, this, &MainWindow::offer_sign_in);
+}
+
+void MainWindow::offer_sign_in()
+{
+    email_->sign_in_expired();
+    if (!dialogs_->yes_no_box(QStringLiteral("Accesso OAuth scaduto"),
+                              QStringLiteral("L'email dei risultati non è stata inviata: "
+                                             "l'accesso OAuth è scaduto o è stato revocato.\n\n"
+                                             "Accedere di nuovo ora nel browser?")))
+        return;
+    tabs_->setCurrentIndex(EMAIL_TAB);
+    email_->sign_in();
 }
 
 void MainWindow::start_test()

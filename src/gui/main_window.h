@@ -23,6 +23,7 @@
 #include "core/monitor/run_controller.h"
 #include "core/monitor/run_looks.h"
 #include "core/monitor/worker.h"
+#include "gui/browser_sign_in.h"
 
 class QTabWidget;
 
@@ -54,6 +55,7 @@ struct AppSeams {
     QString config_file; // settings file path
     QList<QSslCertificate> smtp_trusted_cas; // trust these instead of the system store
     std::optional<int> smtp_timeout_ms; // SMTP connect/read/write limit
+    BrowserSignInSeams sign_in; // the OAuth sign-in's browser and time limit
 };
 
 class MainWindow : public QMainWindow {
@@ -107,6 +109,9 @@ private:
     void connect_pages();
     void connect_run();
     void start_run(RunPlan plan);
+    // The result e-mail found the OAuth sign-in refused: the question
+    // whether to sign in again now.
+    void offer_sign_in();
     void show_run_state(RunState state);
     void show_run_end(const RunEnd &end);
     void show_activity_caption(ActivityMark mark);

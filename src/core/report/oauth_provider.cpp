@@ -48,9 +48,13 @@ std::variant<OAuthEndpoints, QString> oauth_endpoints(const OAuthLogin &login)
             QStringLiteral("https://outlook.office.com/SMTP.Send offline_access")};
     }
     if (login.provider == OAUTH_GOOGLE)
+        // Google hands out a refresh token only when asked for offline use,
+        // and on a repeated sign-in only when the consent is asked again.
         return OAuthEndpoints{QUrl(QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth")),
                               QUrl(QStringLiteral("https://oauth2.googleapis.com/token")),
-                              QStringLiteral("https://mail.google.com/")};
+                              QStringLiteral("https://mail.google.com/"),
+                              {{QStringLiteral("access_type"), QStringLiteral("offline")},
+                               {QStringLiteral("prompt"), QStringLiteral("consent")}}};
     if (login.provider != OAUTH_OTHER)
         return QStringLiteral("fornitore OAuth sconosciuto: \"") + login.provider
                + QLatin1Char('"');

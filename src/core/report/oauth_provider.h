@@ -3,9 +3,11 @@
 #pragma once
 // Where an OAuth 2.0 sign-in goes for each provider: the authorization and
 // token endpoints and the scope that allows SMTP submission.
+#include <QList>
 #include <QString>
 #include <QUrl>
 
+#include <utility>
 #include <variant>
 
 #include "core/report/smtp_settings.h"
@@ -16,6 +18,9 @@ struct OAuthEndpoints {
     QUrl authorization;
     QUrl token;
     QString scope;
+    // Parameters the provider needs in the authorization request besides
+    // the usual ones.
+    QList<std::pair<QString, QString>> authorization_extras = {};
 };
 
 // The endpoints of `login`'s provider: Microsoft's identity platform for its

@@ -29,6 +29,14 @@ QString param(const QVariantMap &params, const char *name)
     return QUrl::fromPercentEncoding(params.value(QLatin1String(name)).toByteArray());
 }
 
+// A redirect's words for people, where a browser may have sent spaces as "+".
+QString words(const QVariantMap &params, const char *name)
+{
+    QByteArray v = params.value(QLatin1String(name)).toByteArray();
+    v.replace('+', ' ');
+    return QUrl::fromPercentEncoding(v);
+}
+
 // Text from outside, cut short for a message.
 QString clipped(QString s)
 {
@@ -51,10 +59,10 @@ QString new_sign_in_state() { return QString::fromLatin1(random_base64url(16)); 
 
 std::optional<QString> check_redirect(const QVariantMap &params, const QString &state)
 {
-    const QString error = param(params, "error");
+    const QString error = words(params, "error");
     if (!error.isEmpty()) {
         QString why = QStringLiteral("accesso rifiutato dal provider (") + clipped(error);
-        const QString description = param(params, "error_description");
+        const QString description = words(params, "error_description");
         if (!description.isEmpty())
             why += QStringLiteral(": ") + clipped(description);
         return why + QLatin1Char(')');

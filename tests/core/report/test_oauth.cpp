@@ -70,7 +70,8 @@ private slots:
         QTest::addColumn<QString>("provider");
         QTest::addColumn<QString>("tenant");
         QTest::addColumn<QStringList>("typed"); // authorization URL, token URL, scope
-        QTest::addColumn<QStringList>("expected"); // the same, or the one reason
+        // The same and any extra authorization parameters, or the one reason.
+        QTest::addColumn<QStringList>("expected");
         const QString ms = QStringLiteral("https://login.microsoftonline.com/");
         const QString ms_scope = QStringLiteral(
             "https://outlook.office.com/SMTP.Send offline_access");
@@ -94,7 +95,8 @@ private slots:
         QTest::newRow("Google") << OAUTH_GOOGLE << "" << none
                                 << QStringList{"https://accounts.google.com/o/oauth2/v2/auth",
                                                "https://oauth2.googleapis.com/token",
-                                               "https://mail.google.com/"};
+                                               "https://mail.google.com/", "access_type=offline",
+                                               "prompt=consent"};
         const QStringList typed{" https://id.example/authorize", "https://id.example/token",
                                 " smtp.send "};
         QTest::newRow("another provider")
@@ -131,8 +133,10 @@ private slots:
             return;
         }
         const OAuthEndpoints &got = std::get<OAuthEndpoints>(e);
-        QCOMPARE((QStringList{got.authorization.toString(), got.token.toString(), got.scope}),
-                 expected);
+        QStringList seen{got.authorization.toString(), got.token.toString(), got.scope};
+        for (const auto &[name, value] : got.authorization_extras)
+            seen << name + QLatin1Char('=') + value;
+        QCOMPARE(seen, expected);
     }
 
     void form_body_data()

@@ -61,7 +61,7 @@ private slots:
                                  << "risposta di accesso senza codice di autorizzazione";
         QTest::newRow("the provider's error, whatever the state")
             << QVariantMap{{"error", "access_denied"},
-                           {"error_description", "The%20user%20declined"},
+                           {"error_description", "The+user%20declined"},
                            {"state", "forged"}}
             << "accesso rifiutato dal provider (access_denied: The user declined)";
         QTest::newRow("an error without description")

@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The OAuth sign-in in the browser, against a local authorization server
+// (tests/support/token_server.py over HTTPS with a throw-away CA) and a
+// browser that follows its redirect to the program's loopback address.
+#include <QtTest>
+
+#include <QSignalSpy>
+#include <QTcpSocket>
+
+#include "core/report/oauth_sign_in.h"
+#include "gui/browser_sign_in.h"
+#include "loopback_browser.h"
+#include "smtp_test_env.h"
+
+using namespace orvalis;
+using namespace orvalis::testing;
+
+class TestSignIn : public QObject {
+    Q_OBJECT
+
+    TestPki pki_;
+    QTemporaryDir work_;
+
+    struct Outcome {
+        std::optional<SignInResult> result;
+        QString failure;
+        std::shared_ptr<BrowserVisit> visit = std::make_shared<BrowserVisit>();
+    };
+
+    OAuthLogin login(quint16 port) const
+    {
+        OAuthLogin l;
+        l.provider = OAUTH_OTHER;
+        l.client_id = QStringLiteral("client-1");
+        l.auth_url = QStringLiteral("https://127.0.0.1:%1/authorize").arg(port);
+        l.token_url = QStringLiteral("https://127.0.0.1:%1/token").arg(port);
+        l.scope = QStringLiteral("https://mail.example/ offline_access");
+        return l;
+    }
+
+    // One sign-in to its end, with `browser` or the loopback one.
+    Outcome sign_in(const OAuthLogin &l, bool follow = true, int timeout_ms = 20000,
+                    std::function<bool(const QUrl &)> browser = {})
+    {
+        Outcome o;
+        BrowserSignInSeams seams;
+        seams.open_browser = browser ? browser : loopback_browser(o.visit, pki_.ca(), follow);
+        seams.trusted_cas = pki_.ca();
+        seams.timeout_ms = timeout_ms;
+        BrowserSignIn flow(l, seams);
+        bool ended = false;
+        connect(&flow, &BrowserSignIn::signed_in, this, [&](const SignInResult &r) {
+            o.result = r;
+            ended = true;
+        });
+        connect(&flow, &BrowserSignIn::failed, this, [&](const QString &why) {
+            o.failure = why;
+            ended = true;
+        });
+        flow.start();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(ended, 30000); }();
+        // The page reaches the browser after the outcome.
+        if (follow && !browser)
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(o.visit->done, 10000); }();
+        return o;
+    }
+
+    bool start(ServerProcess &srv, const QStringList &options, const QString &transcript = {})
+    {
+        QStringList args = options + QStringList{"--lifetime", "60"} + pki_.cert_args("srv");
+        if (!options.contains(QStringLiteral("--mode")))
+            args += QStringList{"--mode", "ok"};
+        if (!transcript.isEmpty())
+            args += QStringList{"--transcript", transcript};
+        QString err;
+        const bool ok = srv.start(QStringLiteral("token_server.py"), args, &err);
+        if (!ok)
+            qWarning("%s", qPrintable(err));
+        return ok;
+    }
+
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString err;
+        QVERIFY2(pki_.make(&err), qPrintable(err));
+    }
+
+    void signs_in_with_pkce_through_the_loopback_address()
+    {
+        const QString transcript = work_.filePath("ok");
+        ServerProcess srv;
+        QVERIFY(start(
+            srv, {"--mode", "ok", "--refresh-token", "rt-fresh", "--account", "anna@example.org"},
+            transcript));
+        const Outcome o = sign_in(login(srv.port()));
+        QCOMPARE(o.failure, QString());
+        QVERIFY(o.result);
+        QCOMPARE(o.result->refresh_token, QStringLiteral("rt-fresh"));
+        QCOMPARE(o.result->account, QStringLiteral("anna@example.org"));
+        QVERIFY2(o.visit->page.contains(SIGN_IN_DONE_PAGE.toUtf8()), o.visit->page.constData());
+
+        // The authorization request: the challenge (S256), a redirect to a
+        // port of 127.0.0.1, the scope; the code then went with the verifier.
+        QCOMPARE(o.visit->opened.size(), 1);
+        const QUrlQuery asked(o.visit->opened.first());
+        QCOMPARE(asked.queryItemValue("code_challenge_method"), QStringLiteral("S256"));
+        QCOMPARE(asked.queryItemValue("code_challenge").size(), 43);
+        QCOMPARE(asked.queryItemValue("response_type"), QStringLiteral("code"));
+        const QUrl redirect(asked.queryItemValue("redirect_uri", QUrl::FullyDecoded));
+        QCOMPARE(redirect.scheme(), QStringLiteral("http"));
+        QCOMPARE(redirect.host(), QStringLiteral("127.0.0.1"));
+        QVERIFY(redirect.port() > 0);
+        const QByteArray sent = read(transcript);
+        QVERIFY2(sent.contains("grant_type=authorization_code"), sent.constData());
+        QVERIFY2(sent.contains("code_verifier="), sent.constData());
+
+        // The loopback port is closed once the sign-in is over.
+        QTcpSocket late;
+        late.connectToHost(QHostAddress::LocalHost, quint16(redirect.port()));
+        QVERIFY(!late.waitForConnected(2000));
+    }
+
+    void refused_sign_ins_data()
+    {
+        QTest::addColumn<QStringList>("server"); // token_server.py options
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("the user declines")
+            << QStringList{"--authorize", "deny"}
+            << "accesso rifiutato dal provider (access_denied: The user declined)";
+        QTest::newRow("a redirect with another state")
+            << QStringList{"--authorize", "wrong-state"}
+            << "risposta di accesso non valida (state diverso da quello inviato)";
+        QTest::newRow("the token endpoint refuses the client")
+            << QStringList{"--mode", "client"}
+            << "codice di accesso rifiutato dal provider (HTTP 401, invalid_client)";
+        QTest::newRow("another client ID than the registered one")
+            << QStringList{"--client-id", "someone-else"}
+            << "accesso non completato in tempo (la finestra del browser è stata chiusa?): "
+               "riprova con «Accedi…»";
+    }
+    void refused_sign_ins()
+    {
+        QFETCH(QStringList, server);
+        QFETCH(QString, failure);
+        ServerProcess srv;
+        QVERIFY(start(srv, server));
+        // A request the server refuses leaves the user on its error page:
+        // only the time limit ends that sign-in.
+        const Outcome o = sign_in(login(srv.port()), true, 3000);
+        QVERIFY(!o.result);
+        QCOMPARE(o.failure, failure);
+        // A refused redirect is told in the browser too (the token endpoint
+        // is asked only after the page has gone).
+        if (server.contains(QStringLiteral("--authorize"))) {
+            QVERIFY2(o.visit->page.contains(failure.toUtf8()), o.visit->page.constData());
+            QVERIFY(!o.visit->page.contains(SIGN_IN_DONE_PAGE.toUtf8()));
+        }
+    }
+
+    void the_browser_closed_before_signing_in()
+    {
+        ServerProcess srv;
+        QVERIFY(start(srv, {}));
+        QElapsedTimer t;
+        t.start();
+        const Outcome o = sign_in(login(srv.port()), false, 500);
+        QVERIFY(!o.result);
+        QCOMPARE(o.failure, QStringLiteral("accesso non completato in tempo (la finestra del "
+                                           "browser è stata chiusa?): riprova con «Accedi…»"));
+        QVERIFY(t.elapsed() >= 450);
+    }
+
+    void nothing_to_open_data()
+    {
+        QTest::addColumn<QString>("token_url");
+        QTest::addColumn<QString>("client_id");
+        QTest::addColumn<bool>("browser_opens");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("no browser")
+            << "https://127.0.0.1:1/token"
+            << "client-1" << false << "impossibile aprire il browser di sistema";
+        QTest::newRow("no client ID")
+            << "https://127.0.0.1:1/token"
+            << " " << true << "inserire il client ID dell'applicazione registrata";
+        QTest::newRow("a token URL without TLS")
+            << "http://127.0.0.1:1/token"
+            << "client-1" << true << "indirizzo del token non valido (serve un indirizzo https://)";
+    }
+    void nothing_to_open()
+    {
+        QFETCH(QString, token_url);
+        QFETCH(QString, client_id);
+        QFETCH(bool, browser_opens);
+        QFETCH(QString, failure);
+        OAuthLogin l = login(1);
+        l.token_url = token_url;
+        l.client_id = client_id;
+        int opened = 0;
+        const Outcome o = sign_in(l, false, 20000, [&](const QUrl &) {
+            ++opened;
+            return browser_opens;
+        });
+        QCOMPARE(o.failure, failure);
+        QCOMPARE(opened, browser_opens ? 0 : 1);
+    }
+};
+
+QTEST_MAIN(TestSignIn)
+#include "test_sign_in.moc"
