@@ -3,13 +3,16 @@
 
 Listens on 127.0.0.1 at a port the system picks, prints "PORT <n>" on one
 line once it accepts connections, and exits by itself after --lifetime
-seconds. Each delivered message is written to --dump-dir as msg-<n>.eml with
+seconds. With --bearer it also offers AUTH XOAUTH2 and takes the access
+token given there for --user (any other is refused with the error challenge
+and 535). Each delivered message is written to --dump-dir as msg-<n>.eml with
 msg-<n>.json beside it (envelope and the facts of mail_facts.py).
 
 Run it with Debian's /usr/bin/python3, which has aiosmtpd.
 """
 import argparse
 import asyncio
+import base64
 import json
 import os
 import ssl
@@ -31,6 +34,27 @@ class Handler:
         if self.args.no_auth:
             responses = [r for r in responses if not r[4:].upper().startswith("AUTH")]
         return responses
+
+    async def auth_XOAUTH2(self, server, args):
+        """SASL XOAUTH2: base64 of "user=<u>^Aauth=Bearer <token>^A^A"."""
+        try:
+            if len(args) > 1:
+                raw = base64.b64decode(args[1], validate=True)
+            else:  # the answer to the challenge comes decoded
+                raw = await server.challenge_auth("", encode_to_b64=False)
+            text = raw.decode("utf-8")
+            fields = dict(f.split("=", 1) for f in text.split("\x01") if f)
+        except Exception:
+            return AuthResult(success=False, handled=False)
+        if fields.get("user") == self.args.user and \
+                fields.get("auth") == "Bearer " + self.args.bearer:
+            return AuthResult(success=True, auth_data=LoginPassword(
+                ("xoauth2:" + self.args.user).encode(), b""))
+        # As the providers do: an error challenge, which the client answers
+        # with an empty line, then the refusal.
+        error = base64.b64encode(b'{"status":"401","schemes":"Bearer","scope":"smtp"}')
+        await server.challenge_auth(error.decode(), encode_to_b64=False)
+        return AuthResult(success=False, handled=False)
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address in self.args.refuse_rcpt:
@@ -74,6 +98,7 @@ def main():
     p.add_argument("--key")
     p.add_argument("--user", default="mittente@example.test")
     p.add_argument("--password", default="s3gr3to")
+    p.add_argument("--bearer", help="offer XOAUTH2 and take this access token")
     p.add_argument("--no-auth", action="store_true")
     p.add_argument("--exclude-mech", action="append", default=[])
     p.add_argument("--refuse-rcpt", action="append", default=[])
@@ -92,7 +117,8 @@ def main():
         return SMTP(handler, hostname="orvalis-test-smtp",
                     tls_context=ctx if args.mode == "starttls" else None,
                     auth_require_tls=args.mode != "ssl",
-                    auth_exclude_mechanism=args.exclude_mech,
+                    auth_exclude_mechanism=args.exclude_mech
+                    + ([] if args.bearer else ["XOAUTH2"]),
                     authenticator=authenticator(args.user, args.password))
 
     loop = asyncio.new_event_loop()

@@ -22,6 +22,8 @@
 //                  a name in a missing folder shows a report not written
 // --pause          pause the run before the picture
 // --email-error T  show a result e-mail that failed with description T
+// --oauth-demo     load e-mail settings with an OAuth login to Microsoft 365,
+//                  signed in (a made-up account; nothing is contacted)
 // --tooltip R,X    hover pixel column X of row R's timeline strip (from 0)
 //                  and picture the screen, tooltip included
 // --real-ping      probe with the system's ping instead of the simulated
@@ -57,8 +59,12 @@
 #include <optional>
 #include <vector>
 
+#include "core/common/atomic_file.h"
 #include "core/common/palette.h"
+#include "core/settings/scramble.h"
+#include "core/settings/settings_codec.h"
 #include "fake_dialogs.h"
+#include "gui/email_settings_page.h"
 #include "gui/main_window.h"
 #include "gui/status_panel.h"
 #include "gui/widgets/status_table_view.h"
@@ -162,6 +168,8 @@ int main(int argc, char *argv[])
     cli.addOption({QStringLiteral("email-error"),
                    QStringLiteral("Show a failed result e-mail with this description."),
                    QStringLiteral("TEXT")});
+    cli.addOption({QStringLiteral("oauth-demo"),
+                   QStringLiteral("Load e-mail settings with a signed-in OAuth login.")});
     cli.addOption({QStringLiteral("tooltip"),
                    QStringLiteral("Hover column X of row R's timeline and picture the screen."),
                    QStringLiteral("R,X")});
@@ -250,6 +258,21 @@ int main(int argc, char *argv[])
     }
     if (cli.isSet(QStringLiteral("demo-log")))
         fill_demo_log(app);
+    if (cli.isSet(QStringLiteral("oauth-demo"))) {
+        EmailSettings e;
+        e.smtp_server = QStringLiteral("smtp.office365.com");
+        e.smtp_user = QStringLiteral("helpdesk@contoso.com");
+        e.smtp_to = QStringLiteral("noc@contoso.com");
+        e.email_enabled = true;
+        e.saved_at = QStringLiteral("2025-03-05 14:07:09");
+        e.smtp_login = SMTP_LOGIN_OAUTH2;
+        e.oauth_client_id = QStringLiteral("4a1f6c2e-9b3d-4e57-8f10-2c6d7e8a9b01");
+        e.oauth_tenant = QStringLiteral("contoso.onmicrosoft.com");
+        e.oauth_refresh_enc = _encrypt(QStringLiteral("demo-refresh-token"));
+        e.oauth_account = QStringLiteral("helpdesk@contoso.com");
+        write_file_atomically(seams.config_file, write_settings_json(e), true);
+        app.email().load_settings();
+    }
 
     const int run_seconds = cli.value(QStringLiteral("run-seconds")).toInt();
     if (run_seconds > 0) {
