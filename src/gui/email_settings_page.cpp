@@ -82,6 +82,8 @@ QRadioButton *proto_radio(const QString &text, const QString &name)
     return rb;
 }
 
+const QString SIGN_IN_CAPTION = QStringLiteral("🔑  Accedi…");
+
 // Runs `body` on a detached thread, which never keeps the process alive and
 // touches no widget: what it shows comes back through the UI channel.
 void start_thread(std::function<void()> body) { std::thread(std::move(body)).detach(); }
@@ -342,7 +344,7 @@ QWidget *EmailSettingsPage::build_oauth_box()
     auto *sign_in_layout = new QHBoxLayout(sign_in_row);
     sign_in_layout->setContentsMargins(0, 6, 0, 6);
     sign_in_layout->setSpacing(14);
-    sign_in_btn_ = button(QStringLiteral("🔑  Accedi…"), C_INFO, email_page::SIGN_IN_BUTTON);
+    sign_in_btn_ = button(SIGN_IN_CAPTION, C_INFO, email_page::SIGN_IN_BUTTON);
     connect(sign_in_btn_, &QPushButton::clicked, this, [this] { sign_in(); });
     sign_in_layout->addWidget(sign_in_btn_);
     sign_in_status_lbl_ = label(QString(), helvetica(9, false, true), C_MUTED);
@@ -354,6 +356,14 @@ QWidget *EmailSettingsPage::build_oauth_box()
 }
 
 // ---- the login ----
+
+// The sign-in button also gives up a sign-in under way; a screen reader
+// reads what it does now.
+void EmailSettingsPage::set_sign_in_caption(const QString &text)
+{
+    sign_in_btn_->setText(text);
+    sign_in_btn_->setAccessibleName(caption_words(text));
+}
 
 bool EmailSettingsPage::oauth_chosen() const { return login_oauth_rb_->isChecked(); }
 
@@ -402,7 +412,7 @@ void EmailSettingsPage::show_sign_in_state()
 {
     if (sign_in_flow_ && sign_in_flow_->running())
         return; // the line says so already
-    sign_in_btn_->setText(QStringLiteral("🔑  Accedi…"));
+    set_sign_in_caption(SIGN_IN_CAPTION);
     if (!signed_in()) {
         show_status(sign_in_status_lbl_, QStringLiteral("Accesso non eseguito."), C_MUTED);
         return;
@@ -432,7 +442,7 @@ void EmailSettingsPage::sign_in()
     if (sign_in_flow_ && sign_in_flow_->running()) { // the button gives up then
         sign_in_flow_->cancel();
         show_status(sign_in_status_lbl_, QStringLiteral("Accesso annullato."), C_MUTED);
-        sign_in_btn_->setText(QStringLiteral("🔑  Accedi…"));
+        set_sign_in_caption(SIGN_IN_CAPTION);
         Q_EMIT sign_in_finished(false);
         return;
     }
@@ -445,7 +455,7 @@ void EmailSettingsPage::sign_in()
     connect(sign_in_flow_, &BrowserSignIn::failed, this, &EmailSettingsPage::sign_in_failed);
     show_status(sign_in_status_lbl_,
                 QStringLiteral("Accesso in corso nel browser\u2026 completalo lì."), C_WARN);
-    sign_in_btn_->setText(QStringLiteral("✖  Annulla accesso"));
+    set_sign_in_caption(QStringLiteral("✖  Annulla accesso"));
     sign_in_flow_->start();
 }
 
@@ -463,7 +473,7 @@ void EmailSettingsPage::sign_in_failed(const QString &why)
     // user asked for a new one.
     refresh_token_.clear();
     account_.clear();
-    sign_in_btn_->setText(QStringLiteral("🔑  Accedi…"));
+    set_sign_in_caption(SIGN_IN_CAPTION);
     show_status(sign_in_status_lbl_, QStringLiteral("✖  ") + why, C_ERR);
     Q_EMIT sign_in_finished(false);
 }

@@ -140,6 +140,7 @@ private:
     void show_login();
     void provider_chosen();
     void forget_sign_in();
+    void set_sign_in_caption(const QString &text);
     OAuthLogin oauth_login() const;
     void show_sign_in_state();
     void signed_in_as(const SignInResult &r);

@@ -30,8 +30,11 @@ struct SettingsPage {
 
     // With `file_before_start`, that file is in place when the page starts.
     // The settings file is `name` in the temporary directory.
+    // `sign_in` is what the page's OAuth sign-in gets (browser, CAs, limit);
+    // its CAs are trusted for the SMTP test too.
     explicit SettingsPage(const std::optional<QByteArray> &file_before_start = std::nullopt,
-                          const QString &name = QStringLiteral("orvalis_config.json"))
+                          const QString &name = QStringLiteral("orvalis_config.json"),
+                          BrowserSignInSeams sign_in = {})
         : file_name(name)
     {
         if (file_before_start)
@@ -41,6 +44,8 @@ struct SettingsPage {
         seams.ui = ui;
         seams.config = ConfigChoice{path(), false};
         seams.now = [] { return FIXED_NOW; };
+        seams.smtp_trusted_cas = sign_in.trusted_cas;
+        seams.sign_in = std::move(sign_in);
         page = std::make_unique<EmailSettingsPage>(seams);
         w = std::make_unique<EmailWidgets>(*page);
         page->load_settings();

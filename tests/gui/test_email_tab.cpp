@@ -70,6 +70,27 @@ private slots:
                                   << "STARTTLS  (porta 587 — Gmail, Outlook…)";
         QTest::newRow("SSL/TLS") << email_page::SSL_TLS << "SSL/TLS  (porta 465)"
                                  << "SSL/TLS  (porta 465)";
+        QTest::newRow("login: password") << email_page::LOGIN_PASSWORD << "Password"
+                                         << "Password";
+        QTest::newRow("login: OAuth")
+            << email_page::LOGIN_OAUTH << "OAuth 2.0  (Microsoft 365, Google…)"
+            << "OAuth 2.0  (Microsoft 365, Google…)";
+        QTest::newRow("provider") << email_page::OAUTH_PROVIDER << "Provider:"
+                                  << "";
+        QTest::newRow("client ID") << email_page::OAUTH_CLIENT_ID << "Client ID:"
+                                   << "";
+        QTest::newRow("tenant") << email_page::OAUTH_TENANT << "Tenant:"
+                                << "organizations";
+        QTest::newRow("client secret") << email_page::OAUTH_SECRET << "Client secret:"
+                                       << "";
+        QTest::newRow("authorization URL") << email_page::OAUTH_AUTH_URL << "URL di autorizzazione:"
+                                           << "";
+        QTest::newRow("token URL") << email_page::OAUTH_TOKEN_URL << "URL dei token:"
+                                   << "";
+        QTest::newRow("scope") << email_page::OAUTH_SCOPE << "Scope:"
+                               << "";
+        QTest::newRow("sign-in") << email_page::SIGN_IN_BUTTON << ""
+                                 << "🔑  Accedi…";
         QTest::newRow("test button") << email_page::TEST_BUTTON << ""
                                      << "⚡  Testa connessione SMTP";
         QTest::newRow("save") << email_page::SAVE_BUTTON << ""

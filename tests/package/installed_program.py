@@ -45,7 +45,7 @@ USER_IDS = ((pwd.getpwnam("nobody").pw_uid, grp.getgrnam("nogroup").gr_gid) if A
 IMAP_TAB = (263, 67)
 SEND_CHECKBOX = (48, 195)
 SENDER_FIELD = (320, 308)
-SAVE_BUTTON = (125, 576)
+SAVE_BUTTON = (125, 606)
 SENDER = "orvalis.prova"
 # Palette colours the icon is drawn in, and where, on its 128-unit grid.
 ICON_SPOTS = (((64, 32), 0x2c3e50, "background"), ((24, 78), 0x2ecc71, "green trace"),
