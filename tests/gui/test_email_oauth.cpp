@@ -64,13 +64,8 @@ class TestEmailOAuth : public QObject {
 
     bool start(ServerProcess &srv, const QStringList &options)
     {
-        QString err;
-        const bool ok = srv.start(QStringLiteral("token_server.py"),
-                                  options + QStringList{"--lifetime", "60"} + pki_.cert_args("srv"),
-                                  &err);
-        if (!ok)
-            qWarning("%s", qPrintable(err));
-        return ok;
+        return srv.start(QStringLiteral("token_server.py"),
+                         options + QStringList{"--lifetime", "60"} + pki_.cert_args("srv"));
     }
 
     // The page's OAuth fields for the local server, "Altro" chosen.

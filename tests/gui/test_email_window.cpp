@@ -94,17 +94,6 @@ class TestMailUi : public QObject {
         return seams;
     }
 
-    // Starts a run of 1.2 seconds on the loopback, its report named `report`.
-    static void start_short_run(MainWindow &app, const QString &report)
-    {
-        setup_parts(app).count->setValue(1);
-        app.test_setup().refresh_ip_fields();
-        setup_parts(app).ip_entries()[0]->setText(QStringLiteral("127.0.0.1"));
-        setup_parts(app).report_name->setText(report);
-        setup_parts(app).duration->setText(QStringLiteral("0.02"));
-        app.start_test();
-    }
-
     // The last `n` lines of the log, without their "[HH:MM:SS] ".
     static QStringList last_lines(const MainWindow &app, int n)
     {

@@ -60,17 +60,6 @@ class TestOAuthWindow : public QObject {
         QTest::keyClicks(e, text);
     }
 
-    // Starts a run of about a second on the loopback, its report `report`.
-    static void start_short_run(MainWindow &app, const QString &report)
-    {
-        setup_parts(app).count->setValue(1);
-        app.test_setup().refresh_ip_fields();
-        setup_parts(app).ip_entries()[0]->setText(QStringLiteral("127.0.0.1"));
-        setup_parts(app).report_name->setText(report);
-        setup_parts(app).duration->setText(QStringLiteral("0.02"));
-        app.start_test();
-    }
-
 private slots:
     void initTestCase()
     {

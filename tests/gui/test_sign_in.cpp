@@ -73,11 +73,7 @@ class TestSignIn : public QObject {
             args += QStringList{"--mode", "ok"};
         if (!transcript.isEmpty())
             args += QStringList{"--transcript", transcript};
-        QString err;
-        const bool ok = srv.start(QStringLiteral("token_server.py"), args, &err);
-        if (!ok)
-            qWarning("%s", qPrintable(err));
-        return ok;
+        return srv.start(QStringLiteral("token_server.py"), args);
     }
 
     static QByteArray read(const QString &path)

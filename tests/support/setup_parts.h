@@ -88,4 +88,16 @@ inline QWidget *window_part(const MainWindow *w, const QString &name)
     return w->findChild<QWidget *>(name);
 }
 
+// Starts a run of about a second on 127.0.0.1 (whatever the window's probe
+// makes of it), its report named `report`.
+inline void start_short_run(MainWindow &app, const QString &report)
+{
+    setup_parts(app).count->setValue(1);
+    app.test_setup().refresh_ip_fields();
+    setup_parts(app).ip_entries()[0]->setText(QStringLiteral("127.0.0.1"));
+    setup_parts(app).report_name->setText(report);
+    setup_parts(app).duration->setText(QStringLiteral("0.02"));
+    app.start_test();
+}
+
 } // namespace orvalis

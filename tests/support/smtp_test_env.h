@@ -134,6 +134,17 @@ public:
         return port_ != 0;
     }
 
+    // The same, for a test that only needs to know whether it worked: why
+    // not goes to the test's output.
+    bool start(const QString &script, const QStringList &args)
+    {
+        QString err;
+        const bool ok = start(script, args, &err);
+        if (!ok)
+            qWarning("%s: %s", qPrintable(script), qPrintable(err));
+        return ok;
+    }
+
     quint16 port() const { return port_; }
     QString port_text() const { return QString::number(port_); }
 

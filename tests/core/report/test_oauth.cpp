@@ -46,11 +46,7 @@ class TestOAuth : public QObject {
         args += pki_.cert_args(leaf);
         if (!transcript.isEmpty())
             args += QStringList{"--transcript", transcript};
-        QString err;
-        const bool ok = srv.start(QStringLiteral("token_server.py"), args, &err);
-        if (!ok)
-            qWarning("%s", qPrintable(err));
-        return ok;
+        return srv.start(QStringLiteral("token_server.py"), args);
     }
 
     static QUrl token_url(quint16 port)

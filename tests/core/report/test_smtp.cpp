@@ -56,11 +56,7 @@ class TestSmtp : public QObject {
                          PASSWORD, "--dump-dir", dump,     "--lifetime", "60"};
         if (mode != QLatin1String("plain"))
             args += pki_.cert_args(leaf);
-        QString err;
-        const bool ok = srv.start(QStringLiteral("smtp_server.py"), args + extra, &err);
-        if (!ok)
-            qWarning("%s", qPrintable(err));
-        return ok;
+        return srv.start(QStringLiteral("smtp_server.py"), args + extra);
     }
 
     bool start_scripted(ServerProcess &srv, const QString &scenario, bool tls,
@@ -71,11 +67,7 @@ class TestSmtp : public QObject {
             args += pki_.cert_args(QStringLiteral("srv"));
         if (!transcript.isEmpty())
             args += QStringList{"--transcript", transcript};
-        QString err;
-        const bool ok = srv.start(QStringLiteral("scripted_smtp_server.py"), args, &err);
-        if (!ok)
-            qWarning("%s", qPrintable(err));
-        return ok;
+        return srv.start(QStringLiteral("scripted_smtp_server.py"), args);
     }
 
     static QJsonObject dumped(const QString &dir, int n = 1)
