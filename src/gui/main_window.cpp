@@ -234,19 +234,21 @@ void MainWindow::show_run_state(RunState state)
 // the verdict shows.
 void MainWindow::show_run_end(const RunEnd &e)
 {
-    const TimePoint &end = e.run.end_time;
     setup_->show_run_end(e);
     email_->set_locked(false);
-    const Verdict verdict = run_verdict(e.run.ip_data);
-    activity_->show_bar(finished_bar(end, any_issues(e.run.ip_data)));
-    activity_->show_verdict(verdict);
+    activity_->show_bar(finished_bar(e.run.end_time, any_issues(e.run.ip_data)));
+    activity_->show_verdict(run_verdict(e.run.ip_data));
     show_activity_caption(ActivityMark::none);
+    show_report_outcome(e.run, e.report);
+}
 
-    // A report that could not be written is told on the file line, in
-    // C_ERR, and never announced as saved; "Salva report…" writes it
-    // elsewhere.
-    const ReportLine line = report_file_line(e.report);
-    status_panel_->show_test(finished_status_text(end, verdict), verdict.color, line.text,
+// A report that could not be written is told on the file line, in C_ERR,
+// and never announced as saved; "Salva report…" writes it elsewhere.
+void MainWindow::show_report_outcome(const RunSnapshot &run, const ReportWrite &written)
+{
+    const Verdict verdict = run_verdict(run.ip_data);
+    const ReportLine line = report_file_line(written);
+    status_panel_->show_test(finished_status_text(run.end_time, verdict), verdict.color, line.text,
                              line.color);
     status_panel_->set_save_report_enabled(unsaved_report().pending());
 }
@@ -269,12 +271,7 @@ void MainWindow::save_report_as()
     if (path.isEmpty() || !unsaved_report().pending()) // cancelled, or a run started meanwhile
         return;
     const RunSnapshot run = *unsaved_report().run();
-    const ReportWrite written = controller_->save_report_as(path, email_->result_email());
-    const Verdict verdict = run_verdict(run.ip_data);
-    const ReportLine line = report_file_line(written);
-    status_panel_->show_test(finished_status_text(run.end_time, verdict), verdict.color, line.text,
-                             line.color);
-    status_panel_->set_save_report_enabled(unsaved_report().pending());
+    show_report_outcome(run, controller_->save_report_as(path, email_->result_email()));
 }
 
 void MainWindow::closing_email_step(const QString &report_path)

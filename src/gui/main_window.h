@@ -112,6 +112,8 @@ private:
     // The result e-mail found the OAuth sign-in refused: the question
     // whether to sign in again now.
     void offer_sign_in();
+    // The status panel's lines for a finished run's report.
+    void show_report_outcome(const RunSnapshot &run, const ReportWrite &written);
     void show_run_state(RunState state);
     void show_run_end(const RunEnd &end);
     void show_activity_caption(ActivityMark mark);
