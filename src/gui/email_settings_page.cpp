@@ -759,6 +759,9 @@ void EmailSettingsPage::delete_settings()
         show_status(file_status_lbl_, QStringLiteral("✖  Errore: ") + f.errorString(), C_ERR);
         return;
     }
+    // The sign-in lived in that file: it goes with it.
+    if (signed_in())
+        forget_sign_in();
     show_status(file_status_lbl_, QStringLiteral("✔  Configurazione eliminata."), C_WARN);
 }
 

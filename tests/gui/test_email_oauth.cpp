@@ -384,6 +384,16 @@ private slots:
         QCOMPARE(t.read(), before); // "Salva" decides what the file keeps
     }
 
+    void deleting_the_settings_file_forgets_the_sign_in()
+    {
+        SettingsPage t(write_settings_json(signed_in_file()));
+        QVERIFY(t->signed_in());
+        t.w->remove->click(); // the question answered yes
+        QVERIFY(!QFile::exists(t.path()));
+        QVERIFY(!t->signed_in());
+        QCOMPARE(t.w->sign_in_status->text(), QStringLiteral("Accesso non eseguito."));
+    }
+
     void back_to_the_password_the_file_is_as_ever()
     {
         SettingsPage t(write_settings_json(signed_in_file()));

@@ -547,6 +547,20 @@ private slots:
                        "Mk52YjNSbGNrQmhkSFJoZG1semRHRXVZMjl0Q2cBAQ=="));
     }
 
+    // The bearer token goes out only inside TLS: a client not (yet) on an
+    // encrypted connection refuses before saying anything.
+    void xoauth2_never_without_tls()
+    {
+        SmtpClient c(SmtpEndpoint{QStringLiteral("127.0.0.1"), 1, false, {}, 1000});
+        try {
+            c.authenticate_xoauth2(SENDER, QStringLiteral("good-token"));
+            QFAIL("XOAUTH2 went ahead without TLS");
+        } catch (const SmtpFailure &f) {
+            QCOMPARE(f.description,
+                     QStringLiteral("accesso OAuth rifiutato su una connessione non cifrata"));
+        }
+    }
+
     void xoauth2_login_data()
     {
         QTest::addColumn<QString>("scenario");
