@@ -177,7 +177,7 @@ private slots:
         // message, logged as an error, and the window offers a new sign-in.
         part<QLineEdit>(app, email_page::OAUTH_TOKEN_URL)
             ->setText(QStringLiteral("https://127.0.0.1:%1/token").arg(revoked_.port()));
-        f.dialogs->answer_yes = false;
+        named_widget<QTabWidget>(app, QStringLiteral("tabs"))->setCurrentIndex(0);
         start_short_run(app, QStringLiteral("esito2.txt"));
         QTRY_COMPARE_WITH_TIMEOUT(status_part(app, "email_status")->text(),
                                   QStringLiteral("✖  Errore invio: ") + OAUTH_EXPIRED, 30000);
@@ -188,9 +188,19 @@ private slots:
                  std::optional(LogTag::error));
         QCOMPARE(f.dialogs->questions.size(), 1);
         QCOMPARE(f.dialogs->questions[0].first, QStringLiteral("Accesso OAuth scaduto"));
-        QCOMPARE(signed_line->text(), QStringLiteral("✖  Accesso OAuth scaduto: accedi di nuovo."));
         QVERIFY(!app.email().signed_in());
         QVERIFY(!QFile::exists(work_.filePath("msg-2.json")));
+        // Answered yes: the e-mail tab, and the browser opened again.
+        QCOMPARE(named_widget<QTabWidget>(app, QStringLiteral("tabs"))->currentIndex(), 1);
+        QCOMPARE(signed_line->text(),
+                 QStringLiteral("Accesso in corso nel browser\u2026 completalo lì."));
+        QTRY_COMPARE_WITH_TIMEOUT(read(work_.filePath("opened.log")).count('\n'), 2, 10000);
+        // The token URL still names the server that refuses everything: its
+        // refusal of the code ends this sign-in.
+        QTRY_COMPARE_WITH_TIMEOUT(signed_line->text(),
+                                  QStringLiteral("✖  codice di accesso rifiutato dal provider "
+                                                 "(HTTP 400, invalid_grant)"),
+                                  20000);
     }
 };
 
