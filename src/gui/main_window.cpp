@@ -179,6 +179,10 @@ void MainWindow::connect_run()
 void MainWindow::offer_sign_in()
 {
     email_->sign_in_expired();
+    // A run started meanwhile keeps the e-mail inputs locked: the sign-in
+    // line says what to do after it.
+    if (controller_->state() != RunState::idle)
+        return;
     if (!dialogs_->yes_no_box(QStringLiteral("Accesso OAuth scaduto"),
                               QStringLiteral("L'email dei risultati non è stata inviata: "
                                              "l'accesso OAuth è scaduto o è stato revocato.\n\n"
