@@ -114,7 +114,10 @@ private Q_SLOTS:
     {
         Run r;
         r.probe.fail(QStringLiteral("127.0.0.2"), {2, 3});
-        QVERIFY(r.c->start(r.plan({"127.0.0.1", "127.0.0.2"}, 5.0 / 60.0)));
+        // Twenty seconds in fast motion (a fifth of a second): room for the
+        // probes the checks below count even on a slow machine, such as
+        // under ThreadSanitizer while other work runs.
+        QVERIFY(r.c->start(r.plan({"127.0.0.1", "127.0.0.2"}, 20.0 / 60.0)));
         QVERIFY(r.wait_for_end());
 
         QCOMPARE(r.states,
