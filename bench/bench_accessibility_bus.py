@@ -32,7 +32,8 @@ public addresses); only then is it switched to the system's ping.
 Prints "SKIP: ..." and exits 0 when Xvfb, dbus, at-spi2-core, pyatspi or
 ping is missing. Every process started here is ended by its own pid or
 process group; --perf-record FILE records the listener run's window with
-`perf record -g -p <pid>` (which costs the program a little).
+`perf record --no-inherit -g -p <pid>` (which costs the program a little;
+ORVALIS_BENCH_PERF gives other options than -g).
 """
 
 import argparse
@@ -58,6 +59,10 @@ ADDRESSES = [f"127.0.0.{i}" for i in range(1, 21)]
 WARM_UP = 5.0  # seconds of the real run before the window opens
 EVENTS = ("object:text-changed", "object:property-change", "object:state-changed")
 REPORT = "bench-report.txt"  # typed by keys in the run without the bus
+# perf's call stacks: frame pointers by default; ORVALIS_BENCH_PERF set to
+# "--call-graph dwarf -F 1000" unwinds through Debian's Qt, built without
+# them. Either way the ping children are left out: their CPU is not ours.
+PERF_OPTIONS = ["--no-inherit"] + os.environ.get("ORVALIS_BENCH_PERF", "-g").split()
 
 # Accessible names of the form, as the program gives them.
 COUNT = "Quanti IP vuoi monitorare contemporaneamente?"
@@ -347,9 +352,9 @@ def measure(pid, seconds, listener=None, perf_file=None):
     one window of `seconds`."""
     perf = None
     if perf_file:
-        perf = subprocess.Popen(["perf", "record", "-q", "-g", "-p", str(pid), "-o", perf_file],
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                start_new_session=True)
+        perf = subprocess.Popen(["perf", "record", "-q", "-p", str(pid), "-o", perf_file]
+                                + PERF_OPTIONS, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, start_new_session=True)
         time.sleep(1.0)  # perf attached before the window opens
     events0 = listener.counts() if listener else {}
     threads0 = thread_cpu(pid)
