@@ -47,6 +47,23 @@ def missing():
     return absent
 
 
+def private_dirs(root):
+    """A home, XDG folders and a runtime dir made under `root`, as the
+    environment variables that name them."""
+    home = os.path.join(root, "home")
+    runtime = os.path.join(root, "run")
+    for d in (home, runtime, os.path.join(home, ".config"), os.path.join(home, ".local")):
+        os.makedirs(d, exist_ok=True)
+    os.chmod(runtime, 0o700)
+    return {
+        "HOME": home,
+        "XDG_RUNTIME_DIR": runtime,
+        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+        "XDG_DATA_HOME": os.path.join(home, ".local"),
+        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+    }
+
+
 def _wait_for(check, timeout, what):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
@@ -66,18 +83,7 @@ class AtspiSession:
 
     def __enter__(self):
         self.tmp = tempfile.mkdtemp(prefix="orvalis-atspi-")
-        home = os.path.join(self.tmp, "home")
-        runtime = os.path.join(self.tmp, "run")
-        for d in (home, runtime, os.path.join(home, ".config"), os.path.join(home, ".local")):
-            os.makedirs(d, exist_ok=True)
-        os.chmod(runtime, 0o700)
-        self.env = {
-            "HOME": home,
-            "XDG_RUNTIME_DIR": runtime,
-            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-            "XDG_DATA_HOME": os.path.join(home, ".local"),
-            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-        }
+        self.env = private_dirs(self.tmp)
         try:
             self._start_buses()
         except BaseException:
