@@ -21,8 +21,9 @@ public:
     ~FakePing()
     {
         qputenv("PATH", old_path_);
-        for (const char *v : {"FAKE_PING_LOG", "FAKE_PING_EXIT", "FAKE_PING_HANG",
-                              "FAKE_PING_FLOOD", "FAKE_PING_FAIL"})
+        for (const char *v :
+             {"FAKE_PING_LOG", "FAKE_PING_EXIT", "FAKE_PING_HANG", "FAKE_PING_FLOOD",
+              "FAKE_PING_FAIL", "FAKE_PING_SIGNAL", "FAKE_PING_READ_INPUT"})
             qunsetenv(v);
     }
     FakePing(const FakePing &) = delete;

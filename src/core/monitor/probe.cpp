@@ -10,6 +10,24 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <QFile>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 #endif
 
 namespace orvalis {
@@ -106,6 +124,147 @@ QList<QByteArrayView> split_lines(QByteArrayView text)
     return lines;
 }
 
+#ifndef Q_OS_WIN
+// A child whose exit nobody else collects: ours to wait for and reap.
+class SpawnedChild {
+public:
+    explicit SpawnedChild(pid_t pid) : pid_(pid) {}
+    SpawnedChild(const SpawnedChild &) = delete;
+    SpawnedChild &operator=(const SpawnedChild &) = delete;
+    ~SpawnedChild()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!reaped_) { // never left behind as a zombie or running on
+            ::kill(pid_, SIGKILL);
+            reap(true);
+        }
+    }
+
+    // The wait status once the child has ended within `timeout_ms`.
+    std::optional<int> wait(int timeout_ms)
+    {
+        using clock = std::chrono::steady_clock;
+        const auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
+        auto left_ms = [&] {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline
+                                                                                    - clock::now());
+            return std::max<long long>(0, left.count());
+        };
+#ifdef SYS_pidfd_open
+        // Linux: a descriptor that becomes readable when the child ends.
+        if (fd_ < 0)
+            fd_ = int(::syscall(SYS_pidfd_open, pid_, 0));
+        if (fd_ >= 0) {
+            for (;;) {
+                if (reap(false))
+                    return status_;
+                pollfd p{fd_, POLLIN, 0};
+                const long long ms = left_ms();
+                const int n = ::poll(&p, 1, int(ms));
+                if (n == 0)
+                    return reap(false) ? std::optional<int>(status_) : std::nullopt;
+                if (n < 0 && errno != EINTR)
+                    break; // fall back to looking now and then
+            }
+        }
+#endif
+        // Elsewhere: look, with pauses growing from 1 ms to 20 ms.
+        auto pause = std::chrono::milliseconds(1);
+        for (;;) {
+            if (reap(false))
+                return status_;
+            const long long ms = left_ms();
+            if (ms == 0)
+                return std::nullopt;
+            std::this_thread::sleep_for(std::min(pause, std::chrono::milliseconds(ms)));
+            pause = std::min(pause * 2, std::chrono::milliseconds(20));
+        }
+    }
+
+private:
+    bool reap(bool block)
+    {
+        if (reaped_)
+            return true;
+        int status = 0;
+        pid_t r;
+        do
+            r = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
+        while (r < 0 && errno == EINTR);
+        if (r == pid_) {
+            status_ = status;
+            reaped_ = true;
+        } else if (r < 0) {
+            reaped_ = true; // ECHILD: nothing left to wait for
+            status_ = -1;
+        }
+        return reaped_;
+    }
+
+    pid_t pid_;
+    int fd_ = -1;
+    bool reaped_ = false;
+    int status_ = -1;
+};
+
+// Starts `argv` (program first, looked up on PATH, no shell) with standard
+// input, output and error on the null device, and waits up to `timeout_ms`
+// for its end; a child still running then is killed. Its exit code, or
+// nothing when it did not start, was killed or died of a signal.
+//
+// posix_spawn rather than QProcess: glibc starts the child without copying
+// the program's memory map (a long run's log makes it large), so a probe
+// costs the program little and never holds up the UI thread's page faults,
+// and no thread of Qt's has to collect it.
+std::optional<int> run_quietly(const QStringList &argv, int timeout_ms)
+{
+    std::vector<QByteArray> bytes;
+    bytes.reserve(size_t(argv.size()));
+    for (const QString &a : argv)
+        bytes.push_back(QFile::encodeName(a));
+    std::vector<char *> args;
+    for (QByteArray &b : bytes)
+        args.push_back(b.data());
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t files;
+    posix_spawnattr_t attr;
+    if (posix_spawn_file_actions_init(&files) != 0)
+        return std::nullopt;
+    if (posix_spawnattr_init(&attr) != 0) {
+        posix_spawn_file_actions_destroy(&files);
+        return std::nullopt;
+    }
+    static const char null_device[] = "/dev/null";
+    bool ready = posix_spawn_file_actions_addopen(&files, 0, null_device, O_RDONLY, 0) == 0
+                 && posix_spawn_file_actions_addopen(&files, 1, null_device, O_WRONLY, 0) == 0
+                 && posix_spawn_file_actions_adddup2(&files, 1, 2) == 0;
+    // The child starts with no signal blocked and SIGPIPE's default action,
+    // whatever the probing thread has set.
+    sigset_t none, pipe;
+    sigemptyset(&none);
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    ready = ready && posix_spawnattr_setsigmask(&attr, &none) == 0
+            && posix_spawnattr_setsigdefault(&attr, &pipe) == 0
+            && posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
+    pid_t pid = -1;
+    const int started = ready ? posix_spawnp(&pid, args[0], &files, &attr, args.data(), environ)
+                              : -1;
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&files);
+    if (started != 0 || pid <= 0)
+        return std::nullopt;
+
+    SpawnedChild child(pid);
+    const std::optional<int> status = child.wait(timeout_ms);
+    if (!status || !WIFEXITED(*status))
+        return std::nullopt; // killed on leaving, or ended by a signal
+    return WEXITSTATUS(*status);
+}
+#endif
+
 } // namespace
 
 #ifdef Q_OS_WIN
@@ -200,6 +359,12 @@ bool ping_host(const QString &address)
         if (argv.isEmpty())
             return false;
         const bool read_output = ping_verdict_reads_output(os_name);
+#ifndef Q_OS_WIN
+        if (!read_output) {
+            const std::optional<int> code = run_quietly(argv, probe_timeout_ms);
+            return code && ping_verdict(os_name, *code, {}, address);
+        }
+#endif
         QProcess proc;
         proc.setStandardInputFile(QProcess::nullDevice());
         if (read_output) {

@@ -246,22 +246,35 @@ private slots:
         QCOMPARE(calls[3], opts + QStringList{"$(touch x); `id`"});
     }
 
-    void non_zero_exit_is_false_data()
+    // How the child ends decides the verdict: exit code 0 only. A child
+    // that reads its input gets the null device, not the program's.
+    void only_exit_code_zero_is_up_data()
     {
-        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QByteArray>("value");
         QTest::addColumn<bool>("result");
-        QTest::newRow("0") << QByteArray("0") << true;
-        QTest::newRow("1") << QByteArray("1") << false;
-        QTest::newRow("2") << QByteArray("2") << false;
-        QTest::newRow("255") << QByteArray("255") << false;
+        QTest::newRow("exit 0") << QByteArray("FAKE_PING_EXIT") << QByteArray("0") << true;
+        QTest::newRow("exit 1") << QByteArray("FAKE_PING_EXIT") << QByteArray("1") << false;
+        QTest::newRow("exit 2") << QByteArray("FAKE_PING_EXIT") << QByteArray("2") << false;
+        QTest::newRow("exit 255") << QByteArray("FAKE_PING_EXIT") << QByteArray("255") << false;
+        QTest::newRow("killed by SIGTERM")
+            << QByteArray("FAKE_PING_SIGNAL") << QByteArray("TERM") << false;
+        QTest::newRow("killed by SIGKILL")
+            << QByteArray("FAKE_PING_SIGNAL") << QByteArray("KILL") << false;
+        QTest::newRow("reads its input to the end")
+            << QByteArray("FAKE_PING_READ_INPUT") << QByteArray("1") << true;
     }
-    void non_zero_exit_is_false()
+    void only_exit_code_zero_is_up()
     {
-        QFETCH(QByteArray, code);
+        QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, value);
         QFETCH(bool, result);
         FakePing fake;
-        fake.set("FAKE_PING_EXIT", code);
+        fake.set(variable.constData(), value);
+        QElapsedTimer t;
+        t.start();
         QCOMPARE(ping_host("127.0.0.1"), result);
+        QVERIFY2(t.elapsed() < 2500, qPrintable(QString::number(t.elapsed())));
     }
 
     void hanging_child_is_killed_after_three_seconds()
