@@ -190,7 +190,7 @@ private slots:
         bar->setValue(0);
         f.page.append(QStringLiteral("ultima"), LogTag::warning);
         QCOMPARE(edit->cursor(), (CompactLogView::Pos{0, 0}));
-        QCOMPARE(bar->value(), bar->maximum());
+        QTRY_COMPARE(bar->value(), bar->maximum());
         QVERIFY(f.log().text().endsWith(QStringLiteral("] ultima\n")));
         QCOMPARE(f.log().line_count(), 201);
         QCOMPARE(f.log().line_tag(200), std::optional<LogTag>(LogTag::warning));

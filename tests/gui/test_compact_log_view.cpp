@@ -30,9 +30,32 @@ std::unique_ptr<CompactLogView> view_with(int n)
     view->show();
     for (int i = 0; i < n; ++i)
         view->append_line(QStringLiteral("line %1\n").arg(i), LogTag::ok);
+    // Lines appended in a burst are shown together a moment later.
+    QScrollBar *bar = view->verticalScrollBar();
+    if (!QTest::qWaitFor([&] { return bar->maximum() == n && bar->value() == n; }, 2000))
+        qWarning("the appended lines were not shown in time");
     view->setFocus();
     return view;
 }
+
+// Counts the events of one type an object gets.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject *on, QEvent::Type type, int *count) : type_(type), count_(count)
+    {
+        on->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == type_)
+            ++*count_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    int *count_;
+};
 
 } // namespace
 
@@ -236,8 +259,38 @@ private slots:
         bar->setValue(bar->minimum());
         QVERIFY(bar->value() < bar->maximum());
         view->append_line(QStringLiteral("line 200\n"), LogTag::ok);
-        QCOMPARE(bar->maximum(), 201);
+        QTRY_COMPARE(bar->maximum(), 201);
         QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // A line after a quiet spell is shown at once; lines that follow it
+    // closely are shown together, a few times a second, however many.
+    void lines_in_a_burst_are_shown_together()
+    {
+        auto view = view_with(0);
+        QTest::qWait(300); // quiet
+        int paints = 0;
+        EventCounter counter(view->viewport(), QEvent::Paint, &paints);
+        QScrollBar *bar = view->verticalScrollBar();
+        view->append_line(QStringLiteral("first\n"), LogTag::ok);
+        QCOMPARE(bar->maximum(), 1);
+        QElapsedTimer t;
+        t.start();
+        int appended = 1;
+        while (t.elapsed() < 600) { // a line every few milliseconds, painted as it goes
+            view->append_line(QStringLiteral("line %1\n").arg(appended++), LogTag::ok);
+            QTest::qWait(5);
+        }
+        QTRY_COMPARE(bar->maximum(), appended);
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY2(appended > 30, qPrintable(QString::number(appended)));
+        QVERIFY2(paints >= 2 && paints <= 12, qPrintable(QString::number(paints)));
+        // What is in sight is the end of the log: the empty line after the
+        // last line feed at the bottom, the last line above it.
+        const int bottom = view->viewport()->height() - 8;
+        QCOMPARE(view->pos_at(QPoint(6, bottom)).line, appended);
+        QCOMPARE(view->pos_at(QPoint(6, bottom - view->fontMetrics().lineSpacing())).line,
+                 appended - 1);
     }
 
     void top_of_a_long_log_is_reachable()

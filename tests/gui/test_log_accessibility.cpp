@@ -274,14 +274,33 @@ private slots:
         QVERIFY(QAccessible::isActive());
         const QString line = QStringLiteral("[14:07:10] nuovo \u2014 \U0001F600\n");
         view->append_line(line, LogTag::warning);
+        QTRY_COMPARE(seen.of(view.get(), QAccessible::TextInserted).size(), size_t(1));
         auto inserted = seen.of(view.get(), QAccessible::TextInserted);
-        QCOMPARE(inserted.size(), size_t(1));
         QCOMPARE(inserted[0].position, int(whole.size()));
         QCOMPARE(inserted[0].inserted, line);
         // The caret was at the end and follows it.
         auto moved = seen.of(view.get(), QAccessible::TextCaretMoved);
         QCOMPARE(moved.size(), size_t(1));
         QCOMPARE(moved[0].position, int(whole.size() + line.size()));
+
+        // Lines that come close together are told as one insertion, shown
+        // with them; the caret is told where it ended.
+        QTest::qWait(300); // a quiet spell: the next line is told at once
+        seen.events.clear();
+        const QString more[] = {QStringLiteral("[14:07:11] a\n"), QStringLiteral("[14:07:11] b\n"),
+                                QStringLiteral("[14:07:11] c\n")};
+        for (const QString &l : more)
+            view->append_line(l, LogTag::ok);
+        inserted = seen.of(view.get(), QAccessible::TextInserted);
+        QCOMPARE(inserted.size(), size_t(1));
+        QCOMPARE(inserted[0].inserted, more[0]);
+        QTRY_COMPARE(seen.of(view.get(), QAccessible::TextInserted).size(), size_t(2));
+        inserted = seen.of(view.get(), QAccessible::TextInserted);
+        QCOMPARE(inserted[1].position, int(whole.size() + line.size() + more[0].size()));
+        QCOMPARE(inserted[1].inserted, more[1] + more[2]);
+        moved = seen.of(view.get(), QAccessible::TextCaretMoved);
+        QCOMPARE(moved.size(), size_t(2));
+        QCOMPARE(moved[1].position, int(view->text().size()));
 
         view->setFocus();
         seen.events.clear();
@@ -303,7 +322,7 @@ private slots:
         const auto removed = seen.of(view.get(), QAccessible::TextRemoved);
         QCOMPARE(removed.size(), size_t(1));
         QCOMPARE(removed[0].position, 0);
-        QCOMPARE(removed[0].removed, whole + line);
+        QCOMPARE(removed[0].removed, whole + line + more[0] + more[1] + more[2]);
         moved = seen.of(view.get(), QAccessible::TextCaretMoved);
         QCOMPARE(moved.size(), size_t(1));
         QCOMPARE(moved[0].position, 0);

@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/common/palette.h"
 #include "gui/widgets/compact_log_accessible.h"
@@ -21,6 +22,10 @@ namespace orvalis {
 namespace {
 
 constexpr qreal MARGIN = 4; // space between the area's border and its text
+// Lines that arrive one after another (twenty addresses, each once a second)
+// are shown together at most this often: each showing repaints the area and
+// its scroll bar, which is most of what the window costs during a run.
+constexpr int APPENDS_SHOWN_EVERY_MS = 200;
 const QColor PLAIN_TEXT(LIGHT_TEXT);
 
 } // namespace
@@ -71,28 +76,50 @@ void CompactLogView::append_line(const QString &line, LogTag tag)
 {
     const bool cursor_at_end = !has_selection() && cursor_ == end_pos();
     const qsizetype lines_before = store_.line_count();
-    const bool announce = QAccessible::isActive();
-    const qsizetype at = announce ? utf16_.size() : 0;
+    if (QAccessible::isActive()) {
+        // Told with the showing: one insertion for the lines shown together,
+        // and where the caret went, as an editor tells of a paste.
+        if (!told_.pending)
+            told_ = {true, utf16_.size(), cursor_, anchor_, {}};
+        told_.inserted += line;
+    }
     store_.append(line, tag);
     utf16_.appended(lines_before, line);
     changed_from_ = std::min(changed_from_, lines_before - 1);
     if (first_screen_ >= lines_before - 1)
         first_screen_ = -1; // the whole log was on the first screen
-    const Pos old_cursor = cursor_, old_anchor = anchor_;
     if (cursor_at_end)
         cursor_ = anchor_ = end_pos();
+    // The first line after a quiet spell is shown at once, later ones with
+    // the next showing.
+    appends_pending_ = true;
+    if (!appends_shown_.isActive()) {
+        show_appends();
+        appends_shown_.start(APPENDS_SHOWN_EVERY_MS, this);
+    }
+}
+
+void CompactLogView::show_appends()
+{
+    if (!appends_pending_)
+        return;
+    appends_pending_ = false;
     update_range();
     scroll_to_end();
     invalidate();
-    if (announce) {
-        QAccessibleTextInsertEvent inserted(this, int(at), line);
-        QAccessible::updateAccessibility(&inserted);
-        announce_caret(old_cursor, old_anchor);
-    }
+    if (!told_.pending)
+        return;
+    const Told told = std::exchange(told_, {});
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleTextInsertEvent inserted(this, int(told.at), told.inserted);
+    QAccessible::updateAccessibility(&inserted);
+    announce_caret(told.old_cursor, told.old_anchor);
 }
 
 void CompactLogView::clear()
 {
+    show_appends();
     if (QAccessible::isActive() && store_.byte_size() > 0) {
         QAccessibleTextRemoveEvent removed(this, 0, store_.text());
         QAccessible::updateAccessibility(&removed);
@@ -116,6 +143,7 @@ void CompactLogView::insert_text(const QString &s)
 
 void CompactLogView::replace_text(Pos a, Pos b, const QString &s)
 {
+    show_appends();
     a = clamp(a);
     b = clamp(b);
     if (b < a)
@@ -319,6 +347,7 @@ void CompactLogView::scrollContentsBy(int, int) { invalidate(); }
 // up to the top; at the start of the log, the lines from the top down.
 const std::vector<CompactLogView::Shown> &CompactLogView::shown()
 {
+    show_appends();
     if (shown_valid_)
         return shown_;
     std::vector<Shown> old;
@@ -362,6 +391,7 @@ const std::vector<CompactLogView::Shown> &CompactLogView::shown()
 
 void CompactLogView::ensure_visible(Pos p)
 {
+    show_appends();
     QScrollBar *bar = verticalScrollBar();
     if (p.line > bar->value()) {
         bar->setValue(int(p.line));
@@ -445,6 +475,7 @@ void CompactLogView::paintEvent(QPaintEvent *)
 
 void CompactLogView::resizeEvent(QResizeEvent *e)
 {
+    show_appends();
     QAbstractScrollArea::resizeEvent(e);
     first_screen_ = -1;
     changed_from_ = 0;
@@ -467,6 +498,13 @@ void CompactLogView::restart_blink()
 
 void CompactLogView::timerEvent(QTimerEvent *e)
 {
+    if (e->timerId() == appends_shown_.timerId()) {
+        if (appends_pending_)
+            show_appends(); // and again no sooner than one interval from now
+        else
+            appends_shown_.stop();
+        return;
+    }
     if (e->timerId() != blink_.timerId())
         return QAbstractScrollArea::timerEvent(e);
     caret_on_ = !caret_on_;
@@ -510,6 +548,7 @@ void CompactLogView::keyPressEvent(QKeyEvent *e)
         && (e->modifiers() & Qt::ControlModifier))
         return QAbstractScrollArea::keyPressEvent(e);
 
+    show_appends();
     const int page = verticalScrollBar()->pageStep();
     const Pos c = cursor_;
     const int end_col = int(store_.line(c.line).size());
@@ -566,6 +605,7 @@ void CompactLogView::mouseMoveEvent(QMouseEvent *e)
     if (!(e->buttons() & Qt::LeftButton))
         return;
     const QPoint p = e->position().toPoint();
+    show_appends();
     QScrollBar *bar = verticalScrollBar();
     if (p.y() < 0)
         bar->setValue(bar->value() - 1);

@@ -104,6 +104,9 @@ private:
     qsizetype first_screen_last_line();
     Pos end_pos() const { return orvalis::end_pos(store_); }
     void scroll_to_end();
+    // Brings the scroll bar and the area up to date with the lines appended
+    // since they were last shown.
+    void show_appends();
     void ensure_cursor_visible() { ensure_visible(cursor_); }
     void ensure_visible(Pos p);
     // Tells assistive technology where the caret and selection went.
@@ -130,6 +133,18 @@ private:
     // resize or a clear.
     qsizetype changed_from_ = 0;
     qsizetype first_screen_ = -1; // cached first_screen_last_line(), -1: unknown
+    bool appends_pending_ = false;
+    // Appended lines not yet told to assistive technology: where they went,
+    // the text, and the caret and anchor before the first of them.
+    struct Told {
+        bool pending = false;
+        qsizetype at = 0;
+        Pos old_cursor;
+        Pos old_anchor;
+        QString inserted;
+    };
+    Told told_;
+    QBasicTimer appends_shown_; // running: lines appended now wait for it
     QBasicTimer blink_;
     bool caret_on_ = true;
 };
