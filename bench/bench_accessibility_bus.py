@@ -19,9 +19,9 @@ loopback addresses 127.0.0.1 ... 127.0.0.20 with the system's ping, twice:
 Each run is measured over the same window (ORVALIS_BENCH_SECONDS, default
 60 s) after a warm-up: the program's own CPU (utime + stime of its
 /proc/<pid>/stat, every thread, children excluded) and its ping children's
-(cutime + cstime). Then the burst floor: 20 `ping -c 1 -W 1 127.0.0.x`
-started together once a second for as long, their CPU taken one by one
-from wait4. Goals: the program's own share of its CPU with the listener at
+(cutime + cstime). Then the burst floor: 20 `ping -c 1 -W 1 -- 127.0.0.x`
+with the environment the program's children got, started together once a
+second for as long, their CPU taken one by one from wait4. Goals: the program's own share of its CPU with the listener at
 most 10 %, and its CPU with the listener at most 1.1 times the floor.
 
 Only loopback is ever pinged: until the program has been seen sending all
@@ -357,6 +357,8 @@ def measure(pid, seconds, listener=None, perf_file=None):
                                 stdout=subprocess.DEVNULL, start_new_session=True)
         time.sleep(1.0)  # perf attached before the window opens
     events0 = listener.counts() if listener else {}
+    with open(f"/proc/{pid}/environ", "rb") as f:  # what its ping children get
+        environment = dict(kv.split(b"=", 1) for kv in f.read().split(b"\0") if b"=" in kv)
     threads0 = thread_cpu(pid)
     cpu0 = Cpu.of(pid)
     t0 = time.monotonic()
@@ -373,6 +375,7 @@ def measure(pid, seconds, listener=None, perf_file=None):
             perf.kill()
             perf.wait()
     return {
+        "environment": environment,
         "cpu": cpu, "wall": wall,
         "threads": {n: threads1[n] - threads0.get(n, 0.0) for n in threads1},
         "events": {k: v - events0.get(k, 0) for k, v in events1.items()},
@@ -436,14 +439,18 @@ def run_without_bus(program, real_ping, seconds, count_at):
 
 # ---- the burst floor ----
 
-def burst_floor(real_ping, seconds):
+def burst_floor(real_ping, seconds, environment):
     """CPU of 20 pings started together once a second, for `seconds`
     bursts: the least the probes can cost. Each child's own CPU comes from
-    wait4, so nothing else this process waits for counts."""
+    wait4, so nothing else this process waits for counts. The children get
+    the program's arguments and `environment`, the one the program's own
+    children got: ping sets up the locale it names (C.UTF-8 costs it more
+    than C), so a bare environment would make the floor cheaper than the
+    same work."""
     devnull = [(os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
                (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
                (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)]
-    env = {"PATH": "/usr/bin:/bin", "LANG": "C"}
+    env = dict(environment, PATH=b"/usr/bin:/bin")
     cpu = 0.0
     failed = 0
     start = time.monotonic()
@@ -451,7 +458,7 @@ def burst_floor(real_ping, seconds):
         delay = start + burst - time.monotonic()
         if delay > 0:
             time.sleep(delay)
-        pids = [os.posix_spawn(real_ping, ["ping", "-c", "1", "-W", "1", a], env,
+        pids = [os.posix_spawn(real_ping, ["ping", "-c", "1", "-W", "1", "--", a], env,
                                file_actions=devnull) for a in ADDRESSES]
         for pid in pids:
             _, status, usage = os.wait4(pid, 0)
@@ -499,7 +506,7 @@ def main():
     show_run("listener on", on)
     off = run_without_bus(args.program, real_ping, seconds, on["count_at"])
     show_run("listener off (no accessibility bus)", off)
-    floor, floor_failed = burst_floor(real_ping, seconds)
+    floor, floor_failed = burst_floor(real_ping, seconds, on["environment"])
     print_now(f"burst floor: {20 * seconds} pings in {seconds} bursts ({floor_failed} failed); "
               f"CPU {floor:.2f} s")
 
