@@ -305,7 +305,8 @@ QString probe_system_name()
 #ifdef Q_OS_WIN
     return QStringLiteral("Windows");
 #else
-    return QSysInfo::kernelType(); // "linux", "darwin", ...
+    static const QString name = QSysInfo::kernelType(); // "linux", "darwin", ...; asked once
+    return name;
 #endif
 }
 
