@@ -21,8 +21,9 @@ Each run is measured over the same window (ORVALIS_BENCH_SECONDS, default
 /proc/<pid>/stat, every thread, children excluded) and its ping children's
 (cutime + cstime). Then the burst floor: 20 `ping -c 1 -W 1 -- 127.0.0.x`
 with the environment the program's children got, started together once a
-second for as long, their CPU taken one by one from wait4. Goals: the program's own share of its CPU with the listener at
-most 10 %, and its CPU with the listener at most 1.1 times the floor.
+second for as long, their CPU taken one by one from wait4. Goals: the
+program's own share of its CPU with the listener at most 10 %, and its CPU
+with the listener at most 1.1 times the floor.
 
 Only loopback is ever pinged: until the program has been seen sending all
 of its probes to the 20 loopback addresses and nowhere else, `ping` on its
