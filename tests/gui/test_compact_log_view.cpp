@@ -293,6 +293,39 @@ private slots:
                  appended - 1);
     }
 
+    // On a long log a new line does not move the scroll bar's handle by a
+    // pixel: the bar is not repainted for it. A jump that moves the handle is.
+    void scroll_bar_repaints_only_when_its_look_changes()
+    {
+        auto view = view_with(3000);
+        QScrollBar *bar = view->verticalScrollBar();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QTest::qWait(50);
+        int paints = 0;
+        EventCounter counter(bar, QEvent::Paint, &paints);
+        for (int i = 0; i < 5; ++i) {
+            view->append_line(QStringLiteral("more %1\n").arg(i), LogTag::ok);
+            QTest::qWait(250); // each line shown on its own
+        }
+        QCOMPARE(bar->maximum(), 3005);
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(paints, 0);
+        QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(bar->value(), bar->minimum());
+        QTRY_VERIFY(paints > 0);
+        // On a short log each line moves the handle, and the bar follows.
+        auto short_view = view_with(10);
+        QScrollBar *short_bar = short_view->verticalScrollBar();
+        QTest::qWait(50);
+        int short_paints = 0;
+        EventCounter short_counter(short_bar, QEvent::Paint, &short_paints);
+        for (int i = 0; i < 20 && short_paints == 0; ++i) {
+            short_view->append_line(QStringLiteral("more %1\n").arg(i), LogTag::ok);
+            QTest::qWait(250);
+        }
+        QVERIFY(short_paints > 0);
+    }
+
     void top_of_a_long_log_is_reachable()
     {
         auto view = view_with(200);

@@ -10,8 +10,11 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/common/palette.h"
@@ -27,6 +30,59 @@ constexpr qreal MARGIN = 4; // space between the area's border and its text
 // its scroll bar, which is most of what the window costs during a run.
 constexpr int APPENDS_SHOWN_EVERY_MS = 200;
 const QColor PLAIN_TEXT(LIGHT_TEXT);
+
+// The log's scroll bar repaints only when what it shows changes. On a long
+// log a new line moves its handle by less than a pixel, and the style's
+// gradients made each needless repaint one of the costliest things the
+// window did during a run.
+class LogScrollBar : public QScrollBar {
+public:
+    explicit LogScrollBar(QWidget *parent = nullptr) : QScrollBar(Qt::Vertical, parent) {}
+
+protected:
+    // A change of range is followed by one of value (the view sets both):
+    // the look is compared once both are done.
+    void sliderChange(SliderChange change) override
+    {
+        if (change == SliderOrientationChange)
+            return QScrollBar::sliderChange(change);
+        if (check_posted_)
+            return;
+        check_posted_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                check_posted_ = false;
+                if (look() != shown_)
+                    update();
+            },
+            Qt::QueuedConnection);
+    }
+    void paintEvent(QPaintEvent *e) override
+    {
+        shown_ = look();
+        QScrollBar::paintEvent(e);
+    }
+
+private:
+    // The handle's box, and whether the arrows at either end can move it.
+    struct Look {
+        QRect handle;
+        bool at_top = false;
+        bool at_end = false;
+        bool operator==(const Look &) const = default;
+    };
+    Look look() const
+    {
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        return {
+            style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this),
+            value() == minimum(), value() == maximum()};
+    }
+    std::optional<Look> shown_; // as last painted
+    bool check_posted_ = false;
+};
 
 } // namespace
 
@@ -49,6 +105,7 @@ CompactLogView::CompactLogView(QWidget *parent) : QAbstractScrollArea(parent)
     viewport()->setAutoFillBackground(false); // paintEvent fills it
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBar(new LogScrollBar(this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(1);
