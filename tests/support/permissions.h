@@ -11,12 +11,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef Q_OS_WIN
+// Windows has no such modes (a folder the user may not write to is made by
+// its access list; the Windows tests have their own case of it).
+#define ORVALIS_SKIP_AS_ROOT() QSKIP("POSIX permission modes: not on Windows")
+#else
 #define ORVALIS_SKIP_AS_ROOT()                                                                     \
     do {                                                                                           \
         if (::geteuid() == 0)                                                                      \
             QSKIP("permissions do not bind root: this case runs unprivileged in its "              \
                   "*_unprivileged test");                                                          \
     } while (false)
+#endif
 
 // Gives a file or folder the mode `mode` while it lives, its old mode back
 // after (so that a failing check still leaves a folder that can be removed).
