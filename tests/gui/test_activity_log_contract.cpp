@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/common/text_format.h"
 #include "core/log/activity_export.h"
 #include "gui/widgets/activity_log.h"
 #include "gui/widgets/compact_log_view.h"
@@ -164,7 +165,9 @@ private slots:
             QCOMPARE(got, tags);
             QCOMPARE(log->tag_at(-1), std::nullopt);
             QCOMPARE(log->tag_at(int(text.size())), std::nullopt);
-            QCOMPARE(activity_export_bytes(log->text()), text.trimmed().toUtf8());
+            // Written with this system's line ends (CR LF on Windows).
+            QCOMPARE(activity_export_bytes(log->text()),
+                     to_native_line_ends(text.trimmed()).toUtf8());
         }
     }
 

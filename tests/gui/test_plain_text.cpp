@@ -99,12 +99,19 @@ private slots:
             f.app->email().load_settings();
             return EmailWidgets(f.app->email()).file_status;
         }) << "\u2714  Configurazione caricata (salvata il " + MARKUP + ")";
+        // Windows allows no < or > in a file name; entities show it too.
+#ifdef Q_OS_WIN
+#define EXPORT_NAME "a&amp;b &lt;i&gt;x.txt"
+#else
+#define EXPORT_NAME "<b>x<b><img src=x.png>.txt"
+#endif
         QTest::newRow("exported file name") << Place([](AppFixture &f) {
             f.app->log(QStringLiteral("riga"));
-            f.dialogs->save_path = f.path(QStringLiteral("<b>x<b><img src=x.png>.txt"));
+            f.dialogs->save_path = f.path(QStringLiteral(EXPORT_NAME));
             f.app->activity().save_log();
             return activity_parts(f.app->activity()).save_note;
-        }) << "\u2714  Salvato: <b>x<b><img src=x.png>.txt";
+        }) << "\u2714  Salvato: " EXPORT_NAME;
+#undef EXPORT_NAME
     }
     void outside_text_is_shown_as_typed()
     {

@@ -40,6 +40,16 @@ using namespace orvalis;
 
 namespace {
 
+// A report's lines, split at this system's line end (CR LF on Windows).
+QStringList lines_of(const QByteArray &report)
+{
+#ifdef Q_OS_WIN
+    return QString::fromUtf8(report).split(QStringLiteral("\r\n"));
+#else
+    return QString::fromUtf8(report).split(QLatin1Char('\n'));
+#endif
+}
+
 // A window in fast motion, with helpers to fill its form and read it.
 struct RunWindow : FastRunWindow {
     void form(const QStringList &ips, const QString &logfile, const QString &minutes)
@@ -273,7 +283,7 @@ private slots:
         const QByteArray written = f.readAll();
         QCOMPARE(written, report_text(snap).toUtf8());
         // Numbers have a decimal point whatever the user's locale says.
-        const QStringList report_lines = QString::fromUtf8(written).split('\n');
+        const QStringList report_lines = lines_of(written);
         QCOMPARE(report_lines.filter(QRegularExpression(R"(^  Successo     : \d+\.\d%$)")).size(),
                  2);
         QCOMPARE(
@@ -532,11 +542,12 @@ private slots:
         const QString status = status_part(*w.app, "test_status")->text();
         w.f->dialogs->save_path = w.f->path("elsewhere.txt");
         save_report_button(*w.app)->click();
-        QCOMPARE(status_part(*w.app, "report_file")->text(), w.f->path("elsewhere.txt"));
+        const QString elsewhere = QDir::toNativeSeparators(w.f->path("elsewhere.txt"));
+        QCOMPARE(status_part(*w.app, "report_file")->text(), elsewhere);
         QCOMPARE(text_color(status_part(*w.app, "report_file")), C_MUTED);
         QCOMPARE(status_part(*w.app, "test_status")->text(), status); // the verdict stays
         QVERIFY(!save_report_button(*w.app)->isEnabled());
-        QCOMPARE(w.log_lines().last(), "Report salvato in " + w.f->path("elsewhere.txt"));
+        QCOMPARE(w.log_lines().last(), "Report salvato in " + elsewhere);
         QFile saved(w.f->path("elsewhere.txt"));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.readAll().contains("  IP: 127.0.0.1"));
@@ -610,7 +621,7 @@ private slots:
 
         QFile report(f.path("loopback.txt"));
         QVERIFY(report.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(report.readAll()).split('\n');
+        const QStringList lines = lines_of(report.readAll());
         QCOMPARE(lines[1], QString("   REPORT — ORVALIS"));
         QVERIFY(
             QRegularExpression(R"(^  Durata       : [3-5] secondi$)").match(lines[6]).hasMatch());
