@@ -97,15 +97,33 @@ ConfigChoice program_config_file()
                       QStandardPaths::writableLocation(user_config_location(probe_system_name()))));
 }
 
-EmailSettingsPage::EmailSettingsPage(EmailPageSeams seams, QWidget *parent)
+EmailSettingsPage::EmailSettingsPage(EmailPageSeams seams, QWidget *parent, PageStart start)
     : QWidget(parent), seams_(std::move(seams))
 {
     set_colors(this, {}, BG);
+    if (start == PageStart::now)
+        build();
+}
+
+void EmailSettingsPage::ready()
+{
+    if (built_)
+        return;
     build();
+    load_settings();
+}
+
+void EmailSettingsPage::setVisible(bool visible)
+{
+    // Built before it is shown, so that its widgets show with it.
+    if (visible)
+        ready();
+    QWidget::setVisible(visible);
 }
 
 void EmailSettingsPage::build()
 {
+    built_ = true;
     // The page scrolls when the window is made smaller than its content, so
     // the tab never holds the window above its minimum size.
     auto *area = new QWidget;

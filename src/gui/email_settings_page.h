@@ -78,10 +78,23 @@ struct EmailPageSeams {
     BrowserSignInSeams sign_in; // the browser and the token endpoint's CAs
 };
 
+// When the page makes its widgets: at once, or when it is first shown or
+// asked to (the window starts faster without a tab nobody has looked at).
+enum class PageStart { now, when_needed };
+
 class EmailSettingsPage : public QWidget {
     Q_OBJECT
 public:
-    explicit EmailSettingsPage(EmailPageSeams seams, QWidget *parent = nullptr);
+    // With PageStart::now the page is built here and its owner loads the
+    // settings file; with PageStart::when_needed, ready() does both.
+    explicit EmailSettingsPage(EmailPageSeams seams, QWidget *parent = nullptr,
+                               PageStart start = PageStart::now);
+
+    // Builds the page and loads the settings file, the first time only.
+    // Everything below needs the page built.
+    void ready();
+    bool built() const { return built_; }
+    void setVisible(bool visible) override; // a page about to show is ready
 
     // A copy of the fields as an e-mail or test thread uses them (UI thread):
     // trimmed, but the password exactly as typed.
@@ -147,6 +160,7 @@ private:
     void sign_in_failed(const QString &why);
 
     EmailPageSeams seams_;
+    bool built_ = false;
     QString protocol_ = PROTO_STARTTLS;
 
     QCheckBox *enabled_chk_ = nullptr;

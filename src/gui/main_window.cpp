@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWindow>
@@ -64,7 +65,6 @@ MainWindow::MainWindow(AppSeams seams, QWidget *parent)
     set_colors(this, {}, HDR_BG);
     setStyleSheet(entry_focus_rules());
     build();
-    email_->load_settings(); // last: every widget of every tab exists now
     connect_pages();
     connect_run();
 }
@@ -137,7 +137,7 @@ void MainWindow::build()
                        seams_.config_file.isEmpty() ? program_config_file()
                                                     : ConfigChoice{seams_.config_file, false},
                        seams_.now, seams_.smtp_trusted_cas, seams_.smtp_timeout_ms, seams_.sign_in},
-        tabs_);
+        tabs_, PageStart::when_needed);
     tabs_->addTab(email_, QStringLiteral("  Configurazione IMAP  "));
     activity_ = new ActivityPage(*dialogs_, seams_.now, tabs_);
     tabs_->addTab(activity_, QStringLiteral("  Attivit\u00e0 in tempo reale  "));
@@ -171,14 +171,14 @@ void MainWindow::connect_run()
     connect(c, &RunController::email_failed, this, [this](const QString &why) {
         status_panel_->show_email(QStringLiteral("\u2716  Errore invio: ") + why, C_ERR);
     });
-    connect(c, &RunController::oauth_refresh_token_renewed, email_,
-            &EmailSettingsPage::renew_refresh_token);
+    connect(c, &RunController::oauth_refresh_token_renewed, this,
+            [this](const QString &token) { email().renew_refresh_token(token); });
     connect(c, &RunController::oauth_sign_in_needed, this, &MainWindow::offer_sign_in);
 }
 
 void MainWindow::offer_sign_in()
 {
-    email_->sign_in_expired();
+    email().sign_in_expired();
     // A run started meanwhile keeps the e-mail inputs locked: the sign-in
     // line says what to do after it.
     if (controller_->state() != RunState::idle)
@@ -189,7 +189,7 @@ void MainWindow::offer_sign_in()
                                              "Accedere di nuovo ora nel browser?")))
         return;
     tabs_->setCurrentIndex(EMAIL_TAB);
-    email_->sign_in();
+    email().sign_in();
 }
 
 void MainWindow::start_test()
@@ -200,16 +200,16 @@ void MainWindow::start_test()
 
 void MainWindow::start_run(RunPlan plan)
 {
-    if (!email_->check_before_run())
+    if (!email().check_before_run())
         return;
-    plan.email = email_->result_email();
+    plan.email = email().result_email();
     activity_->clear_verdict();
     activity_->clear_log();
     if (!controller_->start(plan))
         return;
     status_panel_->set_save_report_enabled(false);
     setup_->show_run_started(plan.addresses, plan.duration_min * 60.0);
-    email_->set_locked(true);
+    email().set_locked(true);
     status_panel_->show_email(QStringLiteral("—"), C_MUTED);
     tabs_->setCurrentIndex(ACTIVITY_TAB);
 }
@@ -239,7 +239,7 @@ void MainWindow::show_run_state(RunState state)
 void MainWindow::show_run_end(const RunEnd &e)
 {
     setup_->show_run_end(e);
-    email_->set_locked(false);
+    email().set_locked(false);
     activity_->show_bar(finished_bar(e.run.end_time, any_issues(e.run.ip_data)));
     activity_->show_verdict(run_verdict(e.run.ip_data));
     show_activity_caption(ActivityMark::none);
@@ -275,12 +275,12 @@ void MainWindow::save_report_as()
     if (path.isEmpty() || !unsaved_report().pending()) // cancelled, or a run started meanwhile
         return;
     const RunSnapshot run = *unsaved_report().run();
-    show_report_outcome(run, controller_->save_report_as(path, email_->result_email()));
+    show_report_outcome(run, controller_->save_report_as(path, email().result_email()));
 }
 
 void MainWindow::closing_email_step(const QString &report_path)
 {
-    if (const auto s = email_->result_email(); s && !report_path.isEmpty())
+    if (const auto s = email().result_email(); s && !report_path.isEmpty())
         controller_->send_email(report_path, snapshot_of(session(), now()), *s);
 }
 
@@ -323,6 +323,22 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     setup_->scroll_units(wheel_units(static_cast<QWheelEvent *>(event)->angleDelta().y()));
     event->accept();
     return true;
+}
+
+EmailSettingsPage &MainWindow::email()
+{
+    email_->ready();
+    return *email_;
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    // The e-mail tab, hidden at start, is built and its settings file read
+    // once the window has been painted for the first time: the window shows
+    // sooner, and the tab is ready long before anybody can open it.
+    if (event->type() == QEvent::Paint && !email_->built())
+        QTimer::singleShot(0, this, [this] { email_->ready(); });
+    return QMainWindow::event(event);
 }
 
 void MainWindow::post(std::function<void()> f) { channel_->post(std::move(f)); }

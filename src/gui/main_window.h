@@ -67,7 +67,7 @@ public:
     // The pages.
     TestSetupPage &test_setup() { return *setup_; }
     const TestSetupPage &test_setup() const { return *setup_; }
-    EmailSettingsPage &email() { return *email_; }
+    EmailSettingsPage &email(); // built and its settings file read, if not yet
     ActivityPage &activity() { return *activity_; }
     const ActivityPage &activity() const { return *activity_; }
     StatusPanel &status_panel() { return *status_panel_; }
@@ -102,6 +102,7 @@ public:
     Dialogs &dialogs() { return *dialogs_; }
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

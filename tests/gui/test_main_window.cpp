@@ -97,10 +97,19 @@ private slots:
         QCOMPARE(nb->tabText(2), QStringLiteral("  Attivit\u00e0 in tempo reale  \u25cf  "));
     }
 
-    // The e-mail tab uses the settings file the window was given, and the
-    // window loads it when it opens.
+    // The e-mail tab uses the settings file the window was given. The tab is
+    // built, and the file read, once the window has been painted, or sooner
+    // when the tab is opened or the window needs its settings.
+    void the_settings_file_is_loaded_at_start_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the window painted") << "painted";
+        QTest::newRow("the tab opened first") << "opened";
+        QTest::newRow("the settings asked for") << "asked";
+    }
     void the_settings_file_is_loaded_at_start()
     {
+        QFETCH(QString, how);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("orvalis_config.json"));
         QFile f(file);
@@ -111,11 +120,22 @@ private slots:
         AppSeams seams;
         seams.config_file = file;
         AppFixture app(seams);
-        EmailSettingsPage &page = app.app->email();
-        QCOMPARE(page.config_file(), file);
-        QVERIFY(page.email_enabled());
-        QCOMPARE(page.settings().server, QString("smtp.local"));
-        QCOMPARE(EmailWidgets(page).file_status->text(),
+        auto *page = app.window.findChild<EmailSettingsPage *>();
+        QVERIFY(page);
+        QVERIFY(!page->built()); // nothing of it made before the window shows
+        if (how == "painted") {
+            app.window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&app.window));
+            QTRY_VERIFY(page->built());
+        } else if (how == "opened") {
+            app.window.findChild<QTabWidget *>(main_window::TABS)->setCurrentIndex(EMAIL_TAB);
+            QVERIFY(page->built());
+        }
+        QCOMPARE(&app.app->email(), page);
+        QCOMPARE(page->config_file(), file);
+        QVERIFY(page->email_enabled());
+        QCOMPARE(page->settings().server, QString("smtp.local"));
+        QCOMPARE(EmailWidgets(*page).file_status->text(),
                  QString("\u2714  Configurazione caricata (salvata il 2025-01-02 03:04:05)"));
     }
 
@@ -311,6 +331,7 @@ private slots:
     void every_input_and_button_has_an_accessible_name()
     {
         AppFixture f;
+        f.app->email(); // the e-mail tab built, as when it is first shown
         QStringList missing;
         for (QWidget *w : f.window.findChildren<QWidget *>()) {
             const bool input = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
