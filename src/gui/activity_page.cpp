@@ -25,17 +25,39 @@ const QString TOOLBAR_BG = QStringLiteral("#e8ecef");
 
 } // namespace
 
-ActivityPage::ActivityPage(Dialogs &dialogs, std::function<QDateTime()> now, QWidget *parent)
+ActivityPage::ActivityPage(Dialogs &dialogs, std::function<QDateTime()> now, QWidget *parent,
+                           PageStart start)
     : QWidget(parent), dialogs_(dialogs), now_(std::move(now))
 {
-    build();
+    set_colors(this, {}, BG);
+    // The log takes lines before the page is built; it is laid out with it.
+    auto view = std::make_unique<CompactActivityLog>(this);
+    view->widget()->setObjectName(QLatin1String(ACTIVITY_LOG_VIEW));
+    view->widget()->setAccessibleName(QStringLiteral("Attivit\u00e0 in tempo reale"));
+    log_ = std::move(view);
+    if (start == PageStart::now)
+        build();
 }
 
 ActivityPage::~ActivityPage() = default;
 
+void ActivityPage::ready()
+{
+    if (!built_)
+        build();
+}
+
+void ActivityPage::setVisible(bool visible)
+{
+    // Built before it is shown, so that its widgets show with it.
+    if (visible)
+        ready();
+    QWidget::setVisible(visible);
+}
+
 void ActivityPage::build()
 {
-    set_colors(this, {}, BG);
+    built_ = true;
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -76,6 +98,8 @@ void ActivityPage::build()
     connect(clear_button_, &QPushButton::clicked, this, &ActivityPage::clear_log_asked);
     tools->addWidget(clear_button_);
     equal_heights({save_button_, clear_button_});
+    // The log was made first: the keyboard still reaches it after the buttons.
+    setTabOrder(clear_button_, log_->widget());
     tools->addSpacing(14);
     save_note_ = make_label({}, helvetica(9, false, true), C_MUTED, TOOLBAR_BG, toolbar);
     save_note_->setObjectName(QLatin1String(ACTIVITY_SAVE_NOTE));
@@ -87,11 +111,7 @@ void ActivityPage::build()
     set_colors(log_frame, {}, BG);
     auto *frame_box = new QVBoxLayout(log_frame);
     frame_box->setContentsMargins(10, 4, 10, 10);
-    auto view = std::make_unique<CompactActivityLog>(log_frame);
-    view->widget()->setObjectName(QLatin1String(ACTIVITY_LOG_VIEW));
-    view->widget()->setAccessibleName(QStringLiteral("Attivit\u00e0 in tempo reale"));
-    frame_box->addWidget(view->widget());
-    log_ = std::move(view);
+    frame_box->addWidget(log_->widget());
     page->addWidget(log_frame, 1);
 }
 
@@ -111,26 +131,34 @@ void ActivityPage::clear_log() { log_->clear(); }
 
 void ActivityPage::show_bar(const BarLook &look)
 {
+    ready();
     status_bar_->setText(look.text);
     set_colors(status_bar_, look.color, look.background);
 }
 
 void ActivityPage::show_verdict(const Verdict &verdict)
 {
+    ready();
     result_->setText(verdict.text);
     set_colors(result_, verdict.color);
 }
 
-void ActivityPage::clear_verdict() { result_->clear(); }
+void ActivityPage::clear_verdict()
+{
+    ready();
+    result_->clear();
+}
 
 void ActivityPage::show_note(const QString &text, const QString &color)
 {
+    ready();
     save_note_->setText(text);
     set_colors(save_note_, color);
 }
 
 void ActivityPage::save_log()
 {
+    ready();
     // Taken now: lines added while the dialog is open are not exported.
     const std::unique_ptr<ActivityExport> taken = log_->take_export();
     if (taken->empty()) {
@@ -152,6 +180,7 @@ void ActivityPage::save_log()
 
 void ActivityPage::clear_log_asked()
 {
+    ready();
     log_->clear();
     show_note(QStringLiteral("Log pulito."), C_MUTED);
 }

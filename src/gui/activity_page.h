@@ -14,6 +14,7 @@
 #include "core/log/log_tag.h"
 #include "core/monitor/run_looks.h"
 #include "gui/widgets/activity_log.h"
+#include "gui/widgets/ui_kit.h"
 
 class QLabel;
 class QPushButton;
@@ -32,9 +33,17 @@ class ActivityPage : public QWidget {
     Q_OBJECT
 public:
     // `dialogs` (which must outlive the page) asks where to save the log.
-    // `now` is the UI clock; left empty, the real one.
-    ActivityPage(Dialogs &dialogs, std::function<QDateTime()> now, QWidget *parent = nullptr);
+    // `now` is the UI clock; left empty, the real one. The log exists from
+    // the start; with PageStart::when_needed the rest of the page is built
+    // by ready(), which everything below but log() calls first.
+    ActivityPage(Dialogs &dialogs, std::function<QDateTime()> now, QWidget *parent = nullptr,
+                 PageStart start = PageStart::now);
     ~ActivityPage() override;
+
+    // Builds the page, the first time only.
+    void ready();
+    bool built() const { return built_; }
+    void setVisible(bool visible) override; // a page about to show is ready
 
     // Appends "[hh:mm:ss] message" in the tag's look, at the end of the log.
     void append(const QString &message, LogTag tag = LogTag::info);
@@ -62,6 +71,7 @@ private:
 
     Dialogs &dialogs_;
     std::function<QDateTime()> now_;
+    bool built_ = false;
     QLabel *status_bar_ = nullptr;
     QLabel *result_ = nullptr;
     QPushButton *save_button_ = nullptr;

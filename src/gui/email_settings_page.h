@@ -21,6 +21,7 @@
 #include "core/report/smtp_settings.h"
 #include "core/settings/config_location.h"
 #include "gui/browser_sign_in.h"
+#include "gui/widgets/ui_kit.h"
 
 class QCheckBox;
 class QComboBox;
@@ -77,10 +78,6 @@ struct EmailPageSeams {
     std::optional<int> smtp_timeout_ms; // SMTP connect/read/write limit
     BrowserSignInSeams sign_in; // the browser and the token endpoint's CAs
 };
-
-// When the page makes its widgets: at once, or when it is first shown or
-// asked to (the window starts faster without a tab nobody has looked at).
-enum class PageStart { now, when_needed };
 
 class EmailSettingsPage : public QWidget {
     Q_OBJECT

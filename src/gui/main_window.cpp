@@ -139,7 +139,7 @@ void MainWindow::build()
                        seams_.now, seams_.smtp_trusted_cas, seams_.smtp_timeout_ms, seams_.sign_in},
         tabs_, PageStart::when_needed);
     tabs_->addTab(email_, QStringLiteral("  Configurazione IMAP  "));
-    activity_ = new ActivityPage(*dialogs_, seams_.now, tabs_);
+    activity_ = new ActivityPage(*dialogs_, seams_.now, tabs_, PageStart::when_needed);
     tabs_->addTab(activity_, QStringLiteral("  Attivit\u00e0 in tempo reale  "));
     bind_wheel();
 }
@@ -331,13 +331,22 @@ EmailSettingsPage &MainWindow::email()
     return *email_;
 }
 
+ActivityPage &MainWindow::activity() const
+{
+    activity_->ready();
+    return *activity_;
+}
+
 bool MainWindow::event(QEvent *event)
 {
-    // The e-mail tab, hidden at start, is built and its settings file read
-    // once the window has been painted for the first time: the window shows
-    // sooner, and the tab is ready long before anybody can open it.
-    if (event->type() == QEvent::Paint && !email_->built())
-        QTimer::singleShot(0, this, [this] { email_->ready(); });
+    // The tabs hidden at start are built, and the settings file read, once
+    // the window has been painted for the first time: the window shows
+    // sooner, and the tabs are ready long before anybody can open them.
+    if (event->type() == QEvent::Paint && !(email_->built() && activity_->built()))
+        QTimer::singleShot(0, this, [this] {
+            email_->ready();
+            activity_->ready();
+        });
     return QMainWindow::event(event);
 }
 

@@ -68,8 +68,7 @@ public:
     TestSetupPage &test_setup() { return *setup_; }
     const TestSetupPage &test_setup() const { return *setup_; }
     EmailSettingsPage &email(); // built and its settings file read, if not yet
-    ActivityPage &activity() { return *activity_; }
-    const ActivityPage &activity() const { return *activity_; }
+    ActivityPage &activity() const; // built, if not yet
     StatusPanel &status_panel() { return *status_panel_; }
 
     // The run buttons' work, as the buttons and their keys do it.

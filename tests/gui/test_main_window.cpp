@@ -22,6 +22,7 @@
 #include "app_fixture.h"
 #include "core/common/palette.h"
 #include "email_widgets.h"
+#include "gui/activity_page.h"
 #include "gui/widgets/ui_kit.h"
 #include "setup_parts.h"
 #include "status_parts.h"
@@ -137,6 +138,26 @@ private slots:
         QCOMPARE(page->settings().server, QString("smtp.local"));
         QCOMPARE(EmailWidgets(*page).file_status->text(),
                  QString("\u2714  Configurazione caricata (salvata il 2025-01-02 03:04:05)"));
+    }
+
+    // Lines logged before the activity tab is built are in its log, in
+    // view at the end, once it is shown.
+    void the_log_takes_lines_before_its_tab_is_built()
+    {
+        AppFixture f;
+        auto *page = f.window.findChild<ActivityPage *>();
+        QVERIFY(page && !page->built());
+        for (int i = 0; i < 200; ++i)
+            f.app->log(QStringLiteral("riga %1").arg(i));
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QTRY_VERIFY(page->built());
+        tabs_of(f.app)->setCurrentIndex(ACTIVITY_TAB);
+        QCOMPARE(page->log().line_count(), 200);
+        QVERIFY(page->log().text().endsWith(QStringLiteral("riga 199\n")));
+        QScrollBar *bar = activity_parts(*page).log_view->verticalScrollBar();
+        QVERIFY(bar && bar->maximum() > 0);
+        QTRY_COMPARE(bar->value(), bar->maximum());
     }
 
     void footer_credit_names_the_program_and_its_version()
@@ -331,7 +352,8 @@ private slots:
     void every_input_and_button_has_an_accessible_name()
     {
         AppFixture f;
-        f.app->email(); // the e-mail tab built, as when it is first shown
+        f.app->email(); // the tabs built, as once the window is shown
+        f.app->activity();
         QStringList missing;
         for (QWidget *w : f.window.findChildren<QWidget *>()) {
             const bool input = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)

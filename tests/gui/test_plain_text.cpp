@@ -166,6 +166,8 @@ private slots:
     {
         AppFixture f;
         f.app->test_setup().build_status_table({QStringLiteral("127.0.0.1")});
+        f.app->email(); // the tabs built, as once the window is shown
+        f.app->activity();
         const QList<QLabel *> labels = f.window.findChildren<QLabel *>();
         QVERIFY(labels.size() > 20);
         for (QLabel *l : labels)

@@ -115,4 +115,8 @@ QWidget *with_margins(QWidget *w, const QMargins &m, Qt::Alignment align = Qt::A
 // title in HDR_BG set into the top border.
 QString group_box_rules(const QString &selector);
 
+// When a tab page makes its widgets: at once, or when it is first shown or
+// used (the window paints sooner without the tabs nobody has looked at).
+enum class PageStart { now, when_needed };
+
 } // namespace orvalis
