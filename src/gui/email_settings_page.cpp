@@ -124,6 +124,7 @@ void EmailSettingsPage::setVisible(bool visible)
 void EmailSettingsPage::build()
 {
     built_ = true;
+    setStyleSheet(entry_focus_rules());
     // The page scrolls when the window is made smaller than its content, so
     // the tab never holds the window above its minimum size.
     auto *area = new QWidget;

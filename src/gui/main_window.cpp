@@ -63,7 +63,6 @@ MainWindow::MainWindow(AppSeams seams, QWidget *parent)
     resize(980, 900);
     setMinimumSize(820, 660);
     set_colors(this, {}, HDR_BG);
-    setStyleSheet(entry_focus_rules());
     build();
     connect_pages();
     connect_run();

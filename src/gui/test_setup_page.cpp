@@ -38,7 +38,7 @@ constexpr int PAGE_MARGIN_X = 15; // left and right of every section
 QString page_style_sheet()
 {
     return QStringLiteral("QFrame#body { background-color: %1; }").arg(BG)
-           + group_box_rules(QStringLiteral("QGroupBox"));
+           + group_box_rules(QStringLiteral("QGroupBox")) + entry_focus_rules();
 }
 
 QLabel *text_label(const QString &text, QWidget *parent, int point_size, bool bold = false,

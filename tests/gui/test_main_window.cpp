@@ -160,6 +160,21 @@ private slots:
         QTRY_COMPARE(bar->value(), bar->maximum());
     }
 
+    // The first tab's scrolling view is BG all over, below a page shorter
+    // than the view too.
+    void the_first_tab_is_bg_down_to_its_bottom()
+    {
+        AppFixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QWidget *view = setup_parts(f.app).canvas->viewport();
+        QVERIFY(setup_parts(f.app).body->height() < view->height() - 20);
+        const QImage shot = view->grab().toImage();
+        for (const QPoint p :
+             {QPoint(5, shot.height() - 5), QPoint(shot.width() / 2, shot.height() - 5)})
+            QCOMPARE(shot.pixelColor(p).name(), BG);
+    }
+
     void footer_credit_names_the_program_and_its_version()
     {
         // ORVALIS_PROJECT_VERSION is CMake's PROJECT_VERSION, handed to this test.

@@ -88,6 +88,9 @@ inline constexpr int FOCUS_RING_PX = 2;
 
 // Style-sheet rules that give entries a FOCUS_RING_PX C_INFO frame while
 // they have the keyboard focus, and keep their size when it comes and goes.
+// They go on the pages that hold entries: a style sheet on the whole window
+// makes Qt match rules for each of its widgets, and overrides the colours
+// set on the widgets it does not style.
 QString entry_focus_rules();
 
 // A single-line entry `chars` average characters wide in Helvetica 10 (plus
