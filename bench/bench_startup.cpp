@@ -85,5 +85,10 @@ int main(int argc, char *argv[])
     print("\n");
     goal_at_most("start to window painted, orvalis / bare window", rm / bm, 1.5);
     goal_at_most("idle RSS, orvalis / bare window", rr / br, 1.5);
+    // Any window that shows text pays for the font system: the bare window
+    // with one label is the floor of that.
+    const double lm = median(programs[2].ms), lr = median(programs[2].rss);
+    no_goal("start to window painted, orvalis / bare + label", rm / lm);
+    no_goal("idle RSS, orvalis / bare + label", rr / lr);
     return 0;
 }
