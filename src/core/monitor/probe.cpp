@@ -142,7 +142,7 @@ public:
     }
 
     // The wait status once the child has ended within `timeout_ms`.
-    std::optional<int> wait(int timeout_ms)
+    std::optional<int> wait(int timeout_ms, ChildWait how)
     {
         using clock = std::chrono::steady_clock;
         const auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -153,7 +153,7 @@ public:
         };
 #ifdef SYS_pidfd_open
         // Linux: a descriptor that becomes readable when the child ends.
-        if (fd_ < 0)
+        if (fd_ < 0 && how == ChildWait::best)
             fd_ = int(::syscall(SYS_pidfd_open, pid_, 0));
         if (fd_ >= 0) {
             for (;;) {
@@ -168,6 +168,8 @@ public:
                     break; // fall back to looking now and then
             }
         }
+#else
+        (void)how;
 #endif
         // Elsewhere: look, with pauses growing from 1 ms to 20 ms.
         auto pause = std::chrono::milliseconds(1);
@@ -208,16 +210,16 @@ private:
     int status_ = -1;
 };
 
-// Starts `argv` (program first, looked up on PATH, no shell) with standard
-// input, output and error on the null device, and waits up to `timeout_ms`
-// for its end; a child still running then is killed. Its exit code, or
-// nothing when it did not start, was killed or died of a signal.
-//
+#endif
+
+} // namespace
+
+#ifndef Q_OS_WIN
 // posix_spawn rather than QProcess: glibc starts the child without copying
 // the program's memory map (a long run's log makes it large), so a probe
 // costs the program little and never holds up the UI thread's page faults,
 // and no thread of Qt's has to collect it.
-std::optional<int> run_quietly(const QStringList &argv, int timeout_ms)
+std::optional<int> run_quietly(const QStringList &argv, int timeout_ms, ChildWait how)
 {
     std::vector<QByteArray> bytes;
     bytes.reserve(size_t(argv.size()));
@@ -258,14 +260,12 @@ std::optional<int> run_quietly(const QStringList &argv, int timeout_ms)
         return std::nullopt;
 
     SpawnedChild child(pid);
-    const std::optional<int> status = child.wait(timeout_ms);
+    const std::optional<int> status = child.wait(timeout_ms, how);
     if (!status || !WIFEXITED(*status))
         return std::nullopt; // killed on leaving, or ended by a signal
     return WEXITSTATUS(*status);
 }
 #endif
-
-} // namespace
 
 #ifdef Q_OS_WIN
 void set_probe_creation_observer(void (*observer)(unsigned long flags))

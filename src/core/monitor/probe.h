@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace orvalis {
 
 // Runs `ping` once for `address`; true when it exits with 0 within 3 s.
@@ -51,6 +53,21 @@ bool ping_verdict_reads_output(const QString &os_name);
 // in milliseconds ("time<1ms", "durata=12ms").
 bool ping_verdict(const QString &os_name, int exit_code, QByteArrayView output,
                   const QString &address);
+
+#ifndef Q_OS_WIN
+// How run_quietly waits for its child: through a descriptor that the kernel
+// makes readable when the child ends (Linux), or by looking now and then
+// with growing pauses (other systems, or any system for `looking`).
+enum class ChildWait { best, looking };
+
+// Starts `argv` (program first, looked up on PATH, no shell) with standard
+// input, output and error on the null device, and waits up to `timeout_ms`
+// for its end; a child still running then is killed. Its exit code, or
+// nothing when it did not start, was killed or died of a signal. The child
+// is never left running or unreaped. Safe to call from any thread.
+std::optional<int> run_quietly(const QStringList &argv, int timeout_ms,
+                               ChildWait how = ChildWait::best);
+#endif
 
 #ifdef Q_OS_WIN
 // For tests: called with the creation flags of every ping child just before

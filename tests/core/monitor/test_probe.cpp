@@ -16,6 +16,10 @@
 #ifdef Q_OS_WIN
 #include "under_wine.h"
 #else
+#include <sys/wait.h>
+
+#include <cerrno>
+
 #include "fake_ping.h"
 #endif
 
@@ -310,6 +314,56 @@ private slots:
         qputenv("PATH", old);
         QVERIFY(!r);
         QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
+    }
+
+    // Both ways of waiting for the child give the same outcome, and leave no
+    // child behind, running or unreaped: the descriptor of Linux, and the
+    // looking of systems without one.
+    void both_ways_of_waiting_data()
+    {
+        QTest::addColumn<bool>("looking");
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("code"); // -1: none
+        for (const bool looking : {false, true}) {
+            const char *how = looking ? "looking" : "descriptor";
+            QTest::addRow("%s: exit 0", how)
+                << looking << QByteArray("FAKE_PING_EXIT") << QByteArray("0") << 0;
+            QTest::addRow("%s: exit 3", how)
+                << looking << QByteArray("FAKE_PING_EXIT") << QByteArray("3") << 3;
+            QTest::addRow("%s: SIGKILL", how)
+                << looking << QByteArray("FAKE_PING_SIGNAL") << QByteArray("KILL") << -1;
+            QTest::addRow("%s: hangs", how)
+                << looking << QByteArray("FAKE_PING_HANG") << QByteArray("1") << -1;
+        }
+    }
+    void both_ways_of_waiting()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("the probe starts ping through QProcess on Windows");
+#else
+        QFETCH(bool, looking);
+        QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, value);
+        QFETCH(int, code);
+        FakePing fake;
+        fake.set(variable.constData(), value);
+        const int limit_ms = 400;
+        QElapsedTimer t;
+        t.start();
+        const std::optional<int> got = run_quietly(
+            {QStringLiteral("ping"), QStringLiteral("--"), QStringLiteral("127.0.0.1")}, limit_ms,
+            looking ? ChildWait::looking : ChildWait::best);
+        const qint64 ms = t.elapsed();
+        QCOMPARE(got.value_or(-1), code);
+        if (variable == "FAKE_PING_HANG")
+            QVERIFY2(ms >= limit_ms && ms < limit_ms + 1500, qPrintable(QString::number(ms)));
+        else
+            QVERIFY2(ms < limit_ms, qPrintable(QString::number(ms)));
+        errno = 0;
+        QCOMPARE(::waitpid(-1, nullptr, WNOHANG), pid_t(-1)); // no child of ours is left
+        QCOMPARE(errno, ECHILD);
+#endif
     }
 
     void many_threads_probe_at_once()
