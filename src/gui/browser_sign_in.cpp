@@ -106,13 +106,9 @@ BrowserSignIn::~BrowserSignIn() { cancel(); }
 void BrowserSignIn::start()
 {
     cancel();
-    const auto endpoints = oauth_endpoints(login_);
+    const auto endpoints = sign_in_endpoints(login_);
     if (const QString *why = std::get_if<QString>(&endpoints)) {
         Q_EMIT failed(*why);
-        return;
-    }
-    if (login_.client_id.trimmed().isEmpty()) {
-        Q_EMIT failed(QStringLiteral("inserire il client ID dell'applicazione registrata"));
         return;
     }
     const OAuthEndpoints &to = std::get<OAuthEndpoints>(endpoints);

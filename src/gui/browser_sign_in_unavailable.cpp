@@ -19,7 +19,7 @@ BrowserSignIn::~BrowserSignIn() = default;
 
 void BrowserSignIn::start()
 {
-    const auto endpoints = oauth_endpoints(login_);
+    const auto endpoints = sign_in_endpoints(login_);
     if (const QString *why = std::get_if<QString>(&endpoints)) {
         Q_EMIT failed(*why);
         return;

@@ -71,4 +71,12 @@ std::variant<OAuthEndpoints, QString> oauth_endpoints(const OAuthLogin &login)
                           login.scope.trimmed()};
 }
 
+std::variant<OAuthEndpoints, QString> sign_in_endpoints(const OAuthLogin &login)
+{
+    auto endpoints = oauth_endpoints(login);
+    if (std::holds_alternative<OAuthEndpoints>(endpoints) && login.client_id.trimmed().isEmpty())
+        return QStringLiteral("inserire il client ID dell'applicazione registrata");
+    return endpoints;
+}
+
 } // namespace orvalis

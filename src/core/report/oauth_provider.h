@@ -29,4 +29,9 @@ struct OAuthEndpoints {
 // a host, or an empty scope is refused with a description.
 std::variant<OAuthEndpoints, QString> oauth_endpoints(const OAuthLogin &login);
 
+// Where a browser sign-in with `login` goes: oauth_endpoints(), once the
+// login also names its registered application (client ID); otherwise why
+// it cannot start.
+std::variant<OAuthEndpoints, QString> sign_in_endpoints(const OAuthLogin &login);
+
 } // namespace orvalis

@@ -135,6 +135,41 @@ private slots:
         QCOMPARE(seen, expected);
     }
 
+    // A browser sign-in needs the endpoints and then the client ID; the
+    // first problem is the one told.
+    void sign_in_needs_endpoints_then_a_client_id_data()
+    {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("client_id");
+        QTest::addColumn<QString>("refusal"); // empty: it goes ahead
+        const QString no_id = QStringLiteral("inserire il client ID dell'applicazione registrata");
+        QTest::newRow("Google with a client ID") << OAUTH_GOOGLE << "client-1"
+                                                 << "";
+        QTest::newRow("Google without") << OAUTH_GOOGLE << "" << no_id;
+        QTest::newRow("Microsoft, blanks for an ID") << OAUTH_MICROSOFT << "  " << no_id;
+        QTest::newRow("unknown provider, no ID either") << "yahoo"
+                                                        << ""
+                                                        << "fornitore OAuth sconosciuto: \"yahoo\"";
+    }
+    void sign_in_needs_endpoints_then_a_client_id()
+    {
+        QFETCH(QString, provider);
+        QFETCH(QString, client_id);
+        QFETCH(QString, refusal);
+        OAuthLogin login;
+        login.provider = provider;
+        login.client_id = client_id;
+        const auto e = sign_in_endpoints(login);
+        if (refusal.isEmpty()) {
+            QVERIFY(std::holds_alternative<OAuthEndpoints>(e));
+            QCOMPARE(std::get<OAuthEndpoints>(e).token,
+                     std::get<OAuthEndpoints>(oauth_endpoints(login)).token);
+        } else {
+            QVERIFY(std::holds_alternative<QString>(e));
+            QCOMPARE(std::get<QString>(e), refusal);
+        }
+    }
+
     void form_body_data()
     {
         QTest::addColumn<QString>("secret");
