@@ -458,6 +458,7 @@ OAuthLogin EmailSettingsPage::oauth_login() const
 
 void EmailSettingsPage::sign_in()
 {
+    ready();
     if (sign_in_flow_ && sign_in_flow_->running()) { // the button gives up then
         sign_in_flow_->cancel();
         show_status(sign_in_status_lbl_, QStringLiteral("Accesso annullato."), C_MUTED);
@@ -499,6 +500,7 @@ void EmailSettingsPage::sign_in_failed(const QString &why)
 
 void EmailSettingsPage::sign_in_expired()
 {
+    ready();
     refresh_token_.clear();
     account_.clear();
     show_status(sign_in_status_lbl_, QStringLiteral("✖  Accesso OAuth scaduto: accedi di nuovo."),
@@ -507,6 +509,7 @@ void EmailSettingsPage::sign_in_expired()
 
 void EmailSettingsPage::renew_refresh_token(const QString &refresh_token)
 {
+    ready();
     if (refresh_token.isEmpty() || refresh_token == refresh_token_)
         return;
     const QString old = refresh_token_;
@@ -541,6 +544,7 @@ void EmailSettingsPage::toggle_fields()
 
 void EmailSettingsPage::set_locked(bool locked)
 {
+    ready();
     if (!locked) {
         toggle_fields();
         return;
@@ -557,6 +561,7 @@ void EmailSettingsPage::protocol_clicked(const QString &protocol)
 
 void EmailSettingsPage::set_protocol(const QString &protocol)
 {
+    ready();
     protocol_ = protocol;
     // An unknown protocol (from a hand-edited file) selects neither button;
     // an exclusive group would not let both go, so lift that for a moment.
@@ -596,6 +601,7 @@ std::optional<SmtpSettings> EmailSettingsPage::result_email() const
 
 bool EmailSettingsPage::check_before_run()
 {
+    ready();
     if (!email_enabled())
         return true;
     const std::pair<QString, QString> required[] = {
@@ -630,6 +636,7 @@ bool EmailSettingsPage::check_before_run()
 
 void EmailSettingsPage::test_connection()
 {
+    ready();
     test_status_lbl_->setText(QStringLiteral("Connessione in corso\u2026"));
     set_colors(test_status_lbl_, C_WARN);
     test_btn_->setEnabled(false);
@@ -669,6 +676,7 @@ QDateTime EmailSettingsPage::now() const
 
 void EmailSettingsPage::save_settings()
 {
+    ready();
     EmailSettings s;
     const SmtpSettings form = settings();
     s.smtp_server = form.server;
@@ -716,6 +724,10 @@ void EmailSettingsPage::save_settings()
 
 void EmailSettingsPage::load_settings()
 {
+    if (!built_) { // ready() builds the page, then loads the file
+        ready();
+        return;
+    }
     const QString &file = seams_.config.file;
     if (!QFileInfo::exists(file)) {
         show_status(file_status_lbl_, QStringLiteral("Nessuna configurazione salvata."), C_MUTED);
@@ -764,6 +776,7 @@ void EmailSettingsPage::load_settings()
 
 void EmailSettingsPage::delete_settings()
 {
+    ready();
     const QString &file = seams_.config.file;
     if (!QFileInfo::exists(file)) {
         show_status(file_status_lbl_, QStringLiteral("Nessuna configurazione da eliminare."),

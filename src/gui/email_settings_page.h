@@ -88,7 +88,8 @@ public:
                                PageStart start = PageStart::now);
 
     // Builds the page and loads the settings file, the first time only.
-    // Everything below needs the page built.
+    // The methods below that change something call it first; the const ones
+    // read the widgets, so their caller sees to it (MainWindow::email()).
     void ready();
     bool built() const { return built_; }
     void setVisible(bool visible) override; // a page about to show is ready

@@ -107,6 +107,7 @@ private slots:
         QTest::newRow("the window painted") << "painted";
         QTest::newRow("the tab opened first") << "opened";
         QTest::newRow("the settings asked for") << "asked";
+        QTest::newRow("the page locked by a run") << "locked";
     }
     void the_settings_file_is_loaded_at_start()
     {
@@ -131,6 +132,10 @@ private slots:
         } else if (how == "opened") {
             app.window.findChild<QTabWidget *>(main_window::TABS)->setCurrentIndex(EMAIL_TAB);
             QVERIFY(page->built());
+        } else if (how == "locked") {
+            page->set_locked(true);
+            QVERIFY(page->built());
+            QVERIFY(!EmailWidgets(*page).server->isEnabled());
         }
         QCOMPARE(&app.app->email(), page);
         QCOMPARE(page->config_file(), file);
