@@ -51,11 +51,15 @@ test-main: build
 # (QtTest's watchdog, libc calls from QDateTime) are not judged; every access
 # of our own code is. The probe test starts processes, which ThreadSanitizer
 # cannot follow from a threaded program.
+# The suppressions are read from a copy under /tmp: the cases run as the
+# unprivileged user cannot read a tree in a private folder (mktemp -d).
 test-tsan: deps
 	@cmake --preset tsan $(CONFIGURE)
 	@cmake --build --preset tsan -j $(JOBS)
-	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$(CURDIR)/tests/tsan.supp" \
-	  ctest --output-on-failure -LE probe -j $(JOBS)
+	@supp=$$(mktemp /tmp/orvalis-tsan.XXXXXX) || exit 1; status=0; \
+	  cp tests/tsan.supp "$$supp" && chmod 644 "$$supp" && cd build-tsan \
+	  && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$$supp" \
+	  ctest --output-on-failure -LE probe -j $(JOBS) || status=$$?; rm -f "$$supp"; exit $$status
 
 # Leaks fail the run too: a widget left without a parent shows up here.
 test-asan: deps
