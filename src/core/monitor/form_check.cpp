@@ -2,9 +2,9 @@
 
 #include "core/monitor/form_check.h"
 
+#include "core/common/decimal_text.h"
 #include "core/monitor/probe.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -13,10 +13,9 @@ namespace orvalis {
 
 std::optional<double> parse_duration_minutes(const QString &text)
 {
-    static const QRegularExpression number(
-        QStringLiteral(R"(\A[+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?\z)"));
     const QString t = text.trimmed();
-    if (!number.match(t).hasMatch())
+    const auto parts = split_decimal(t);
+    if (!parts || !parts->has_digits())
         return std::nullopt;
     bool ok = false;
     const double v = t.toDouble(&ok);

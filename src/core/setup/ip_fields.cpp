@@ -2,7 +2,7 @@
 
 #include "core/setup/ip_fields.h"
 
-#include <QRegularExpression>
+#include "core/common/decimal_text.h"
 
 #include <algorithm>
 
@@ -27,36 +27,34 @@ namespace {
 
 // A decimal exponent's digits as a number, saturated at a billion either
 // way: beyond that only its sign matters.
-qint64 exponent_value(const QString &sign, const QString &digits)
+qint64 exponent_value(QStringView sign, QStringView digits)
 {
     qsizetype first = 0;
-    while (first < digits.size() && digits[first] == QLatin1Char('0'))
+    while (first < digits.size() && digits[first] == u'0')
         ++first;
-    const qint64 e = digits.size() - first > 9 ? 1'000'000'000 : digits.mid(first).toLongLong();
-    return sign == QLatin1String("-") ? -e : e;
+    const qint64 e = digits.size() - first > 9 ? 1'000'000'000 : digits.sliced(first).toLongLong();
+    return sign == u"-" ? -e : e;
 }
 
 } // namespace
 
 int parse_ip_count(const QString &text)
 {
-    // Sign, digits with an optional point, an optional exponent. The number
-    // is read as decimal text, so neither a double's range nor its precision
+    // Read as decimal text, so neither a double's range nor its precision
     // changes the whole part.
-    static const QRegularExpression number(
-        QStringLiteral(R"(^([+-]?)([0-9]*)(?:\.([0-9]*))?(?:[eE]([+-]?)([0-9]+))?$)"));
-    const auto m = number.match(text.trimmed());
-    const QString whole = m.captured(2);
-    const QString digits = whole + m.captured(3);
-    if (!m.hasMatch() || digits.isEmpty())
+    const QString t = text.trimmed();
+    const auto parts = split_decimal(t);
+    if (!parts || !parts->has_digits())
         return MIN_IPS;
+    const QString digits = parts->whole.toString() + parts->fraction.toString();
     qsizetype first = 0;
     while (first < digits.size() && digits[first] == QLatin1Char('0'))
         ++first;
-    if (first == digits.size() || m.captured(1) == QLatin1String("-"))
+    if (first == digits.size() || parts->sign == u"-")
         return MIN_IPS; // zero or negative
     // How many digits, from the first non-zero one, are before the point.
-    const qint64 whole_digits = whole.size() - first + exponent_value(m.captured(4), m.captured(5));
+    const qint64 whole_digits = parts->whole.size() - first
+                                + exponent_value(parts->exponent_sign, parts->exponent);
     if (whole_digits <= 0)
         return MIN_IPS; // below 1
     if (whole_digits > 2)
