@@ -4,7 +4,8 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QSize>
+#include <QImageReader>
+#include <QPixmap>
 
 // The resource file is compiled into this library: its registration has to
 // be called by name, or the linker would leave it out.
@@ -19,9 +20,14 @@ void set_application_identity()
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVALIS_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(ORVALIS_APP_ID));
     // The rendered sizes of data/icons, so no SVG image plugin is needed.
+    // Read as PNG only: a reader allowed to guess asks every image plugin
+    // first, which loads them all.
     QIcon icon;
-    for (int size : {48, 256})
-        icon.addFile(QStringLiteral(":/icons/orvalis-%1.png").arg(size), QSize(size, size));
+    for (int size : {48, 256}) {
+        QImageReader reader(QStringLiteral(":/icons/orvalis-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     QApplication::setWindowIcon(icon);
 }
 
