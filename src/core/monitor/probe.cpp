@@ -146,9 +146,9 @@ public:
     {
         using clock = std::chrono::steady_clock;
         const auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
+        // Rounded up, so the child always gets its whole time.
         auto left_ms = [&] {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline
-                                                                                    - clock::now());
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now());
             return std::max<long long>(0, left.count());
         };
 #ifdef SYS_pidfd_open
