@@ -16,9 +16,11 @@
 #ifdef Q_OS_WIN
 #include "under_wine.h"
 #else
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "fake_ping.h"
 #endif
@@ -363,6 +365,122 @@ private slots:
         errno = 0;
         QCOMPARE(::waitpid(-1, nullptr, WNOHANG), pid_t(-1)); // no child of ours is left
         QCOMPARE(errno, ECHILD);
+#endif
+    }
+
+    // Both ways of starting the child: the outcome, the search of PATH, and
+    // the start the child gets.
+    void both_ways_of_starting_data()
+    {
+        QTest::addColumn<bool>("spawn");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("code"); // -1: none
+        for (const bool spawn : {false, true}) {
+            const char *how = spawn ? "posix_spawn" : "best";
+            QTest::addRow("%s: exit 0", how) << spawn << "exit 0" << 0;
+            QTest::addRow("%s: exit 3", how) << spawn << "exit 3" << 3;
+            QTest::addRow("%s: SIGKILL", how) << spawn << "signal" << -1;
+            QTest::addRow("%s: not on PATH", how) << spawn << "missing" << -1;
+            QTest::addRow("%s: a file that is no program first", how)
+                << spawn << "not executable first" << 0;
+            QTest::addRow("%s: a path", how) << spawn << "path" << 0;
+        }
+    }
+    void both_ways_of_starting()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("the probe starts ping through QProcess on Windows");
+#else
+        QFETCH(bool, spawn);
+        QFETCH(QString, setup);
+        QFETCH(int, code);
+        FakePing fake;
+        QTemporaryDir dir;
+        QString program = QStringLiteral("ping");
+        const QByteArray path = qgetenv("PATH");
+        if (setup == "exit 3")
+            fake.set("FAKE_PING_EXIT", "3");
+        if (setup == "signal")
+            fake.set("FAKE_PING_SIGNAL", "KILL");
+        if (setup == "missing")
+            qputenv("PATH", dir.path().toUtf8());
+        if (setup == "not executable first") {
+            QFile f(dir.filePath(QStringLiteral("ping")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\nexit 9\n");
+            f.close();
+            qputenv("PATH", dir.path().toUtf8() + ":" + path);
+        }
+        if (setup == "path")
+            program = QStringLiteral(ORVALIS_TEST_SUPPORT_DIR "/fake-ping/ping");
+        const std::optional<int> got = run_quietly(
+            {program, QStringLiteral("--"), QStringLiteral("127.0.0.1")}, 2000, ChildWait::best,
+            spawn ? ChildStart::posix_spawn : ChildStart::best);
+        qputenv("PATH", path);
+        QCOMPARE(got.value_or(-1), code);
+        errno = 0;
+        QCOMPARE(::waitpid(-1, nullptr, WNOHANG), pid_t(-1)); // no child of ours is left
+        QCOMPARE(errno, ECHILD);
+#endif
+    }
+
+    // What the child starts with, the same both ways: the null device on its
+    // standard streams, no signal blocked even when the probing thread blocks
+    // some, SIGPIPE's default action, and what the program ignores still
+    // ignored. (The C library's own signals, above 31, are its business.)
+    void both_ways_give_the_child_the_same_start()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("read from /proc");
+#else
+        sigset_t usr1, old_mask;
+        sigemptyset(&usr1);
+        sigaddset(&usr1, SIGUSR1);
+        pthread_sigmask(SIG_BLOCK, &usr1, &old_mask);
+        struct sigaction ignore = {}, old_pipe = {}, old_hup = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &old_pipe);
+        sigaction(SIGHUP, &ignore, &old_hup);
+        QTemporaryDir dir;
+        QStringList seen;
+        for (const ChildStart start : {ChildStart::best, ChildStart::posix_spawn}) {
+            const QString n = QString::number(int(start));
+            // A shell reads its descriptors (its own, as it started); cp
+            // copies its own status, signals as it started with them.
+            const QString fds = dir.filePath(QStringLiteral("fds") + n);
+            const QString status = dir.filePath(QStringLiteral("status") + n);
+            QCOMPARE(run_quietly({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                  QStringLiteral("exec 3>\"$0\"; for f in 0 1 2; do"
+                                                 " l=$(readlink /proc/$$/fd/$f); echo \"$l\" >&3;"
+                                                 " done"),
+                                  fds},
+                                 5000, ChildWait::best, start)
+                         .value_or(-1),
+                     0);
+            QCOMPARE(
+                run_quietly({QStringLiteral("cp"), QStringLiteral("/proc/self/status"), status},
+                            5000, ChildWait::best, start)
+                    .value_or(-1),
+                0);
+            QFile f(fds), g(status);
+            QVERIFY(f.open(QIODevice::ReadOnly) && g.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("/dev/null\n/dev/null\n/dev/null\n"));
+            qulonglong blocked = ~0ull, ignored = ~0ull;
+            for (const QByteArray &line : g.readAll().split('\n')) {
+                if (line.startsWith("SigBlk:"))
+                    blocked = line.mid(7).trimmed().toULongLong(nullptr, 16);
+                if (line.startsWith("SigIgn:"))
+                    ignored = line.mid(7).trimmed().toULongLong(nullptr, 16);
+            }
+            seen.append(QStringLiteral("blocked %1, ignored %2")
+                            .arg(blocked & 0x7fffffff, 0, 16)
+                            .arg(ignored & 0x7fffffff, 0, 16));
+        }
+        pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+        sigaction(SIGPIPE, &old_pipe, nullptr);
+        sigaction(SIGHUP, &old_hup, nullptr);
+        QCOMPARE(seen[0], seen[1]);
+        QCOMPARE(seen[0], QStringLiteral("blocked 0, ignored %1").arg(1 << (SIGHUP - 1), 0, 16));
 #endif
     }
 
