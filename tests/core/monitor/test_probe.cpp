@@ -16,7 +16,6 @@
 #ifdef Q_OS_WIN
 #include "under_wine.h"
 #else
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
