@@ -98,12 +98,14 @@ inline ProgramRun run_program(const QStringList &ips, const QString &minutes)
     const QDateTime t0 = QDateTime::currentDateTime();
     const Cpu cpu0 = cpu_now();
     app->start_test();
-    // Block in the event loop as the program does; a slow check of the end
-    // keeps the harness's own wake-ups out of the figures.
+    // Block in the event loop as the program does; a slow check of the end,
+    // with the button found once, keeps the harness's own work out of the
+    // figures.
     QEventLoop loop;
     QTimer check;
+    const QAbstractButton *start = setup_parts(app).start;
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (setup_parts(app).start->isEnabled())
+        if (start->isEnabled())
             loop.quit();
     });
     check.start(250);
