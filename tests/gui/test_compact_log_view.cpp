@@ -98,6 +98,7 @@ private slots:
         QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(view.get(), QStringLiteral("NNNN"));
         view->append_line(QStringLiteral("EEEE\n"), LogTag::error);
+        QTest::qWait(250); // painted with the next showing of appended lines
         view->clearFocus(); // no caret in the picture
         const QImage img = view->viewport()->grab().toImage();
         // Glyph pixels, blends of the text colour and the dark background,
@@ -291,6 +292,28 @@ private slots:
         QCOMPARE(view->pos_at(QPoint(6, bottom)).line, appended);
         QCOMPARE(view->pos_at(QPoint(6, bottom - view->fontMetrics().lineSpacing())).line,
                  appended - 1);
+    }
+
+    // Lines arriving one per turn of the event loop, as the workers post
+    // them, are painted with the showings, not at every turn.
+    void a_steady_trickle_is_painted_a_few_times_a_second()
+    {
+        auto view = view_with(100);
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->clearFocus(); // no caret blinking
+        QTest::qWait(300);
+        int paints = 0;
+        EventCounter counter(view->viewport(), QEvent::Paint, &paints);
+        QElapsedTimer t;
+        t.start();
+        int n = 0;
+        while (t.elapsed() < 600) {
+            view->append_line(QStringLiteral("trickle %1\n").arg(n++), LogTag::ok);
+            QApplication::processEvents();
+        }
+        QTRY_COMPARE(view->verticalScrollBar()->maximum(), 100 + n);
+        QVERIFY2(n > 100, qPrintable(QString::number(n)));
+        QVERIFY2(paints >= 2 && paints <= 8, qPrintable(QString::number(paints)));
     }
 
     // On a long log a new line does not move the scroll bar's handle by a

@@ -405,6 +405,11 @@ void CompactLogView::scrollContentsBy(int, int) { invalidate(); }
 const std::vector<CompactLogView::Shown> &CompactLogView::shown()
 {
     show_appends();
+    return shown_as_last_shown();
+}
+
+const std::vector<CompactLogView::Shown> &CompactLogView::shown_as_last_shown()
+{
     if (shown_valid_)
         return shown_;
     std::vector<Shown> old;
@@ -513,7 +518,7 @@ void CompactLogView::paintEvent(QPaintEvent *)
     QTextCharFormat selected;
     selected.setBackground(palette().highlight());
     selected.setForeground(palette().highlightedText());
-    for (const Shown &s : shown()) {
+    for (const Shown &s : shown_as_last_shown()) {
         QList<QTextLayout::FormatRange> selections;
         if (a != b && s.line >= a.line && s.line <= b.line) {
             const int from = s.line == a.line ? a.col : 0;

@@ -99,6 +99,11 @@ private:
     qreal height_of(const QTextLayout &layout) const { return layout.lineCount() * row_height_; }
     qreal text_width() const;
     const std::vector<Shown> &shown();
+    // The same without showing the lines appended since the last showing:
+    // what is painted. (Painting them would ask for another paint, and a
+    // steady trickle of lines would repaint the view at every turn of the
+    // event loop instead of a few times a second.)
+    const std::vector<Shown> &shown_as_last_shown();
     void invalidate();
     void update_range();
     qsizetype first_screen_last_line();
