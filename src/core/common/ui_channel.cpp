@@ -4,9 +4,33 @@
 
 namespace orvalis {
 
+// Wakes the channel on the receiver's thread. A posting thread names its
+// slot and hands Qt nothing of its own: no object built on that thread is
+// read on the receiver's.
+class ChannelWaker : public QObject {
+    Q_OBJECT
+public:
+    ChannelWaker(QObject *receiver, std::weak_ptr<UiChannel> channel)
+        : QObject(receiver), channel_(std::move(channel))
+    {
+    }
+
+public Q_SLOTS:
+    void wake()
+    {
+        if (const auto channel = channel_.lock())
+            channel->drain();
+    }
+
+private:
+    const std::weak_ptr<UiChannel> channel_;
+};
+
 std::shared_ptr<UiChannel> UiChannel::create(QObject *receiver)
 {
-    return std::shared_ptr<UiChannel>(new UiChannel(receiver));
+    std::shared_ptr<UiChannel> channel(new UiChannel);
+    channel->waker_ = new ChannelWaker(receiver, channel);
+    return channel;
 }
 
 bool UiChannel::post(std::function<void()> f)
@@ -19,8 +43,7 @@ bool UiChannel::post(std::function<void()> f)
     // picked up by the same drain. The receiver cannot go away meanwhile:
     // its owner closes the channel (under this lock) first.
     if (queue_.size() == 1)
-        QMetaObject::invokeMethod(
-            receiver_, [self = shared_from_this()] { self->drain(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(waker_, "wake", Qt::QueuedConnection);
     return true;
 }
 
@@ -53,3 +76,5 @@ void UiChannel::drain()
 }
 
 } // namespace orvalis
+
+#include "ui_channel.moc"

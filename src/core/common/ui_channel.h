@@ -33,11 +33,12 @@ public:
     bool is_open() const;
 
 private:
-    explicit UiChannel(QObject *receiver) : receiver_(receiver) {}
+    friend class ChannelWaker;
+    UiChannel() = default;
     void drain();
 
     mutable std::mutex m_;
-    QObject *receiver_;
+    QObject *waker_ = nullptr; // on the receiver's thread, a child of the receiver
     bool open_ = true;
     std::deque<std::function<void()>> queue_;
 };
