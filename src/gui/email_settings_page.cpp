@@ -381,6 +381,7 @@ QWidget *EmailSettingsPage::build_oauth_box()
 void EmailSettingsPage::set_sign_in_caption(const QString &text)
 {
     sign_in_btn_->setText(text);
+    sign_in_btn_->setFont(font_for_text(sign_in_btn_->font(), text, probe_system_name()));
     sign_in_btn_->setAccessibleName(caption_words(text));
 }
 

@@ -3,6 +3,7 @@
 #include "gui/widgets/ui_kit.h"
 
 #include "core/common/palette.h"
+#include "core/monitor/probe.h"
 
 #include <QAction>
 #include <QColor>
@@ -17,6 +18,8 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace orvalis {
 
@@ -42,6 +45,26 @@ QFont helvetica(int points, bool bold, bool italic)
 QFont courier(int points, bool bold)
 {
     return family_font(QStringLiteral("Courier"), QFont::TypeWriter, points, bold, false);
+}
+
+QString emoji_family(const QString &system)
+{
+    if (system.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Segoe UI Emoji");
+    if (system == QLatin1String("darwin"))
+        return QStringLiteral("Apple Color Emoji");
+    return QStringLiteral("Noto Color Emoji");
+}
+
+QFont font_for_text(QFont font, const QString &text, const QString &system)
+{
+    const bool emoji = std::any_of(text.cbegin(), text.cend(),
+                                   [](QChar c) { return c.isHighSurrogate(); });
+    QStringList families{font.families().value(0, font.family())};
+    if (emoji)
+        families << emoji_family(system);
+    font.setFamilies(families);
+    return font;
 }
 
 int char_width(const QFont &font, int chars)
@@ -117,7 +140,7 @@ void style_button(QPushButton *b, const QString &bg, int points, int pad_x, int 
     const QString hover = active_bg.isEmpty() ? base.lighter(112).name() : QColor(active_bg).name();
     const QString pressed = active_bg.isEmpty() ? base.darker(125).name()
                                                 : QColor(active_bg).name();
-    b->setFont(helvetica(points, true));
+    b->setFont(font_for_text(helvetica(points, true), b->text(), probe_system_name()));
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(
         QStringLiteral(

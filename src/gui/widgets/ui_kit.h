@@ -26,6 +26,18 @@ namespace orvalis {
 QFont helvetica(int points, bool bold = false, bool italic = false);
 QFont courier(int points, bool bold = false);
 
+// The family that holds the colour emoji on `system` (as probe_system_name
+// gives it).
+QString emoji_family(const QString &system);
+
+// `font` for showing `text` on `system`: when the text holds an emoji (a
+// character beyond the Basic Multilingual Plane), the system's emoji family
+// follows the font's own, so that the emoji is found there at once; left to
+// itself the font search would first try every other installed family. Other
+// text gets the font's own family alone, so its symbols keep the look the
+// system's fallback gives them.
+QFont font_for_text(QFont font, const QString &text, const QString &system);
+
 // The width of `chars` average characters ("0") of `font`, in pixels.
 int char_width(const QFont &font, int chars);
 
