@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <algorithm>
+#include <vector>
+
 #include "bench_util.h"
 
 using namespace orvalis::bench;
@@ -19,6 +22,7 @@ const int RUNS = 7;
 struct Start {
     double ms = 0;
     double rss_mib = 0;
+    std::vector<double> opened_ms; // first opening of each other tab
 };
 
 // One start of `program`: from just before the process is created to the
@@ -28,15 +32,18 @@ bool start_once(const QString &program, const QStringList &args, Start *out)
     const qint64 t0 = monotonic_ns();
     const QByteArray output = run_child(program, args, 60'000);
     qint64 shown = 0, rss = 0;
+    std::vector<double> opened;
     for (const QByteArray &line : output.split('\n')) {
         if (line.startsWith("SHOWN "))
             shown = line.mid(6).toLongLong();
         else if (line.startsWith("RSS "))
             rss = line.mid(4).toLongLong();
+        else if (line.startsWith("OPENED "))
+            opened.push_back(double(line.split(' ').value(2).toLongLong()) / 1e6);
     }
     if (!shown || !rss)
         return false;
-    *out = {double(shown - t0) / 1e6, double(rss) / (1024.0 * 1024.0)};
+    *out = {double(shown - t0) / 1e6, double(rss) / (1024.0 * 1024.0), opened};
     return true;
 }
 
@@ -59,10 +66,11 @@ int main(int argc, char *argv[])
         QString path;
         QStringList args;
         std::vector<double> ms, rss;
+        std::vector<std::vector<double>> opened; // per tab, per start
     };
-    Program programs[] = {{"orvalis", real, {}, {}, {}},
-                          {"bare window", bare, {}, {}, {}},
-                          {"bare + label", bare, {QStringLiteral("--label")}, {}, {}}};
+    Program programs[] = {{"orvalis", real, {}, {}, {}, {}},
+                          {"bare window", bare, {}, {}, {}, {}},
+                          {"bare + label", bare, {QStringLiteral("--label")}, {}, {}, {}}};
     Start s;
     for (Program &p : programs) // warms the file cache
         start_once(p.path, p.args, &s);
@@ -72,6 +80,9 @@ int main(int argc, char *argv[])
                 return 1;
             p.ms.push_back(s.ms);
             p.rss.push_back(s.rss_mib);
+            p.opened.resize(std::max(p.opened.size(), s.opened_ms.size()));
+            for (size_t t = 0; t < s.opened_ms.size(); ++t)
+                p.opened[t].push_back(s.opened_ms[t]);
         }
     }
     const double rm = median(programs[0].ms), rr = median(programs[0].rss);
@@ -81,6 +92,10 @@ int main(int argc, char *argv[])
         const double m = median(p.ms), r = median(p.rss);
         print("%-14s %26.1f %16.1f %9.2f %6.2f\n", p.name, m, r, rm / m, rr / r);
     }
+    // The tabs not in view are built when first opened.
+    for (size_t t = 0; t < programs[0].opened.size(); ++t)
+        print("first opening of tab %zu (built, then painted): %.1f ms\n", t + 2,
+              median(programs[0].opened[t]));
     const double bm = median(programs[1].ms), br = median(programs[1].rss);
     print("\n");
     goal_at_most("start to window painted, orvalis / bare window", rm / bm, 1.5);

@@ -4,13 +4,15 @@
 // Start-up probe shared by the two programs bench_startup compares: reports
 // on stdout the moment the main window has been painted for the first time
 // (CLOCK_MONOTONIC, in nanoseconds), then, after a second of idling, the
-// resident set size, and quits.
+// resident set size, then runs `before_quit` if given, and quits.
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 #include "bench_util.h"
 
@@ -18,7 +20,11 @@ namespace orvalis::bench {
 
 class StartupProbe : public QObject {
 public:
-    explicit StartupProbe(QWidget *window) { window->installEventFilter(this); }
+    explicit StartupProbe(QWidget *window, std::function<void()> before_quit = {})
+        : before_quit_(std::move(before_quit))
+    {
+        window->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -27,12 +33,14 @@ protected:
             painted_ = true;
             watched->removeEventFilter(this);
             // Reported once this paint is done and the loop is back.
-            QTimer::singleShot(0, this, [] {
+            QTimer::singleShot(0, this, [this] {
                 std::printf("SHOWN %lld\n", (long long)monotonic_ns());
                 std::fflush(stdout);
-                QTimer::singleShot(1000, [] {
+                QTimer::singleShot(1000, this, [this] {
                     std::printf("RSS %lld\n", (long long)rss_bytes());
                     std::fflush(stdout);
+                    if (before_quit_)
+                        before_quit_();
                     QApplication::quit();
                 });
             });
@@ -41,6 +49,7 @@ protected:
     }
 
 private:
+    std::function<void()> before_quit_;
     bool painted_ = false;
 };
 

@@ -31,6 +31,16 @@ namespace orvalis {
 
 namespace {
 
+// Calls back when an accessibility client starts or stops listening.
+class ActivationCall : public QAccessible::ActivationObserver {
+public:
+    explicit ActivationCall(std::function<void(bool)> call) : call_(std::move(call)) {}
+    void accessibilityActiveChanged(bool active) override { call_(active); }
+
+private:
+    std::function<void(bool)> call_;
+};
+
 const QString FOOTER_BG = QStringLiteral("#111a22");
 const QString TAB_BG = QStringLiteral("#34495e");
 const QString TAB_HOVER_BG = QStringLiteral("#3d5a75");
@@ -65,11 +75,17 @@ MainWindow::MainWindow(AppSeams seams, QWidget *parent)
     set_colors(this, {}, HDR_BG);
     build();
     connect_pages();
+    accessibility_observer_ = std::make_unique<ActivationCall>([this](bool active) {
+        if (active)
+            build_hidden_tabs_for_a_listener();
+    });
+    QAccessible::installActivationObserver(accessibility_observer_.get());
     connect_run();
 }
 
 MainWindow::~MainWindow()
 {
+    QAccessible::removeActivationObserver(accessibility_observer_.get());
     // Closures still on their way (a worker's line, an e-mail outcome) are
     // dropped from here on, never run on a destroyed window.
     channel_->close();
@@ -338,15 +354,21 @@ ActivityPage &MainWindow::activity() const
 
 bool MainWindow::event(QEvent *event)
 {
-    // The tabs hidden at start are built, and the settings file read, once
-    // the window has been painted for the first time: the window shows
-    // sooner, and the tabs are ready long before anybody can open them.
-    if (event->type() == QEvent::Paint && !(email_->built() && activity_->built()))
-        QTimer::singleShot(0, this, [this] {
-            email_->ready();
-            activity_->ready();
-        });
+    if (event->type() == QEvent::Paint && !painted_) {
+        painted_ = true;
+        build_hidden_tabs_for_a_listener();
+    }
     return QMainWindow::event(event);
+}
+
+void MainWindow::build_hidden_tabs_for_a_listener()
+{
+    if (!painted_ || !QAccessible::isActive() || (email_->built() && activity_->built()))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        email_->ready();
+        activity_->ready();
+    });
 }
 
 void MainWindow::post(std::function<void()> f) { channel_->post(std::move(f)); }

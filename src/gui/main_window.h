@@ -7,6 +7,7 @@
 // the pages that show them. The pages are classes of their own
 // (test_setup_page.h, email_settings_page.h, activity_page.h,
 // status_panel.h); the logic they call lives in the core library.
+#include <QAccessible>
 #include <QDateTime>
 #include <QList>
 #include <QMainWindow>
@@ -106,6 +107,11 @@ protected:
 
 private:
     void build();
+    // While an accessibility client listens, the tabs not in view are built
+    // just after the first paint (or as soon as one starts listening), so it
+    // finds every control from the start; otherwise each tab is built when
+    // first opened.
+    void build_hidden_tabs_for_a_listener();
     void connect_pages();
     void connect_run();
     void start_run(RunPlan plan);
@@ -132,6 +138,8 @@ private:
     ActivityPage *activity_ = nullptr;
     StatusPanel *status_panel_ = nullptr;
     bool wheel_bound_ = false;
+    bool painted_ = false;
+    std::unique_ptr<QAccessible::ActivationObserver> accessibility_observer_;
 };
 
 } // namespace orvalis

@@ -99,12 +99,12 @@ private slots:
     }
 
     // The e-mail tab uses the settings file the window was given. The tab is
-    // built, and the file read, once the window has been painted, or sooner
-    // when the tab is opened or the window needs its settings.
+    // built, and the file read, when it is first opened or the window needs
+    // its settings; showing the window builds neither.
     void the_settings_file_is_loaded_at_start_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("the window painted") << "painted";
+        QTest::newRow("the window shown, then the settings asked for") << "painted";
         QTest::newRow("the tab opened first") << "opened";
         QTest::newRow("the settings asked for") << "asked";
         QTest::newRow("the page locked by a run") << "locked";
@@ -128,7 +128,8 @@ private slots:
         if (how == "painted") {
             app.window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&app.window));
-            QTRY_VERIFY(page->built());
+            QTest::qWait(100);
+            QVERIFY(!page->built());
         } else if (how == "opened") {
             app.window.findChild<QTabWidget *>(main_window::TABS)->setCurrentIndex(EMAIL_TAB);
             QVERIFY(page->built());
@@ -156,13 +157,34 @@ private slots:
             f.app->log(QStringLiteral("riga %1").arg(i));
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-        QTRY_VERIFY(page->built());
+        QVERIFY(!page->built());
         tabs_of(f.app)->setCurrentIndex(ACTIVITY_TAB);
+        QVERIFY(page->built());
         QCOMPARE(page->log().line_count(), 200);
         QVERIFY(page->log().text().endsWith(QStringLiteral("riga 199\n")));
         QScrollBar *bar = activity_parts(*page).log_view->verticalScrollBar();
         QVERIFY(bar && bar->maximum() > 0);
         QTRY_COMPARE(bar->value(), bar->maximum());
+    }
+
+    // The tabs not in view are built when first opened: the window keeps
+    // its size, and the tab bar its place, when they are.
+    void building_a_tab_leaves_the_window_as_it_was()
+    {
+        AppFixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QTabWidget *tabs = tabs_of(f.app);
+        const QSize size = f.window.size();
+        const QRect bar = tabs->tabBar()->geometry();
+        for (int tab : {EMAIL_TAB, ACTIVITY_TAB, 0}) {
+            tabs->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            QCOMPARE(f.window.size(), size);
+            QCOMPARE(tabs->tabBar()->geometry(), bar);
+            QVERIFY(f.window.minimumSizeHint().height() <= size.height());
+            QVERIFY(f.window.minimumSizeHint().width() <= size.width());
+        }
     }
 
     // The first tab's scrolling view is BG all over, below a page shorter
@@ -193,6 +215,49 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))
                     .match(QStringLiteral(ORVALIS_PROJECT_VERSION))
                     .hasMatch());
+    }
+
+    // A text with an emoji names the system's emoji family after its own,
+    // so the emoji is found without searching every installed family; other
+    // text, its symbols included, keeps its own family alone.
+    void a_text_with_an_emoji_names_the_emoji_family_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("families");
+        const QString disk = QStringLiteral("\U0001F4BE  Salva");
+        QTest::newRow("Windows") << "Windows"
+                                 << "" << disk << QStringList{"Helvetica", "Segoe UI Emoji"};
+        QTest::newRow("macOS") << "darwin"
+                               << "" << disk << QStringList{"Helvetica", "Apple Color Emoji"};
+        QTest::newRow("Linux") << "linux"
+                               << "" << disk << QStringList{"Helvetica", "Noto Color Emoji"};
+        QTest::newRow("other systems")
+            << "freebsd"
+            << "" << disk << QStringList{"Helvetica", "Noto Color Emoji"};
+        QTest::newRow("symbols of the first plane")
+            << "Windows"
+            << "" << QStringLiteral("\u25B6  Avvia \u2714") << QStringList{"Helvetica"};
+        QTest::newRow("a caption without emoji after one with")
+            << "linux" << disk << QStringLiteral("\u2716  Annulla accesso")
+            << QStringList{"Helvetica"};
+        QTest::newRow("the same emoji twice")
+            << "linux" << disk << disk << QStringList{"Helvetica", "Noto Color Emoji"};
+    }
+    void a_text_with_an_emoji_names_the_emoji_family()
+    {
+        QFETCH(QString, system);
+        QFETCH(QString, earlier);
+        QFETCH(QString, text);
+        QFETCH(QStringList, families);
+        QFont font = helvetica(9, true);
+        if (!earlier.isEmpty())
+            font = font_for_text(font, earlier, system);
+        const QFont shown = font_for_text(font, text, system);
+        QCOMPARE(shown.families(), families);
+        QCOMPARE(shown.pointSize(), 9);
+        QVERIFY(shown.bold());
     }
 
     void fonts_and_widths_of_the_fixed_areas()
