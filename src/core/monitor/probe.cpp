@@ -36,11 +36,6 @@ namespace {
 
 constexpr int probe_timeout_ms = 3000;
 
-bool is_windows(const QString &os_name)
-{
-    return os_name.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
-}
-
 #ifdef Q_OS_WIN
 std::atomic<void (*)(unsigned long)> creation_observer{nullptr};
 QString system_dir_override; // set by tests while no probe runs
@@ -433,6 +428,11 @@ QString probe_system_name()
     static const QString name = QSysInfo::kernelType(); // "linux", "darwin", ...; asked once
     return name;
 #endif
+}
+
+bool is_windows(const QString &os_name)
+{
+    return os_name.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
 }
 
 bool address_reaches_ping(const QString &os_name, const QString &address)

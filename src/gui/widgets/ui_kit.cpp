@@ -49,9 +49,9 @@ QFont courier(int points, bool bold)
 
 QString emoji_family(const QString &system)
 {
-    if (system.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0)
+    if (is_windows(system))
         return QStringLiteral("Segoe UI Emoji");
-    if (system == QLatin1String("darwin"))
+    if (system.compare(QLatin1String("darwin"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("Apple Color Emoji");
     return QStringLiteral("Noto Color Emoji");
 }
