@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPainter>
 
 #include "gui/app_identity.h"
 
@@ -31,6 +32,36 @@ private slots:
             QVERIFY2(image.pixelColor(middle).alpha() > 0,
                      qPrintable(QString::number(size.width())));
         }
+    }
+
+    // Sizes between and around the rendered ones come from the nearest
+    // larger picture, scaled down; beyond the largest, the largest itself.
+    void icon_at_other_sizes_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("given");
+        QTest::newRow("taskbar small") << 16 << 16;
+        QTest::newRow("taskbar") << 32 << 32;
+        QTest::newRow("between") << 100 << 100;
+        QTest::newRow("beyond the largest") << 512 << 256;
+    }
+    void icon_at_other_sizes()
+    {
+        QFETCH(int, asked);
+        QFETCH(int, given);
+        set_application_identity();
+        const QIcon icon = QApplication::windowIcon();
+        QCOMPARE(icon.actualSize(QSize(asked, asked)), QSize(given, given));
+        const QImage image = icon.pixmap(QSize(asked, asked)).toImage();
+        QCOMPARE(image.size(), QSize(given, given));
+        QVERIFY(image.pixelColor(given / 2, given / 2).alpha() > 0);
+        // Drawn through a painter the same way.
+        QImage canvas(asked, asked, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        icon.paint(&painter, canvas.rect());
+        painter.end();
+        QVERIFY(canvas.pixelColor(asked / 2, asked / 2).alpha() > 0);
     }
 };
 
