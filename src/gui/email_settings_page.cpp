@@ -30,8 +30,8 @@
 
 #include "core/common/atomic_file.h"
 #include "core/common/palette.h"
+#include "core/common/system_name.h"
 #include "core/common/text_format.h"
-#include "core/monitor/probe.h"
 #include "core/report/email_delivery.h"
 #include "core/report/oauth_refresh.h"
 #include "core/settings/scramble.h"
@@ -94,7 +94,7 @@ ConfigChoice program_config_file()
 {
     return choose_config_file(
         config_places(QCoreApplication::applicationDirPath(),
-                      QStandardPaths::writableLocation(user_config_location(probe_system_name()))));
+                      QStandardPaths::writableLocation(user_config_location(system_name()))));
 }
 
 EmailSettingsPage::EmailSettingsPage(EmailPageSeams seams, QWidget *parent, PageStart start)
@@ -381,7 +381,7 @@ QWidget *EmailSettingsPage::build_oauth_box()
 void EmailSettingsPage::set_sign_in_caption(const QString &text)
 {
     sign_in_btn_->setText(text);
-    sign_in_btn_->setFont(font_for_text(sign_in_btn_->font(), text, probe_system_name()));
+    sign_in_btn_->setFont(font_for_text(sign_in_btn_->font(), text, system_name()));
     sign_in_btn_->setAccessibleName(caption_words(text));
 }
 

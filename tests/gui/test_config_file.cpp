@@ -6,8 +6,8 @@
 #include <QStandardPaths>
 
 #include "core/common/palette.h"
+#include "core/common/system_name.h"
 #include "core/common/text_format.h"
-#include "core/monitor/probe.h"
 #include "core/settings/scramble.h"
 #include "core/settings/settings_codec.h"
 #include "permissions.h"
@@ -450,7 +450,7 @@ private slots:
         const ConfigChoice program = program_config_file();
         QCOMPARE(QFileInfo(program.file).fileName(), CONFIG_FILE_NAME);
         const QString user_dir = QStandardPaths::writableLocation(
-            user_config_location(probe_system_name()));
+            user_config_location(system_name()));
         QCOMPARE(QFileInfo(program.file).absolutePath(),
                  program.in_user_dir ? QDir(user_dir).absolutePath()
                                      : QCoreApplication::applicationDirPath());

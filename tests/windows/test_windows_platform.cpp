@@ -15,6 +15,7 @@
 #include <atomic>
 
 #include "core/common/atomic_file.h"
+#include "core/common/system_name.h"
 #include "core/common/text_format.h"
 #include "core/monitor/probe.h"
 #include "core/report/report_text.h"
@@ -106,14 +107,13 @@ private:
 class TestWindowsPlatform : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void the_system_is_windows() { QCOMPARE(probe_system_name(), QStringLiteral("Windows")); }
+    void the_system_is_windows() { QCOMPARE(system_name(), QStringLiteral("Windows")); }
 
     void the_probe_runs_the_system_folders_ping_without_a_console_window()
     {
         const QString system_dir = system_folder();
         QVERIFY(!system_dir.isEmpty());
-        const QStringList argv = ping_argv(probe_system_name(), QStringLiteral("127.0.0.1"),
-                                           system_dir);
+        const QStringList argv = ping_argv(system_name(), QStringLiteral("127.0.0.1"), system_dir);
         QCOMPARE(argv.first(), system_dir + QStringLiteral("\\ping.exe"));
         QVERIFY2(QFileInfo::exists(argv.first()), qPrintable(argv.first()));
 
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString appdata = QStandardPaths::writableLocation(
-            user_config_location(probe_system_name()));
+            user_config_location(system_name()));
         QVERIFY2(appdata.contains(QStringLiteral("AppData/Roaming"), Qt::CaseInsensitive),
                  qPrintable(appdata));
         const ConfigPlaces portable = config_places(dir.path(), appdata);
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QCoreApplication::setApplicationName(QStringLiteral("orvalis")); // as the program does
         const QString program_dir = QCoreApplication::applicationDirPath();
         const QString appdata = QStandardPaths::writableLocation(
-            user_config_location(probe_system_name()));
+            user_config_location(system_name()));
         const ConfigPlaces places = config_places(program_dir, appdata);
         QVERIFY(!places.program_dir_writable);
         QVERIFY(!places.file_in_program_dir);

@@ -3,6 +3,7 @@
 #include "core/monitor/form_check.h"
 
 #include "core/common/decimal_text.h"
+#include "core/common/system_name.h"
 #include "core/monitor/probe.h"
 
 #include <QSet>
@@ -28,7 +29,7 @@ std::optional<double> parse_duration_minutes(const QString &text)
 FormCheck check_run_form(const QStringList &ip_texts, const QString &logfile,
                          const QString &duration)
 {
-    return check_run_form(ip_texts, logfile, duration, probe_system_name());
+    return check_run_form(ip_texts, logfile, duration, system_name());
 }
 
 FormCheck check_run_form(const QStringList &ip_texts, const QString &logfile,

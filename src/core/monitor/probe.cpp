@@ -2,9 +2,9 @@
 
 #include "core/monitor/probe.h"
 
+#include "core/common/system_name.h"
 #include <QList>
 #include <QProcess>
-#include <QSysInfo>
 
 #include <atomic>
 
@@ -420,21 +420,6 @@ bool ping_verdict(const QString &os_name, int exit_code, QByteArrayView output,
     return false;
 }
 
-QString probe_system_name()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("Windows");
-#else
-    static const QString name = QSysInfo::kernelType(); // "linux", "darwin", ...; asked once
-    return name;
-#endif
-}
-
-bool is_windows(const QString &os_name)
-{
-    return os_name.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
-}
-
 bool address_reaches_ping(const QString &os_name, const QString &address)
 {
     return !(is_windows(os_name)
@@ -466,7 +451,7 @@ QStringList ping_argv(const QString &os_name, const QString &address, const QStr
                 QStringLiteral("1000"),
                 address};
     // -W is the reply wait: seconds on Linux, milliseconds on macOS and FreeBSD.
-    const bool wait_in_ms = os_name.compare(QLatin1String("darwin"), Qt::CaseInsensitive) == 0
+    const bool wait_in_ms = is_macos(os_name)
                             || os_name.compare(QLatin1String("freebsd"), Qt::CaseInsensitive) == 0;
     return {program,
             QStringLiteral("-c"),
@@ -480,7 +465,7 @@ QStringList ping_argv(const QString &os_name, const QString &address, const QStr
 bool ping_host(const QString &address)
 {
     try {
-        const QString os_name = probe_system_name();
+        const QString os_name = system_name();
         const QStringList argv = ping_argv(os_name, address, system_directory());
         if (argv.isEmpty())
             return false;

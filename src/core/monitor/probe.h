@@ -14,13 +14,6 @@ namespace orvalis {
 // Never throws; any failure is false. Safe to call from any thread.
 bool ping_host(const QString &address);
 
-// The name of the system this program runs on: "Windows", or the kernel's
-// name elsewhere ("linux", "darwin", "freebsd", ...).
-QString probe_system_name();
-
-// Whether `os_name`, as probe_system_name gives it, names Windows.
-bool is_windows(const QString &os_name);
-
 // False when the system's ping would read `address` as an option of its own:
 // on Windows, whose ping has no end-of-options marker, an address that
 // starts with "-" or "/". Elsewhere "--" keeps every address an address.

@@ -2,6 +2,7 @@
 
 #include "core/settings/config_location.h"
 
+#include "core/common/system_name.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -18,11 +19,6 @@
 namespace orvalis {
 
 namespace {
-
-bool is_windows(const QString &os_name)
-{
-    return os_name.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
-}
 
 #ifdef Q_OS_WIN
 // Whether a new file may be made in `dir`: asked by making one, since the

@@ -3,7 +3,7 @@
 #include "gui/widgets/ui_kit.h"
 
 #include "core/common/palette.h"
-#include "core/monitor/probe.h"
+#include "core/common/system_name.h"
 
 #include <QAction>
 #include <QColor>
@@ -51,7 +51,7 @@ QString emoji_family(const QString &system)
 {
     if (is_windows(system))
         return QStringLiteral("Segoe UI Emoji");
-    if (system.compare(QLatin1String("darwin"), Qt::CaseInsensitive) == 0)
+    if (is_macos(system))
         return QStringLiteral("Apple Color Emoji");
     return QStringLiteral("Noto Color Emoji");
 }
@@ -140,7 +140,7 @@ void style_button(QPushButton *b, const QString &bg, int points, int pad_x, int 
     const QString hover = active_bg.isEmpty() ? base.lighter(112).name() : QColor(active_bg).name();
     const QString pressed = active_bg.isEmpty() ? base.darker(125).name()
                                                 : QColor(active_bg).name();
-    b->setFont(font_for_text(helvetica(points, true), b->text(), probe_system_name()));
+    b->setFont(font_for_text(helvetica(points, true), b->text(), system_name()));
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(
         QStringLiteral(

@@ -26,8 +26,8 @@ namespace orvalis {
 QFont helvetica(int points, bool bold = false, bool italic = false);
 QFont courier(int points, bool bold = false);
 
-// The family that holds the colour emoji on `system` (as probe_system_name
-// gives it).
+// The family that holds the colour emoji on `system` (as system_name gives
+// it).
 QString emoji_family(const QString &system);
 
 // `font` for showing `text` on `system`: when the text holds an emoji (a

@@ -216,15 +216,6 @@ private slots:
         QVERIFY(ping_verdict("Windows", 0, "Reply from 127.0.0.1: time = 1 ms TTL=5", "127.0.0.1"));
     }
 
-    void this_system_is_named()
-    {
-#ifdef Q_OS_LINUX
-        QCOMPARE(probe_system_name(), QString("linux"));
-#else
-        QVERIFY(!probe_system_name().isEmpty());
-#endif
-    }
-
     void real_ping_of_ipv4_loopback() { QVERIFY(ping_host("127.0.0.1")); }
 
     void real_ping_of_ipv6_loopback()
