@@ -531,6 +531,12 @@ def main():
     no_goal("own CPU without the bus", 100.0 * off["cpu"].own / off["wall"], "% of a core", 1)
     for kind in EVENTS:
         no_goal(f"{kind.partition(':')[2]} events per second", by_kind[kind] * per_second, "", 1)
+    # The shares above are fractions of the pings' own CPU, which differs
+    # from machine to machine; these two let runs on different machines be
+    # compared (20 probes a second, as bench_cadence checks).
+    no_goal("own CPU per probe with the listener", 1000.0 * on["cpu"].own / (20 * on["wall"]),
+            "ms")
+    no_goal("CPU of one ping in the floor", 1000.0 * floor / (20 * seconds), "ms")
     return 0
 
 
