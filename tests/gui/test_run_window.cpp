@@ -222,7 +222,7 @@ private slots:
         const QDateTime end = *w.app->session().end_time;
         const QString end_clock = clock_time(end);
         const IpStats &good = *w.app->session().ip_data->find("127.0.0.1");
-        QVERIFY(good.total >= 3 && good.total <= 6);
+        QVERIFY2(good.total >= 3 && good.total <= 6, qPrintable(QString::number(good.total)));
         for (const auto &[ip, status, color] :
              {std::tuple{QString("127.0.0.1"), QString("OK"), C_OK},
               std::tuple{QString("127.0.0.2"), QString("PROBLEMI"), C_ERR}}) {
