@@ -33,8 +33,13 @@ public:
         WorkerClock c;
         c.wall_now = [this] { return wall(); };
         c.mono_now = [this] { return seconds(); };
-        c.sleep_for = [f = factor_](double sec) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(sec / f));
+        // Never wakes before the fast-motion time asked for: a system sleep
+        // that rounds down to whole milliseconds (Windows does) would
+        // otherwise lose up to one millisecond in every twenty here.
+        c.sleep_for = [this](double sec) {
+            const double until = seconds() + sec;
+            for (double left = sec; left > 0; left = until - seconds())
+                std::this_thread::sleep_for(std::chrono::duration<double>(left / factor_));
         };
         return c;
     }
