@@ -18,9 +18,20 @@ WorkerClock WorkerClock::system()
         using namespace std::chrono;
         return duration<double>(steady_clock::now().time_since_epoch()).count();
     };
+    // At least as long as asked. Windows rounds a sleep down (to whole
+    // milliseconds, and under one to nothing), so a wait between probes
+    // could end early there and fit one probe more into a run than
+    // elsewhere: what is left is slept again, in whole milliseconds so that
+    // it is never spun away.
     c.sleep_for = [](double sec) {
-        if (sec > 0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(sec));
+        using namespace std::chrono;
+        if (!(sec > 0))
+            return;
+        const auto asked = ceil<steady_clock::duration>(duration<double>(sec));
+        const auto until = steady_clock::now() + asked;
+        std::this_thread::sleep_for(asked);
+        for (auto now = steady_clock::now(); now < until; now = steady_clock::now())
+            std::this_thread::sleep_for(ceil<milliseconds>(until - now));
     };
     return c;
 }

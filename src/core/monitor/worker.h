@@ -17,7 +17,7 @@ namespace orvalis {
 struct WorkerClock {
     std::function<TimePoint()> wall_now; // local wall clock
     std::function<double()> mono_now; // monotonic, seconds
-    std::function<void(double)> sleep_for; // plain sleep, seconds
+    std::function<void(double)> sleep_for; // at least this long, seconds
     static WorkerClock system();
 };
 

@@ -202,6 +202,34 @@ private slots:
             QVERIFY(std::abs(s - 0.8) < 1e-9);
     }
 
+    // The system's sleep between probes never ends before the time asked
+    // for, whatever the system rounds it to (Windows rounds down to whole
+    // milliseconds), and asks for nothing when there is nothing left.
+    void system_sleep_never_ends_early_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("under a millisecond") << 0.0004;
+        QTest::newRow("a fraction past a millisecond") << 0.0109;
+        QTest::newRow("just under twenty") << 0.01998;
+        QTest::newRow("none") << 0.0;
+        QTest::newRow("overdue") << -0.5;
+        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN();
+    }
+    void system_sleep_never_ends_early()
+    {
+        QFETCH(double, seconds);
+        const WorkerClock clock = WorkerClock::system();
+        for (int i = 0; i < 10; ++i) {
+            const double t0 = clock.mono_now();
+            clock.sleep_for(seconds);
+            const double slept = clock.mono_now() - t0;
+            if (seconds > 0)
+                QVERIFY2(slept >= seconds, qPrintable(QString::number(slept * 1000.0) + " ms"));
+            else
+                QVERIFY2(slept < 0.05, qPrintable(QString::number(slept * 1000.0) + " ms"));
+        }
+    }
+
     void slow_address_does_not_slow_the_others()
     {
         // Two workers in parallel, one whose probe always runs into the
