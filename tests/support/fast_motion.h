@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <mutex>
-#include <thread>
 
 #include "core/monitor/worker.h"
 
@@ -33,13 +32,10 @@ public:
         WorkerClock c;
         c.wall_now = [this] { return wall(); };
         c.mono_now = [this] { return seconds(); };
-        // Never wakes before the fast-motion time asked for: a system sleep
-        // that rounds down to whole milliseconds (Windows does) would
-        // otherwise lose up to one millisecond in every twenty here.
-        c.sleep_for = [this](double sec) {
-            const double until = seconds() + sec;
-            for (double left = sec; left > 0; left = until - seconds())
-                std::this_thread::sleep_for(std::chrono::duration<double>(left / factor_));
+        // The program's own sleep, which never ends early, on the
+        // fast-motion time.
+        c.sleep_for = [sleep = WorkerClock::system().sleep_for, f = factor_](double sec) {
+            sleep(sec / f);
         };
         return c;
     }
