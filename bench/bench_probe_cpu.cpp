@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/monitor/form_check.h"
 #include "core/monitor/probe.h"
-#include "core/monitor/run_looks.h"
-#include "core/monitor/run_state.h"
+#include "core/run/run_looks.h"
+#include "core/run/run_session.h"
+#include "core/setup/form_check.h"
 #include "program_run.h"
 
 #include "bench_util.h"

@@ -14,7 +14,7 @@
 #include "bench_util.h"
 #include "bench_window.h"
 #include "core/common/palette.h"
-#include "core/monitor/status_table_model.h"
+#include "core/run/status_table_model.h"
 #include "gui/main_window.h"
 #include "gui/test_setup_page.h"
 

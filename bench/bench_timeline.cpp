@@ -19,7 +19,7 @@
 #include "../tests/support/setup_parts.h"
 #include "bench_util.h"
 #include "bench_window.h"
-#include "core/monitor/timeline.h"
+#include "core/run/timeline.h"
 #include "gui/main_window.h"
 #include "gui/widgets/status_table_view.h"
 

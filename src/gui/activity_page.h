@@ -12,7 +12,7 @@
 
 #include "core/common/dialogs.h"
 #include "core/log/log_tag.h"
-#include "core/monitor/run_looks.h"
+#include "core/run/run_looks.h"
 #include "gui/widgets/activity_log.h"
 #include "gui/widgets/ui_kit.h"
 

@@ -21,9 +21,9 @@
 #include "core/common/dialogs.h"
 #include "core/common/ui_channel.h"
 #include "core/log/log_tag.h"
-#include "core/monitor/run_controller.h"
-#include "core/monitor/run_looks.h"
 #include "core/monitor/worker.h"
+#include "core/run/run_controller.h"
+#include "core/run/run_looks.h"
 #include "gui/browser_sign_in.h"
 
 class QTabWidget;

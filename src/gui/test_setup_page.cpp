@@ -20,9 +20,9 @@
 #include <algorithm>
 
 #include "core/common/palette.h"
-#include "core/monitor/form_check.h"
-#include "core/monitor/status_table_model.h"
-#include "core/monitor/timeline.h"
+#include "core/run/status_table_model.h"
+#include "core/run/timeline.h"
+#include "core/setup/form_check.h"
 #include "core/setup/ip_fields.h"
 #include "gui/widgets/count_spin.h"
 #include "gui/widgets/status_table_view.h"

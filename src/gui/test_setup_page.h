@@ -16,8 +16,8 @@
 #include <optional>
 
 #include "core/common/dialogs.h"
-#include "core/monitor/run_controller.h"
-#include "core/monitor/run_looks.h"
+#include "core/run/run_controller.h"
+#include "core/run/run_looks.h"
 
 class QGroupBox;
 class QLabel;

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "core/monitor/run_controller.h"
+#include "core/run/run_controller.h"
 #include "fake_dialogs.h"
 #include "gui/test_setup_page.h"
 #include "setup_parts.h"

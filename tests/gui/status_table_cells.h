@@ -9,7 +9,7 @@
 #include <QRegion>
 #include <QStringList>
 
-#include "core/monitor/status_table_model.h"
+#include "core/run/status_table_model.h"
 #include "gui/main_window.h"
 #include "gui/test_setup_page.h"
 #include "gui/widgets/status_table_view.h"

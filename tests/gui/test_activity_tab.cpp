@@ -11,7 +11,7 @@
 #include "activity_parts.h"
 #include "core/common/palette.h"
 #include "core/common/text_format.h"
-#include "core/monitor/run_looks.h"
+#include "core/run/run_looks.h"
 #include "fake_dialogs.h"
 #include "gui/activity_page.h"
 #include "gui/widgets/activity_log.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/common/palette.h"
-#include "core/monitor/status_table_model.h"
-#include "core/monitor/timeline.h"
+#include "core/run/status_table_model.h"
+#include "core/run/timeline.h"
 #include "gui/widgets/status_table_view.h"
 #include "gui/widgets/timeline_strip.h"
 #include "setup_fixture.h"

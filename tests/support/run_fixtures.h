@@ -4,7 +4,7 @@
 // Finished runs used by the summary and mail tests.
 #include <QDateTime>
 
-#include "core/monitor/run_model.h"
+#include "core/records/run_records.h"
 
 namespace orvalis::fixtures {
 

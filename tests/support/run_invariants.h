@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "core/common/text_format.h"
-#include "core/monitor/run_model.h"
+#include "core/records/run_records.h"
 
 namespace orvalis::testing {
 

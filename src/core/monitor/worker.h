@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "core/log/log_tag.h"
-#include "core/monitor/run_model.h"
+#include "core/records/run_records.h"
 
 namespace orvalis {
 

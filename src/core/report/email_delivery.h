@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/monitor/run_model.h"
+#include "core/records/run_records.h"
 #include "core/report/smtp_client.h"
 #include "core/report/smtp_settings.h"
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "core/common/dialogs.h"
-#include "core/monitor/run_model.h"
+#include "core/records/run_records.h"
 #include "core/report/report_text.h"
 
 namespace orvalis {

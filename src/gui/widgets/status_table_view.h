@@ -14,7 +14,7 @@
 
 #include <utility>
 
-#include "core/monitor/status_table_model.h"
+#include "core/run/status_table_model.h"
 
 namespace orvalis {
 

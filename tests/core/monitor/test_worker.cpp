@@ -9,10 +9,10 @@
 
 #include "core/common/palette.h"
 #include "core/common/text_format.h"
-#include "core/monitor/form_check.h"
-#include "core/monitor/run_looks.h"
-#include "core/monitor/run_state.h"
 #include "core/monitor/worker.h"
+#include "core/run/run_looks.h"
+#include "core/run/run_session.h"
+#include "core/setup/form_check.h"
 #include "run_invariants.h"
 #include "worker_fakes.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/monitor/timeline.h"
+#include "core/run/timeline.h"
 
 #include <algorithm>
 #include <cmath>

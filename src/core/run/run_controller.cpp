@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/monitor/run_controller.h"
+#include "core/run/run_controller.h"
 
 #include <thread>
 
 #include "core/monitor/probe.h"
-#include "core/monitor/run_looks.h"
-#include "core/monitor/run_state.h"
 #include "core/report/email_delivery.h"
+#include "core/run/run_looks.h"
+#include "core/run/run_session.h"
 
 namespace orvalis {
 

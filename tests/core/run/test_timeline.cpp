@@ -7,9 +7,9 @@
 #include <cmath>
 #include <limits>
 
-#include "core/monitor/form_check.h"
-#include "core/monitor/run_state.h"
-#include "core/monitor/timeline.h"
+#include "core/run/run_session.h"
+#include "core/run/timeline.h"
+#include "core/setup/form_check.h"
 
 using namespace orvalis;
 

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "core/monitor/run_controller.h"
+#include "core/run/run_controller.h"
 #include "fast_motion.h"
 #include "run_invariants.h"
 

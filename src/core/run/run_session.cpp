@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/monitor/run_state.h"
+#include "core/run/run_session.h"
 
 #include "core/common/text_format.h"
 

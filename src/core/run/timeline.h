@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/monitor/run_model.h"
+#include "core/records/run_records.h"
 
 namespace orvalis {
 

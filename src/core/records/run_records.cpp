@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/monitor/run_model.h"
+#include "core/records/run_records.h"
 #include "core/common/text_format.h"
 
 namespace orvalis {

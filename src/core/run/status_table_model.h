@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/monitor/run_looks.h"
-#include "core/monitor/timeline.h"
+#include "core/run/run_looks.h"
+#include "core/run/timeline.h"
 
 namespace orvalis {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/monitor/form_check.h"
+#include "core/setup/form_check.h"
 
 #include "core/common/decimal_text.h"
 #include "core/common/system_name.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/monitor/run_looks.h"
+#include "core/run/run_looks.h"
 
 #include "core/common/palette.h"
 #include "core/common/text_format.h"

@@ -16,12 +16,12 @@
 
 #include "core/common/ui_channel.h"
 #include "core/log/log_tag.h"
-#include "core/monitor/run_model.h"
-#include "core/monitor/timeline.h"
 #include "core/monitor/worker.h"
+#include "core/records/run_records.h"
 #include "core/report/report_text.h"
 #include "core/report/smtp_settings.h"
 #include "core/report/unsaved_report.h"
+#include "core/run/timeline.h"
 
 namespace orvalis {
 

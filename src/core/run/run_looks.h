@@ -4,8 +4,8 @@
 // The texts and colours the window shows for each state of a run.
 #include <QString>
 
-#include "core/monitor/run_model.h"
 #include "core/monitor/worker.h"
+#include "core/records/run_records.h"
 
 namespace orvalis {
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/monitor/run_model.h"
+#include "core/records/run_records.h"
 
 namespace orvalis {
 

@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "core/common/palette.h"
-#include "core/monitor/status_table_model.h"
-#include "core/monitor/timeline.h"
+#include "core/run/status_table_model.h"
+#include "core/run/timeline.h"
 
 using namespace orvalis;
 using M = StatusTableModel;

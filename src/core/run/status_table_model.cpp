@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/monitor/status_table_model.h"
+#include "core/run/status_table_model.h"
 
 #include <algorithm>
 #include <array>
