@@ -16,7 +16,7 @@
 #include "core/common/palette.h"
 #include "core/run/status_table_model.h"
 #include "gui/main_window.h"
-#include "gui/test_setup_page.h"
+#include "gui/setup_page.h"
 
 using namespace orvalis;
 

@@ -22,8 +22,8 @@
 #include "gui/activity_page.h"
 #include "gui/email_settings_page.h"
 #include "gui/qt_dialogs.h"
+#include "gui/setup_page.h"
 #include "gui/status_panel.h"
-#include "gui/test_setup_page.h"
 #include "gui/widgets/compact_log_accessible.h"
 #include "gui/widgets/ui_kit.h"
 

@@ -5,7 +5,7 @@
 // the pages and the run controller and connects them: the test setup page
 // asks for a run, the controller runs it, and its states and results go to
 // the pages that show them. The pages are classes of their own
-// (test_setup_page.h, email_settings_page.h, activity_page.h,
+// (setup_page.h, email_settings_page.h, activity_page.h,
 // status_panel.h); the logic they call lives in the core library.
 #include <QAccessible>
 #include <QDateTime>

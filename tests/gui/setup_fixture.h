@@ -13,7 +13,7 @@
 
 #include "core/run/run_controller.h"
 #include "fake_dialogs.h"
-#include "gui/test_setup_page.h"
+#include "gui/setup_page.h"
 #include "setup_parts.h"
 
 namespace orvalis::test {

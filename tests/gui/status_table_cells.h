@@ -11,7 +11,7 @@
 
 #include "core/run/status_table_model.h"
 #include "gui/main_window.h"
-#include "gui/test_setup_page.h"
+#include "gui/setup_page.h"
 #include "gui/widgets/status_table_view.h"
 
 namespace orvalis::test {

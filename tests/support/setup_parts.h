@@ -12,7 +12,7 @@
 #include <QTabWidget>
 
 #include "gui/main_window.h"
-#include "gui/test_setup_page.h"
+#include "gui/setup_page.h"
 #include "gui/widgets/status_table_view.h"
 #include "named_widget.h"
 

@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "core/common/palette.h"
-#include "core/setup/ip_fields.h"
+#include "core/setup/address_fields.h"
 #include "gui/widgets/ui_kit.h"
 
 namespace orvalis {

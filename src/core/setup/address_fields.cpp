@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/setup/ip_fields.h"
+#include "core/setup/address_fields.h"
 
 #include "core/common/decimal_text.h"
 

@@ -3,7 +3,7 @@
 // Rules of the address grid: count from text, columns, default addresses.
 #include <QTest>
 
-#include "core/setup/ip_fields.h"
+#include "core/setup/address_fields.h"
 
 using namespace orvalis;
 
@@ -68,4 +68,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestIpFields)
-#include "test_ip_fields.moc"
+#include "test_address_fields.moc"

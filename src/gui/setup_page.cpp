@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "gui/test_setup_page.h"
+#include "gui/setup_page.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -22,8 +22,8 @@
 #include "core/common/palette.h"
 #include "core/run/status_table_model.h"
 #include "core/run/timeline.h"
+#include "core/setup/address_fields.h"
 #include "core/setup/form_check.h"
-#include "core/setup/ip_fields.h"
 #include "gui/widgets/count_spin.h"
 #include "gui/widgets/status_table_view.h"
 #include "gui/widgets/ui_kit.h"

@@ -5,7 +5,7 @@
 // digits.
 #include <algorithm>
 
-#include "core/setup/ip_fields.h"
+#include "core/setup/address_fields.h"
 #include "decimal_text.h"
 #include "fuzz_support.h"
 

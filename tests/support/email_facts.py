@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Parses one e-mail message with Python's email package and prints what the
-tests check, as JSON. Usage: mail_facts.py FILE  (or the message on stdin)."""
+tests check, as JSON. Usage: email_facts.py FILE  (or the message on stdin)."""
 import base64
 import email
 import email.header

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "core/common/palette.h"
-#include "core/setup/ip_fields.h"
+#include "core/setup/address_fields.h"
 #include "gui/widgets/status_table_view.h"
 #include "setup_fixture.h"
 #include "setup_parts.h"
@@ -401,4 +401,4 @@ void TestTestTab::scroll_units_step_and_clamp()
 }
 
 QTEST_MAIN(TestTestTab)
-#include "test_test_tab.moc"
+#include "test_setup_page.moc"
