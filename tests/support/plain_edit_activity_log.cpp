@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "gui/widgets/plain_edit_activity_log.h"
+#include "plain_edit_activity_log.h"
 
 #include <QMetaObject>
 #include <QPalette>
