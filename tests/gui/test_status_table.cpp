@@ -121,7 +121,7 @@ void TestStatusTable::three_addresses_build_header_and_rows()
                           QStringLiteral("::1")};
     app->build_status_table(ips);
 
-    QVERIFY(!setup_parts(app).preview->findChild<QLabel *>(QStringLiteral("cards_placeholder")));
+    QVERIFY(!setup_parts(app).preview->findChild<QLabel *>(QStringLiteral("rows_placeholder")));
     StatusTableView *v = setup_parts(app).status_view();
     QVERIFY(v && v->isVisible() && v->parentWidget() == setup_parts(app).preview);
     QHeaderView *header = v->horizontalHeader();
@@ -147,7 +147,7 @@ void TestStatusTable::three_addresses_build_header_and_rows()
         QCOMPARE(row_texts(*app, ip),
                  (QStringList{ip, QStringLiteral("Attesa…"), QStringLiteral("0"),
                               QStringLiteral("0"), QStringLiteral("--"), QStringLiteral("--:--")}));
-        QCOMPARE(shown_backgrounds(*app, ip), QStringList(7, CARD_BG));
+        QCOMPARE(shown_backgrounds(*app, ip), QStringList(7, ROW_BG));
         const int y = v->visualRect(app->status_model()->index(table_row(*app, ip), 0)).y();
         QVERIFY(y > last_y); // top to bottom
         last_y = y;
@@ -207,7 +207,7 @@ void TestStatusTable::rows_are_drawn_as_bands_with_gaps()
     for (int y = 0; y < 2 * (h + 2); ++y)
         column << img.pixelColor(2, y).name();
     QStringList expected{BG};
-    expected << QStringList(h, CARD_BG) << BG << BG << QStringList(h, CARD_DOWN) << BG;
+    expected << QStringList(h, ROW_BG) << BG << BG << QStringList(h, ROW_DOWN) << BG;
     QCOMPARE(column, expected);
     // The strip fills the row's padded height; its drawing two pixels less
     // above and below.
@@ -236,8 +236,8 @@ void TestStatusTable::row_colour_follows_status_colour()
         QCOMPARE(img.pixelColor(setup_parts(app).status_view()->strip_area(1).center()).name(),
                  row_background(color));
         // The neighbours are untouched.
-        QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.1")), QStringList(7, CARD_BG));
-        QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.3")), QStringList(7, CARD_BG));
+        QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.1")), QStringList(7, ROW_BG));
+        QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.3")), QStringList(7, ROW_BG));
     }
 }
 
@@ -349,7 +349,7 @@ void TestStatusTable::second_build_replaces_the_first()
                                       QStringLiteral("00:01")));
     QCOMPARE(table_addresses(*app).size(), 1);
     QCOMPARE(cell_text(*app, QStringLiteral("127.0.0.9"), M::status), QStringLiteral("Attesa…"));
-    QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.9")), QStringList(7, CARD_BG));
+    QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.9")), QStringList(7, ROW_BG));
 }
 
 void TestStatusTable::screen_readers_get_a_table()

@@ -36,7 +36,7 @@ struct Probe {
     bool ok;
 };
 
-// A table of one row, waiting (CARD_BG), its strip's drawing area
+// A table of one row, waiting (ROW_BG), its strip's drawing area
 // `columns` pixels wide.
 struct Host {
     std::shared_ptr<RunTimeline> t;
@@ -101,17 +101,16 @@ private slots:
         const QString marker = QStringLiteral("#ecf0f1");
         QTest::newRow("running") << probes << 30.0 << false
                                  << QList<int>{0, 10, 11, 20, 21, 22, 25, 30, 31, 500}
-                                 << QStringList{CARD_BG, C_OK,    CARD_BG, C_ERR,   C_OK,
-                                                C_OK,    CARD_BG, marker,  CARD_BG, CARD_BG};
+                                 << QStringList{ROW_BG, C_OK,   ROW_BG, C_ERR,  C_OK,
+                                                C_OK,   ROW_BG, marker, ROW_BG, ROW_BG};
         QTest::newRow("finished: no marker") << probes << 30.0 << true << QList<int>{10, 20, 21, 30}
-                                             << QStringList{C_OK, C_ERR, C_OK, CARD_BG};
+                                             << QStringList{C_OK, C_ERR, C_OK, ROW_BG};
         QTest::newRow("nothing yet")
             << std::vector<Probe>{} << 0.0 << false << QList<int>{0, 1, 512}
-            << QStringList{marker, CARD_BG, CARD_BG};
+            << QStringList{marker, ROW_BG, ROW_BG};
         QTest::newRow("failure standing until the next probe")
             << std::vector<Probe>{{99.5, false}, {101, true}} << 120.0 << false
-            << QList<int>{98, 99, 100, 101, 102}
-            << QStringList{CARD_BG, C_ERR, C_ERR, C_OK, CARD_BG};
+            << QList<int>{98, 99, 100, 101, 102} << QStringList{ROW_BG, C_ERR, C_ERR, C_OK, ROW_BG};
     }
     void columns_at_known_moments()
     {
@@ -146,11 +145,11 @@ private slots:
         QCOMPARE(
             (QStringList{h.color_at(19), h.color_at(20), h.color_at(21), h.color_at(22),
                          h.color_at(23), h.color_at(24), h.color_at(80)}),
-            (QStringList{CARD_BG, C_OK, C_OK, C_ERR, C_ERR, CARD_BG, QStringLiteral("#ecf0f1")}));
+            (QStringList{ROW_BG, C_OK, C_OK, C_ERR, C_ERR, ROW_BG, QStringLiteral("#ecf0f1")}));
         h.resize_to(512); // two buckets a column
         QTRY_COMPARE(h.strip().width(), 512 + 2 * MARGIN_X);
         QCOMPARE((QStringList{h.color_at(4), h.color_at(5), h.color_at(6), h.color_at(20)}),
-                 (QStringList{CARD_BG, C_ERR, CARD_BG, QStringLiteral("#ecf0f1")}));
+                 (QStringList{ROW_BG, C_ERR, ROW_BG, QStringLiteral("#ecf0f1")}));
         QCOMPARE(h.view.buckets_at(h.area().left() + 5), std::make_pair(10, 12));
     }
 
@@ -190,7 +189,7 @@ private slots:
                  h.view.visualRect(h.model.index(0, StatusTableModel::timeline)));
         QVERIFY(spy.painted.boundingRect().contains(h.strip()));
         QCOMPARE(h.color_at(256), C_ERR);
-        QCOMPARE(h.color_at(512), CARD_BG);
+        QCOMPARE(h.color_at(512), ROW_BG);
         QCOMPARE(h.color_at(int(70.0 / 128.0 * 1024)), QStringLiteral("#ecf0f1"));
     }
 
@@ -285,7 +284,7 @@ private slots:
             const int y = v->strip_rect(orvalis::test::table_row(*app, ip)).center().y();
             shown << img.pixelColor(mid, y).name() << img.pixelColor(quarter, y).name();
         }
-        QCOMPARE(shown, (QStringList{C_ERR, CARD_BG, C_ERR, CARD_BG, CARD_BG, C_ERR}));
+        QCOMPARE(shown, (QStringList{C_ERR, ROW_BG, C_ERR, ROW_BG, ROW_BG, C_ERR}));
         QCOMPARE(app->timeline()->counts(0, 0, RunTimeline::BUCKETS).probes, 1);
 
         // The next table replaces the strips and their timeline.

@@ -9,10 +9,10 @@ namespace orvalis {
 QString row_background(const QString &status_color)
 {
     if (status_color.compare(C_OK, Qt::CaseInsensitive) == 0)
-        return CARD_OK;
+        return ROW_OK;
     if (status_color.compare(C_ERR, Qt::CaseInsensitive) == 0)
-        return CARD_DOWN;
-    return CARD_BG;
+        return ROW_DOWN;
+    return ROW_BG;
 }
 
 } // namespace orvalis

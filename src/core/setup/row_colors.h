@@ -6,8 +6,8 @@
 
 namespace orvalis {
 
-// Row background for a status colour: CARD_OK after C_OK, CARD_DOWN after
-// C_ERR, CARD_BG for anything else. Colours are compared by value.
+// Row background for a status colour: ROW_OK after C_OK, ROW_DOWN after
+// C_ERR, ROW_BG for anything else. Colours are compared by value.
 QString row_background(const QString &status_color);
 
 } // namespace orvalis

@@ -121,7 +121,7 @@ private slots:
                      (QStringList{ip, "Attesa…", "0", "0", "--", "--:--", "0 interruzioni"}));
             QCOMPARE(row_texts(m, row, M::TextColorRole),
                      (QStringList{LIGHT_TEXT, C_WARN, LIGHT_TEXT, C_ERR, C_MUTED, C_WARN, ""}));
-            QCOMPARE(row_texts(m, row, M::RowBackgroundRole), QStringList(7, CARD_BG));
+            QCOMPARE(row_texts(m, row, M::RowBackgroundRole), QStringList(7, ROW_BG));
             QCOMPARE(row_texts(m, row, M::BoldRole),
                      (QStringList{"false", "true", "false", "false", "false", "false", "false"}));
             QCOMPARE(row_texts(m, row, Qt::AccessibleTextRole), row_texts(m, row));
@@ -138,10 +138,10 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("color");
         QTest::addColumn<QString>("row_bg");
-        QTest::newRow("success") << "OK" << C_OK << CARD_OK;
-        QTest::newRow("failure") << "DOWN" << C_ERR << CARD_DOWN;
-        QTest::newRow("warning") << "Attesa…" << C_WARN << CARD_BG;
-        QTest::newRow("info") << "X" << C_INFO << CARD_BG;
+        QTest::newRow("success") << "OK" << C_OK << ROW_OK;
+        QTest::newRow("failure") << "DOWN" << C_ERR << ROW_DOWN;
+        QTest::newRow("warning") << "Attesa…" << C_WARN << ROW_BG;
+        QTest::newRow("info") << "X" << C_INFO << ROW_BG;
     }
     void colours_follow_the_status_colour()
     {
@@ -159,8 +159,8 @@ private slots:
         QCOMPARE(row_texts(m, 1, M::TextColorRole),
                  (QStringList{LIGHT_TEXT, color, LIGHT_TEXT, C_ERR, C_MUTED, C_WARN, ""}));
         // The neighbours are untouched.
-        QCOMPARE(row_texts(m, 0, M::RowBackgroundRole), QStringList(7, CARD_BG));
-        QCOMPARE(row_texts(m, 2, M::RowBackgroundRole), QStringList(7, CARD_BG));
+        QCOMPARE(row_texts(m, 0, M::RowBackgroundRole), QStringList(7, ROW_BG));
+        QCOMPARE(row_texts(m, 2, M::RowBackgroundRole), QStringList(7, ROW_BG));
     }
 
     void probe_and_end_fill_the_row()
@@ -177,7 +177,7 @@ private slots:
         m.show_final(ADDRESSES[2], clean, t0().addSecs(5));
         QCOMPARE(row_texts(m, 2).mid(0, 6),
                  (QStringList{"::1", "OK", "1234568", "0", "09:30:05", "FINE"}));
-        QCOMPARE(m.data(m.index(2, M::status), M::RowBackgroundRole).toString(), CARD_OK);
+        QCOMPARE(m.data(m.index(2, M::status), M::RowBackgroundRole).toString(), ROW_OK);
         QLocale::setDefault(QLocale::c());
     }
 
