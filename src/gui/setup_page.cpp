@@ -415,19 +415,19 @@ QStringList TestSetupPage::ip_vars() const
     return out;
 }
 
-QString TestSetupPage::logfile_var() const { return report_name_->text(); }
+QString TestSetupPage::report_name_var() const { return report_name_->text(); }
 
 QString TestSetupPage::duration_var() const { return duration_->text(); }
 
 std::optional<RunPlan> TestSetupPage::checked_plan()
 {
-    const FormCheck check = check_run_form(ip_vars(), logfile_var(), duration_var());
+    const FormCheck check = check_run_form(ip_vars(), report_name_var(), duration_var());
     if (check.error) {
         dialogs_->error_box(check.error->title, check.error->message);
         return std::nullopt;
     }
     const double minutes = parse_duration_minutes(duration_var()).value_or(0.0);
-    return RunPlan{check.addresses, minutes, logfile_var(), std::nullopt};
+    return RunPlan{check.addresses, minutes, report_name_var(), std::nullopt};
 }
 
 void TestSetupPage::start_clicked()

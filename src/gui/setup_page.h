@@ -69,7 +69,7 @@ public:
     // Form values, as typed.
     int ip_count_var() const;
     QStringList ip_vars() const;
-    QString logfile_var() const;
+    QString report_name_var() const;
     QString duration_var() const;
     // The form checked: a plan without e-mail, or nothing after an error
     // box naming what is wrong.

@@ -466,7 +466,7 @@ private slots:
                                     << "#ffffff";
         QTest::newRow("small button") << "refresh"
                                       << "#ffffff";
-        QTest::newRow("entry") << "logfile" << C_INFO;
+        QTest::newRow("entry") << "report_name" << C_INFO;
         QTest::newRow("spin box") << "spin" << C_INFO;
     }
     void focus_is_clearly_shown()
@@ -481,8 +481,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         QWidget *w = which == "start"     ? static_cast<QWidget *>(setup_parts(f.app).start)
                      : which == "refresh" ? static_cast<QWidget *>(setup_parts(f.app).refresh)
-                     : which == "logfile" ? static_cast<QWidget *>(setup_parts(f.app).report_name)
-                                          : static_cast<QWidget *>(setup_parts(f.app).count);
+                     : which == "report_name"
+                         ? static_cast<QWidget *>(setup_parts(f.app).report_name)
+                         : static_cast<QWidget *>(setup_parts(f.app).count);
         const auto ring_pixels = [&] {
             const QImage img = w->grab().toImage();
             int n = 0;

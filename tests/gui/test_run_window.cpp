@@ -52,13 +52,13 @@ QStringList lines_of(const QByteArray &report)
 
 // A window in fast motion, with helpers to fill its form and read it.
 struct RunWindow : FastRunWindow {
-    void form(const QStringList &ips, const QString &logfile, const QString &minutes)
+    void form(const QStringList &ips, const QString &report_name, const QString &minutes)
     {
         setup_parts(app).count->setValue(int(ips.size()));
         app->test_setup().refresh_ip_fields();
         for (int i = 0; i < ips.size(); ++i)
             setup_parts(app).ip_entries()[i]->setText(ips[i]);
-        setup_parts(app).report_name->setText(logfile);
+        setup_parts(app).report_name->setText(report_name);
         setup_parts(app).duration->setText(minutes);
     }
     QStringList log_lines() const
@@ -104,7 +104,7 @@ private slots:
     void refused_start_changes_nothing_data()
     {
         QTest::addColumn<QStringList>("ips");
-        QTest::addColumn<QString>("logfile");
+        QTest::addColumn<QString>("report_name");
         QTest::addColumn<QString>("minutes");
         QTest::addColumn<QString>("message");
         QTest::newRow("no address") << QStringList{" ", ""} << "r.txt"
@@ -126,11 +126,11 @@ private slots:
     void refused_start_changes_nothing()
     {
         QFETCH(QStringList, ips);
-        QFETCH(QString, logfile);
+        QFETCH(QString, report_name);
         QFETCH(QString, minutes);
         QFETCH(QString, message);
         RunWindow w;
-        w.form(ips, logfile, minutes);
+        w.form(ips, report_name, minutes);
         w.app->log("an earlier line", LogTag::ok);
         setup_parts(w.app).verdict->setText("Connessione OK");
         const QString log_before = w.app->activity().log().text();

@@ -80,7 +80,7 @@ void TestTestTab::starts_with_one_field_and_the_defaults()
     QCOMPARE(app->ip_vars(), QStringList{QStringLiteral("8.8.8.8")});
     QCOMPARE(app->ip_count_var(), 1);
     QCOMPARE(setup_parts(app).count->text(), QStringLiteral("1"));
-    QCOMPARE(app->logfile_var(), QStringLiteral("network_log.txt"));
+    QCOMPARE(app->report_name_var(), QStringLiteral("network_log.txt"));
     QCOMPARE(app->duration_var(), QStringLiteral("5"));
     QCOMPARE(setup_parts(app).verdict->text(), QString());
     auto *placeholder = setup_parts(app).preview->findChild<QLabel *>();

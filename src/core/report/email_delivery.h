@@ -44,12 +44,12 @@ QString result_mail_subject(const QDateTime &end_time);
 // The whole message for a finished run: HTML summary and the report file.
 // Throws SmtpFailure when the report cannot be read or when the sender,
 // recipient or subject holds a line break or NUL.
-QByteArray compose_result_mail(const QString &logfile_path, const RunSnapshot &run,
+QByteArray compose_result_mail(const QString &report_path, const RunSnapshot &run,
                                const SmtpSettings &s, const QString &boundary_tag = {});
 
 // Composes, connects, sends and quits. Returns nothing on success, else the
 // failure's description.
-std::optional<QString> deliver_result_email(const QString &logfile_path, const RunSnapshot &run,
+std::optional<QString> deliver_result_email(const QString &report_path, const RunSnapshot &run,
                                             const SmtpSettings &s, OAuthUpdate *update = nullptr);
 
 // The connection test: nothing on success, else the failure's description.

@@ -26,13 +26,13 @@ std::optional<double> parse_duration_minutes(const QString &text)
     return v;
 }
 
-FormCheck check_run_form(const QStringList &ip_texts, const QString &logfile,
+FormCheck check_run_form(const QStringList &ip_texts, const QString &report_name,
                          const QString &duration)
 {
-    return check_run_form(ip_texts, logfile, duration, system_name());
+    return check_run_form(ip_texts, report_name, duration, system_name());
 }
 
-FormCheck check_run_form(const QStringList &ip_texts, const QString &logfile,
+FormCheck check_run_form(const QStringList &ip_texts, const QString &report_name,
                          const QString &duration, const QString &os_name)
 {
     const QString title = QStringLiteral("Errore");
@@ -60,7 +60,7 @@ FormCheck check_run_form(const QStringList &ip_texts, const QString &logfile,
             return out;
         }
     }
-    if (logfile.trimmed().isEmpty()) {
+    if (report_name.trimmed().isEmpty()) {
         out.error = FormError{title, QStringLiteral("Inserire il nome del file di log.")};
         return out;
     }

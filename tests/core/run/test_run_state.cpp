@@ -136,7 +136,7 @@ private slots:
     void form_check_data()
     {
         QTest::addColumn<QStringList>("ips");
-        QTest::addColumn<QString>("logfile");
+        QTest::addColumn<QString>("report_name");
         QTest::addColumn<QString>("duration");
         QTest::addColumn<QStringList>("addresses");
         QTest::addColumn<QString>("message"); // empty: accepted
@@ -166,11 +166,11 @@ private slots:
     void form_check()
     {
         QFETCH(QStringList, ips);
-        QFETCH(QString, logfile);
+        QFETCH(QString, report_name);
         QFETCH(QString, duration);
         QFETCH(QStringList, addresses);
         QFETCH(QString, message);
-        const FormCheck c = check_run_form(ips, logfile, duration);
+        const FormCheck c = check_run_form(ips, report_name, duration);
         if (message.isEmpty()) {
             QVERIFY(!c.error);
             QCOMPARE(c.addresses, addresses);
@@ -187,7 +187,7 @@ private slots:
     {
         QTest::addColumn<QString>("os");
         QTest::addColumn<QStringList>("ips");
-        QTest::addColumn<QString>("logfile");
+        QTest::addColumn<QString>("report_name");
         QTest::addColumn<QString>("message"); // empty: accepted
         QTest::newRow("windows, hyphen") << "Windows" << QStringList{"8.8.8.8", " -t "} << "r"
                                          << "Indirizzo IP non valido: -t.";
@@ -208,14 +208,14 @@ private slots:
     {
         QFETCH(QString, os);
         QFETCH(QStringList, ips);
-        QFETCH(QString, logfile);
+        QFETCH(QString, report_name);
         QFETCH(QString, message);
-        const FormCheck c = check_run_form(ips, logfile, QStringLiteral("5"), os);
+        const FormCheck c = check_run_form(ips, report_name, QStringLiteral("5"), os);
         QCOMPARE(c.error.value_or(FormError{}).message, message);
         if (c.error)
             QCOMPARE(c.error->title, QString("Errore"));
         if (os.compare("windows", Qt::CaseInsensitive) != 0)
-            QCOMPARE(check_run_form(ips, logfile, QStringLiteral("5")).addresses, c.addresses);
+            QCOMPARE(check_run_form(ips, report_name, QStringLiteral("5")).addresses, c.addresses);
     }
 
     // ---- state changes ----
