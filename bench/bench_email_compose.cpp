@@ -57,7 +57,7 @@ int main()
     const QString html = build_email_body(run);
     const double html_ms = double(t.nsecsElapsed()) / 1e6;
     t.restart();
-    const QByteArray msg = compose_result_mail(path, run, s);
+    const QByteArray msg = compose_result_email(path, run, s);
     const double total_ms = double(t.nsecsElapsed()) / 1e6;
 
     std::printf("report %.1f MiB, HTML %.1f MiB, message %.1f MiB\n", report.size() / 1048576.0,

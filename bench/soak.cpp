@@ -253,7 +253,7 @@ int main(int argc, char *argv[])
     const double cpu_s = double(cpu_ns() - cpu0) / 1e9;
     samples.push_back({QStringLiteral("end"), want.probes, rss_bytes(), store_bytes()});
 
-    // What the closing step would mail, built from the same finished run.
+    // What the closing step would send, built from the same finished run.
     const QString html = build_email_body(snapshot_of(app->session(), app->now()));
     QString report;
     QFile f(report_path);

@@ -103,15 +103,15 @@ class TestMailUi : public QObject {
         return lines.mid(lines.size() - n);
     }
 
-    // The next message delivered is the result mail of the app's finished
+    // The next message delivered is the result e-mail of the app's finished
     // run: its subject, its summary and the report `report_name` attached.
-    void check_mail_of_the_run(AppFixture &f, const QString &report_name)
+    void check_email_of_the_run(AppFixture &f, const QString &report_name)
     {
         const MainWindow &app = *f.app;
         const QJsonObject got = delivered(++delivered_);
         RunSnapshot run{*app.session().start_time, *app.session().end_time, *app.session().ip_data};
         QCOMPARE(got["facts"]["html"].toString(), build_email_body(run));
-        QCOMPARE(got["facts"]["subject"].toString(), result_mail_subject(run.end_time));
+        QCOMPARE(got["facts"]["subject"].toString(), result_email_subject(run.end_time));
         QCOMPARE(got["facts"]["attachment_filename"].toString(), report_name);
         QFile report(f.path(report_name));
         QVERIFY(report.open(QIODevice::ReadOnly));
@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(last_lines(app, 3),
                  QStringList({"=== Test completato. Log salvato. ===", "Invio email in corso…",
                               "Email inviata con successo a " + DEST}));
-        check_mail_of_the_run(*f, QStringLiteral("esito.txt"));
+        check_email_of_the_run(*f, QStringLiteral("esito.txt"));
     }
 
     void report_saved_later_is_sent_as_the_run_would_have()
@@ -187,7 +187,7 @@ private slots:
         InDir in(f->dir.path());
         start_short_run(app, QStringLiteral("manca/esito.txt"));
         QTRY_VERIFY_WITH_TIMEOUT(save_report_button(app)->isEnabled(), 30000);
-        // No report, no mail.
+        // No report, no e-mail.
         QTest::qWait(300);
         QCOMPARE(status_part(app, "email_status")->text(), QString("\u2014"));
 
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(last_lines(app, 3),
                  QStringList({"Report salvato in " + f->path("esito.txt"), "Invio email in corso…",
                               "Email inviata con successo a " + DEST}));
-        check_mail_of_the_run(*f, QStringLiteral("esito.txt"));
+        check_email_of_the_run(*f, QStringLiteral("esito.txt"));
     }
 
     void unticked_box_sends_nothing()
@@ -241,7 +241,7 @@ private slots:
             QString::fromLatin1(PASSWORD.toUtf8().toBase64())));
     }
 
-    void mail_keeps_its_run_when_the_next_run_starts()
+    void email_keeps_its_run_when_the_next_run_starts()
     {
         auto f = make_app();
         MainWindow &app = *f->app;

@@ -168,7 +168,7 @@ private slots:
         const RunSnapshot run{*app.session().start_time, *app.session().end_time,
                               *app.session().ip_data};
         QCOMPARE(got["facts"]["html"].toString(), build_email_body(run));
-        QCOMPARE(got["facts"]["subject"].toString(), result_mail_subject(run.end_time));
+        QCOMPARE(got["facts"]["subject"].toString(), result_email_subject(run.end_time));
         QCOMPARE(got["facts"]["attachment_filename"].toString(), QStringLiteral("esito.txt"));
         QCOMPARE(QByteArray::fromBase64(got["facts"]["attachment_b64"].toString().toLatin1()),
                  read(f.path("esito.txt")));

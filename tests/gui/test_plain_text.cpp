@@ -44,7 +44,7 @@ void write_file(const QString &path, const QByteArray &bytes)
         f.write(bytes);
 }
 
-// Settings whose port cannot pass: the mail and the connection test fail
+// Settings whose port cannot pass: the e-mail and the connection test fail
 // before any connection, with the port quoted in the description.
 void bad_port_settings(MainWindow &app)
 {

@@ -157,9 +157,9 @@ private slots:
     void email_checks_come_last_and_only_when_ticked()
     {
         RunWindow w;
-        const EmailWidgets mail(w.app->email());
-        mail.server->clear(); // an e-mail setting that cannot pass
-        mail.enabled->setChecked(true);
+        const EmailWidgets email(w.app->email());
+        email.server->clear(); // an e-mail setting that cannot pass
+        email.enabled->setChecked(true);
         w.form({"127.0.0.1"}, "r.txt", "abc");
         w.app->start_test();
         QCOMPARE(w.f->dialogs->errors.size(), 1);
@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(w.f->dialogs->errors[1].first, QString("Errore Email"));
         QVERIFY(!w.app->session().testing.load());
 
-        mail.enabled->setChecked(false);
+        email.enabled->setChecked(false);
         w.app->start_test();
         QCOMPARE(w.f->dialogs->errors.size(), 2);
         QVERIFY(w.app->session().testing.load());
@@ -450,7 +450,7 @@ private slots:
         QVERIFY(!app.session().paused);
         QCOMPARE(places(), running);
 
-        // The end of a run, then a mail that failed with a long description.
+        // The end of a run, then an e-mail that failed with a long description.
         app.status_panel().show_test("Test completato alle 17:38:06 \u2014 Problema di connessione",
                                      C_ERR,
                                      "/home/utente/Documenti/rapporti/di/rete/network_log.txt");

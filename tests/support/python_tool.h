@@ -17,7 +17,7 @@ inline QString support_script(const QString &name)
 
 // The e-mail facts of email_facts.py for a raw message; empty on failure
 // (the reason goes to `error`).
-inline QJsonObject parse_mail(const QByteArray &raw, QString *error = nullptr)
+inline QJsonObject parse_email(const QByteArray &raw, QString *error = nullptr)
 {
     QProcess p;
     p.start(QStringLiteral(ORVALIS_PYTHON), {support_script(QStringLiteral("email_facts.py"))});

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// Finished runs used by the summary and mail tests.
+// Finished runs used by the summary and e-mail tests.
 #include <QDateTime>
 
 #include "core/records/run_records.h"

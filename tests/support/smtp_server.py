@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""A local SMTP server for the mail tests, built on aiosmtpd.
+"""A local SMTP server for the e-mail tests, built on aiosmtpd.
 
 Listens on 127.0.0.1 at a port the system picks, prints "PORT <n>" on one
 line once it accepts connections, and exits by itself after --lifetime
