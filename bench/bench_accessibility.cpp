@@ -56,7 +56,7 @@ RunCost simulated_run(bool accessible, const QString &minutes)
     setup_parts(app).report_name->setText(w.f->path(QStringLiteral("report.txt")));
     setup_parts(app).duration->setText(minutes);
     const qint64 start = thread_cpu_ns();
-    app->start_test();
+    app->start_run();
     const bool ended = w.wait_for_end(600'000);
     const qint64 spent = thread_cpu_ns() - start;
     RunCost cost;

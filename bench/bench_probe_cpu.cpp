@@ -98,13 +98,13 @@ EngineRun run_engine(const QStringList &ips, double minutes)
     const orvalis::WorkerClock clock = orvalis::WorkerClock::system();
     for (const QString &a : ips) {
         orvalis::IpStats *rec = s.ip_data->find(a);
-        const orvalis::WorkerRun shared{s.testing, s._run_event, *s.start_time,
+        const orvalis::WorkerRun shared{s.running, s._run_event, *s.start_time,
                                         s._total_paused_sec};
-        s.test_threads->emplace_back([=, &sink] {
+        s.worker_threads->emplace_back([=, &sink] {
             orvalis::run_address_worker(a, minutes, *rec, shared, clock, orvalis::ping_host, sink);
         });
     }
-    for (auto &t : *s.test_threads)
+    for (auto &t : *s.worker_threads)
         t.join();
     EngineRun out;
     out.cpu = cpu_since(cpu0);

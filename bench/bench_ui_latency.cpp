@@ -185,8 +185,8 @@ int main(int argc, char *argv[])
         setup_parts(app).ip_entries()[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
     setup_parts(app).report_name->setText(dir.filePath(QStringLiteral("report.txt")));
     setup_parts(app).duration->setText(minutes);
-    app.start_test();
-    if (!app.session().testing) {
+    app.start_run();
+    if (!app.session().running) {
         print("the run did not start\n");
         return 1;
     }
@@ -195,7 +195,7 @@ int main(int argc, char *argv[])
     // workers' results queue up meanwhile and are shown right after).
     fill_log(app);
     const auto finished = [&] {
-        return !app.session().testing && setup_parts(app).start->isEnabled();
+        return !app.session().running && setup_parts(app).start->isEnabled();
     };
     const Gaps run = watch(finished, 600'000);
     const bool ended = finished();

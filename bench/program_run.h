@@ -97,7 +97,7 @@ inline ProgramRun run_program(const QStringList &ips, const QString &minutes)
 
     const QDateTime t0 = QDateTime::currentDateTime();
     const Cpu cpu0 = cpu_now();
-    app->start_test();
+    app->start_run();
     // Block in the event loop as the program does; a slow check of the end,
     // with the button found once, keeps the harness's own work out of the
     // figures.

@@ -230,15 +230,15 @@ int main(int argc, char *argv[])
     QElapsedTimer wall;
     wall.start();
     const qint64 cpu0 = cpu_ns();
-    app->start_test();
-    if (!app->session().testing.load()) {
+    app->start_run();
+    if (!app->session().running.load()) {
         print("FAILED: the run did not start: %s\n", qPrintable(dialogs->boxes.join(u"; ")));
         return 1;
     }
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!app->session().testing.load() && setup_parts(app).start->isEnabled()
+        if (!app->session().running.load() && setup_parts(app).start->isEnabled()
             && app->session().end_time.has_value())
             loop.quit();
         if (since_progress.elapsed() > STALL_LIMIT_MS) {

@@ -288,7 +288,7 @@ int main(int argc, char *argv[])
         QDir::setCurrent(cli.isSet(QStringLiteral("report-dir"))
                              ? QFileInfo(cli.value(QStringLiteral("report-dir"))).absoluteFilePath()
                              : dir.path());
-        app.start_test();
+        app.start_run();
         wait_ms(run_seconds * 1000);
     }
 

@@ -162,9 +162,9 @@ void MainWindow::build()
 void MainWindow::connect_pages()
 {
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::tab_changed);
-    connect(setup_, &TestSetupPage::start_requested, this, &MainWindow::start_run);
+    connect(setup_, &TestSetupPage::start_requested, this, &MainWindow::start_plan);
     connect(setup_, &TestSetupPage::pause_requested, this, &MainWindow::toggle_pause);
-    connect(setup_, &TestSetupPage::stop_requested, this, &MainWindow::stop_test);
+    connect(setup_, &TestSetupPage::stop_requested, this, &MainWindow::stop_run);
     connect(status_panel_, &StatusPanel::save_report_requested, this, &MainWindow::save_report_as);
 }
 
@@ -207,13 +207,13 @@ void MainWindow::offer_sign_in()
     email().sign_in();
 }
 
-void MainWindow::start_test()
+void MainWindow::start_run()
 {
     if (const std::optional<RunPlan> plan = setup_->checked_plan())
-        start_run(*plan);
+        start_plan(*plan);
 }
 
-void MainWindow::start_run(RunPlan plan)
+void MainWindow::start_plan(RunPlan plan)
 {
     if (!email().check_before_run())
         return;
@@ -232,7 +232,7 @@ void MainWindow::start_run(RunPlan plan)
 void MainWindow::toggle_pause() { controller_->toggle_pause(); }
 
 // Nothing on screen changes here: the end of the run shows it.
-void MainWindow::stop_test() { controller_->stop(); }
+void MainWindow::stop_run() { controller_->stop(); }
 
 void MainWindow::show_run_state(RunState state)
 {
@@ -241,11 +241,11 @@ void MainWindow::show_run_state(RunState state)
         const RunSession &s = session();
         activity_->show_bar(running_bar(s.ip_data->size(), s.start_time.value_or(now())));
         show_activity_caption(ActivityMark::running);
-        status_panel_->show_test(running_status_text(), C_WARN);
+        status_panel_->show_run(running_status_text(), C_WARN);
     } else if (state == RunState::paused) {
         activity_->show_bar(paused_bar());
         show_activity_caption(ActivityMark::paused);
-        status_panel_->show_test(paused_status_text(), C_WARN);
+        status_panel_->show_run(paused_status_text(), C_WARN);
     }
 }
 
@@ -267,8 +267,8 @@ void MainWindow::show_report_outcome(const RunSnapshot &run, const ReportWrite &
 {
     const Verdict verdict = run_verdict(run.ip_data);
     const ReportLine line = report_file_line(written);
-    status_panel_->show_test(finished_status_text(run.end_time, verdict), verdict.color, line.text,
-                             line.color);
+    status_panel_->show_run(finished_status_text(run.end_time, verdict), verdict.color, line.text,
+                            line.color);
     status_panel_->set_save_report_enabled(unsaved_report().pending());
 }
 

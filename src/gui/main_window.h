@@ -73,9 +73,9 @@ public:
     StatusPanel &status_panel() { return *status_panel_; }
 
     // The run buttons' work, as the buttons and their keys do it.
-    void start_test(); // the form and the e-mail checked, then the run
+    void start_run(); // the form and the e-mail checked, then the run
     void toggle_pause();
-    void stop_test();
+    void stop_run();
     // Sends the result e-mail of the finished run with the report at
     // `report_path`, when the e-mail box is ticked.
     void closing_email_step(const QString &report_path);
@@ -114,7 +114,7 @@ private:
     void build_hidden_tabs_for_a_listener();
     void connect_pages();
     void connect_run();
-    void start_run(RunPlan plan);
+    void start_plan(RunPlan plan);
     // The result e-mail found the OAuth sign-in refused: the question
     // whether to sign in again now.
     void offer_sign_in();

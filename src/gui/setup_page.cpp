@@ -554,7 +554,7 @@ void TestSetupPage::add_to_timeline(const QString &ip, double sent_at, bool ok)
 
 void TestSetupPage::tick_timeline()
 {
-    if (!status_view_ || !timeline_ || !timeline_->running() || !run_.session().testing.load())
+    if (!status_view_ || !timeline_ || !timeline_->running() || !run_.session().running.load())
         return;
     const TimelineChange change = timeline_->set_now(active_seconds(run_.session(), run_.now()));
     if (change.all)

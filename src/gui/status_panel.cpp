@@ -89,9 +89,9 @@ StatusPanel::StatusPanel(QWidget *parent) : QFrame(parent)
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(0);
 
-    QVBoxLayout *test_col = status_column(panel, row, 1);
-    test_ = status_row(test_col, QStringLiteral("STATO TEST :"), 14, &test_dot_, helvetica(10),
-                       QStringLiteral("In attesa di avvio"));
+    QVBoxLayout *run_col = status_column(panel, row, 1);
+    run_status_ = status_row(run_col, QStringLiteral("STATO TEST :"), 14, &run_dot_, helvetica(10),
+                             QStringLiteral("In attesa di avvio"));
     // Writes elsewhere a report that could not be written; enabled only then,
     // until the next run starts.
     save_report_ = new QPushButton(QStringLiteral("Salva report\u2026"), panel);
@@ -100,8 +100,8 @@ StatusPanel::StatusPanel(QWidget *parent) : QFrame(parent)
     save_report_->setAccessibleDescription(
         QStringLiteral("Scrive altrove il report che non \u00e8 stato possibile salvare"));
     connect(save_report_, &QPushButton::clicked, this, &StatusPanel::save_report_requested);
-    file_ = status_row(test_col, QStringLiteral("FILE LOG    :"), 14, nullptr, helvetica(9),
-                       EM_DASH, 0, save_report_);
+    file_ = status_row(run_col, QStringLiteral("FILE LOG    :"), 14, nullptr, helvetica(9), EM_DASH,
+                       0, save_report_);
     file_->set_elide_mode(Qt::ElideMiddle); // the file's name stays in view
     save_report_->setObjectName(QStringLiteral("save_report"));
 
@@ -121,21 +121,21 @@ StatusPanel::StatusPanel(QWidget *parent) : QFrame(parent)
                             EM_DASH, EMAIL_VALUE_CHARS);
 
     // Names for finding the values again (tests, tools).
-    test_dot_->setObjectName(QStringLiteral("test_dot"));
-    test_->setObjectName(QStringLiteral("test_status"));
+    run_dot_->setObjectName(QStringLiteral("run_dot"));
+    run_status_->setObjectName(QStringLiteral("run_status"));
     file_->setObjectName(QStringLiteral("report_file"));
     email_dot_->setObjectName(QStringLiteral("email_dot"));
     email_->setObjectName(QStringLiteral("email_status"));
     recipient_->setObjectName(QStringLiteral("recipient"));
 }
 
-void StatusPanel::show_test(const QString &text, const QString &color, const QString &file,
-                            const QString &file_color)
+void StatusPanel::show_run(const QString &text, const QString &color, const QString &file,
+                           const QString &file_color)
 {
-    set_colors(test_dot_, color);
-    test_->setText(text);
-    set_plain_tooltip(test_, text);
-    set_colors(test_, color);
+    set_colors(run_dot_, color);
+    run_status_->setText(text);
+    set_plain_tooltip(run_status_, text);
+    set_colors(run_status_, color);
     file_->setText(file.isEmpty() ? EM_DASH : file);
     set_plain_tooltip(file_, file);
     set_colors(file_, file_color.isEmpty() ? C_MUTED : file_color);

@@ -21,8 +21,8 @@ public:
 
     // The run's state in `color`, and the report's path (an em dash when
     // empty) in `file_color` (C_MUTED when empty).
-    void show_test(const QString &text, const QString &color, const QString &file = {},
-                   const QString &file_color = {});
+    void show_run(const QString &text, const QString &color, const QString &file = {},
+                  const QString &file_color = {});
     // The e-mail's state in `color`; the recipient changes only when given.
     void show_email(const QString &text, const QString &color, const QString &recipient = {});
     // "Salva report…" is enabled while a report waits to be written.
@@ -32,8 +32,8 @@ Q_SIGNALS:
     void save_report_requested();
 
 private:
-    QLabel *test_dot_ = nullptr;
-    ElidedLabel *test_ = nullptr;
+    QLabel *run_dot_ = nullptr;
+    ElidedLabel *run_status_ = nullptr;
     ElidedLabel *file_ = nullptr;
     QPushButton *save_report_ = nullptr;
     QLabel *email_dot_ = nullptr;

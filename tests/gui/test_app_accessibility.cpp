@@ -113,10 +113,10 @@ private slots:
         AccessibilityRecorder seen;
         QLabel *label = nullptr;
         if (which == QLatin1String("test") || which == QLatin1String("log")) {
-            f.app->status_panel().show_test(
+            f.app->status_panel().show_run(
                 which == QLatin1String("test") ? text : QStringLiteral("x"), C_WARN,
                 which == QLatin1String("log") ? text : QString());
-            label = which == QLatin1String("test") ? status_part(*f.app, "test_status")
+            label = which == QLatin1String("test") ? status_part(*f.app, "run_status")
                                                    : status_part(*f.app, "report_file");
         } else {
             f.app->status_panel().show_email(
@@ -190,9 +190,9 @@ private slots:
         w.key(Qt::Key_Space);
         QVERIFY(w.f->dialogs->errors.isEmpty());
         QVERIFY(!setup_parts(app).start->isEnabled());
-        QVERIFY(app->session().testing.load());
-        QVERIFY(announced(seen, status_part(*app, "test_status"),
-                          status_part(*app, "test_status")->text()));
+        QVERIFY(app->session().running.load());
+        QVERIFY(announced(seen, status_part(*app, "run_status"),
+                          status_part(*app, "run_status")->text()));
 
         // The run shows its activity tab, with the focus on the tabs: back
         // to the first with the arrows, then Tab past the count's button

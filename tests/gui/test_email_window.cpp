@@ -73,7 +73,7 @@ class TestMailUi : public QObject {
         if (report.open(QIODevice::WriteOnly))
             report.write("   REPORT \xe2\x80\x94 ORVALIS\n");
         app.status_panel().show_email(QStringLiteral("\u2014"), C_MUTED);
-        app.status_panel().show_test(QStringLiteral("Test completato"), C_OK, path);
+        app.status_panel().show_run(QStringLiteral("Test completato"), C_OK, path);
         return path;
     }
 

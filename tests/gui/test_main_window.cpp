@@ -312,8 +312,8 @@ private slots:
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.window.resize(820, 660);
-        f.app->status_panel().show_test(QStringLiteral("Test completato"), C_OK,
-                                        QStringLiteral("/very/long/folder/name").repeated(20));
+        f.app->status_panel().show_run(QStringLiteral("Test completato"), C_OK,
+                                       QStringLiteral("/very/long/folder/name").repeated(20));
         QTest::qWait(50);
         QCOMPARE(f.window.size(), QSize(820, 660));
         QVERIFY(f.window.centralWidget()->minimumSizeHint().width() <= 820);

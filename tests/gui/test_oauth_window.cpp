@@ -131,7 +131,7 @@ private slots:
         type_into(part<QLineEdit>(app, email_page::OAUTH_TOKEN_URL), base + "token");
         type_into(part<QLineEdit>(app, email_page::OAUTH_SCOPE), QStringLiteral("smtp"));
         // Without a sign-in the run does not start.
-        app.start_test();
+        app.start_run();
         QCOMPARE(f.dialogs->errors.value(0).second,
                  QStringLiteral("Eseguire l'accesso OAuth con «Accedi…» nella scheda email."));
         f.dialogs->errors.clear();

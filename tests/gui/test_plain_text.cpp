@@ -67,8 +67,8 @@ private slots:
         QTest::addColumn<Place>("place");
         QTest::addColumn<QString>("shown");
         QTest::newRow("report path") << Place([](AppFixture &f) {
-            f.app->status_panel().show_test(QStringLiteral("Test completato"), C_OK,
-                                            "/tmp/" + MARKUP);
+            f.app->status_panel().show_run(QStringLiteral("Test completato"), C_OK,
+                                           "/tmp/" + MARKUP);
             return status_part(*f.app, "report_file");
         }) << "/tmp/" + MARKUP;
         QTest::newRow("recipient") << Place([](AppFixture &f) {
@@ -183,11 +183,11 @@ private slots:
         f.app->test_setup().refresh_ip_fields();
         setup_parts(f.app).ip_entries()[0]->setText(MARKUP);
         setup_parts(f.app).ip_entries()[1]->setText(MARKUP);
-        f.app->start_test();
+        f.app->start_run();
         QCOMPARE(f.dialogs->errors.size(), 1);
         QCOMPARE(f.dialogs->errors[0].first, QStringLiteral("Errore"));
         QCOMPARE(f.dialogs->errors[0].second, "Indirizzo IP ripetuto: " + MARKUP + ".");
-        QVERIFY(!f.app->session().testing.load());
+        QVERIFY(!f.app->session().running.load());
     }
 
     // The real boxes take their text as plain text.

@@ -134,18 +134,18 @@ private slots:
         w.app->log("an earlier line", LogTag::ok);
         setup_parts(w.app).verdict->setText("Connessione OK");
         const QString log_before = w.app->activity().log().text();
-        const QString status_before = status_part(*w.app, "test_status")->text();
+        const QString status_before = status_part(*w.app, "run_status")->text();
         const QString bar_before = activity_parts(w.app->activity()).bar->text();
         const int tab_before = tabs_of(w.app)->currentIndex();
 
-        w.app->start_test();
+        w.app->start_run();
         QCOMPARE(w.f->dialogs->errors.size(), 1);
         QCOMPARE(w.f->dialogs->errors[0].first, QString("Errore"));
         QCOMPARE(w.f->dialogs->errors[0].second, message);
-        QVERIFY(!w.app->session().testing.load());
+        QVERIFY(!w.app->session().running.load());
         QCOMPARE(w.app->activity().log().text(), log_before);
         QCOMPARE(setup_parts(w.app).verdict->text(), QString("Connessione OK"));
-        QCOMPARE(status_part(*w.app, "test_status")->text(), status_before);
+        QCOMPARE(status_part(*w.app, "run_status")->text(), status_before);
         QCOMPARE(activity_parts(w.app->activity()).bar->text(), bar_before);
         QCOMPARE(tabs_of(w.app)->currentIndex(), tab_before);
         QVERIFY(setup_parts(w.app).start->isEnabled()
@@ -161,22 +161,22 @@ private slots:
         email.server->clear(); // an e-mail setting that cannot pass
         email.enabled->setChecked(true);
         w.form({"127.0.0.1"}, "r.txt", "abc");
-        w.app->start_test();
+        w.app->start_run();
         QCOMPARE(w.f->dialogs->errors.size(), 1);
         QCOMPARE(w.f->dialogs->errors[0].second,
                  QString("La durata deve essere un numero positivo."));
 
         setup_parts(w.app).duration->setText("5");
-        w.app->start_test();
+        w.app->start_run();
         QCOMPARE(w.f->dialogs->errors.size(), 2);
         QCOMPARE(w.f->dialogs->errors[1].first, QString("Errore Email"));
-        QVERIFY(!w.app->session().testing.load());
+        QVERIFY(!w.app->session().running.load());
 
         email.enabled->setChecked(false);
-        w.app->start_test();
+        w.app->start_run();
         QCOMPARE(w.f->dialogs->errors.size(), 2);
-        QVERIFY(w.app->session().testing.load());
-        w.app->stop_test();
+        QVERIFY(w.app->session().running.load());
+        w.app->stop_run();
         QVERIFY(w.wait_for_end());
     }
 
@@ -187,7 +187,7 @@ private slots:
         w.probe.fail("127.0.0.2", {2});
         w.app->log("from before", LogTag::info);
         setup_parts(w.app).verdict->setText("old verdict");
-        w.app->start_test();
+        w.app->start_run();
 
         // Running.
         QVERIFY(w.f->dialogs->errors.isEmpty());
@@ -204,8 +204,8 @@ private slots:
         QCOMPARE(setup_parts(w.app).pause->text(), QString("⏸   Pausa"));
         for (QWidget *input : EmailWidgets(w.app->email()).inputs())
             QVERIFY(!input->isEnabled());
-        QCOMPARE(status_part(*w.app, "test_status")->text(), QString("Test in corso…"));
-        QCOMPARE(text_color(status_part(*w.app, "test_status")), C_WARN);
+        QCOMPARE(status_part(*w.app, "run_status")->text(), QString("Test in corso…"));
+        QCOMPARE(text_color(status_part(*w.app, "run_status")), C_WARN);
         QCOMPARE(status_part(*w.app, "report_file")->text(), QString("—"));
         QCOMPARE(status_part(*w.app, "email_status")->text(), QString("—"));
         QCOMPARE(activity_parts(w.app->activity()).bar->text(),
@@ -270,9 +270,9 @@ private slots:
         QCOMPARE(setup_parts(w.app).pause->text(), QString("⏸   Pausa"));
         QVERIFY(setup_parts(w.app).ip_entries()[0]->isEnabled()
                 && setup_parts(w.app).duration->isEnabled());
-        QCOMPARE(status_part(*w.app, "test_status")->text(),
+        QCOMPARE(status_part(*w.app, "run_status")->text(),
                  "Test completato alle " + end_clock + " — Problema di connessione");
-        QCOMPARE(text_color(status_part(*w.app, "test_status")), C_ERR);
+        QCOMPARE(text_color(status_part(*w.app, "run_status")), C_ERR);
 
         const QString report = QDir::toNativeSeparators(
             QDir(w.f->dir.path()).filePath("esito.txt"));
@@ -313,21 +313,21 @@ private slots:
     {
         RunWindow w;
         w.form({"127.0.0.1"}, "ok.txt", "0.02");
-        w.app->start_test();
+        w.app->start_run();
         QVERIFY(w.wait_for_end());
         QCOMPARE(w.status_of("127.0.0.1"), QString("OK"));
         QCOMPARE(setup_parts(w.app).verdict->text(), QString("Connessione OK"));
         QCOMPARE(text_color(setup_parts(w.app).verdict), C_OK);
         QCOMPARE(background_color(activity_parts(w.app->activity()).bar), QString("#27ae60"));
-        QVERIFY(status_part(*w.app, "test_status")->text().endsWith(" — Connessione OK"));
-        QCOMPARE(text_color(status_part(*w.app, "test_status")), C_OK);
+        QVERIFY(status_part(*w.app, "run_status")->text().endsWith(" — Connessione OK"));
+        QCOMPARE(text_color(status_part(*w.app, "run_status")), C_OK);
     }
 
     void pause_resume_and_stop_while_paused()
     {
         RunWindow w;
         w.form({"127.0.0.1", "127.0.0.2"}, "p.txt", "30");
-        w.app->start_test();
+        w.app->start_run();
         QTRY_VERIFY(w.log_lines().filter("Ping OK").size() >= 4);
         const QString inizio = activity_parts(w.app->activity()).bar->text();
         // While the run goes on the strips show the marker.
@@ -339,7 +339,7 @@ private slots:
                  QString("  ⏸ Test in pausa  —  Premi 'Riprendi' per continuare"));
         QCOMPARE(background_color(activity_parts(w.app->activity()).bar), QString("#e67e22"));
         QCOMPARE(tabs_of(w.app)->tabText(2), QString("  Attività in tempo reale  ⏸  "));
-        QCOMPARE(status_part(*w.app, "test_status")->text(), QString("Test in pausa…"));
+        QCOMPARE(status_part(*w.app, "run_status")->text(), QString("Test in pausa…"));
         QCOMPARE(w.log_lines().last(), QString("=== Test in pausa ==="));
         QCOMPARE(w.app->activity().log().line_tag(w.app->activity().log().line_count() - 1),
                  LogTag::warning);
@@ -353,7 +353,7 @@ private slots:
         QCOMPARE(setup_parts(w.app).pause->text(), QString("⏸   Pausa"));
         QCOMPARE(activity_parts(w.app->activity()).bar->text(), inizio);
         QCOMPARE(tabs_of(w.app)->tabText(2), QString("  Attività in tempo reale  ●  "));
-        QCOMPARE(status_part(*w.app, "test_status")->text(), QString("Test in corso…"));
+        QCOMPARE(status_part(*w.app, "run_status")->text(), QString("Test in corso…"));
         QCOMPARE(w.log_lines().last(), QString("=== Test ripreso ==="));
         QTRY_VERIFY(w.log_lines().size() > during.size() + 3);
 
@@ -361,11 +361,11 @@ private slots:
         QTRY_COMPARE(w.app->session()._run_event.waiting(), 2);
         QTest::qWait(10);
         const int lines_before_stop = int(w.log_lines().size());
-        w.app->stop_test();
+        w.app->stop_run();
         // A stop changes nothing on screen by itself.
         QCOMPARE(setup_parts(w.app).pause->text(), QString("▶   Riprendi"));
         QCOMPARE(tabs_of(w.app)->tabText(2), QString("  Attività in tempo reale  ⏸  "));
-        w.app->stop_test(); // twice is once
+        w.app->stop_run(); // twice is once
         QVERIFY(w.wait_for_end());
         const QStringList after = w.log_lines();
         // Nothing but the closing line follows: the workers waited at the gate.
@@ -393,9 +393,9 @@ private slots:
     {
         RunWindow w;
         w.form({"127.0.0.1"}, "f.txt", "30");
-        w.app->start_test();
+        w.app->start_run();
         QTRY_VERIFY(w.log_lines().filter("Ping OK").size() >= 1);
-        w.app->stop_test();
+        w.app->stop_run();
         w.app->toggle_pause(); // the button still works until the end
         QCOMPARE(setup_parts(w.app).pause->text(), QString("▶   Riprendi"));
         QCOMPARE(w.log_lines().last(), QString("=== Test in pausa ==="));
@@ -414,7 +414,7 @@ private slots:
         w.f->window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.f->window));
         w.form({"127.0.0.1", "127.0.0.2"}, "r", "10");
-        w.app->start_test();
+        w.app->start_run();
         tabs_of(w.app)->setCurrentIndex(0); // where the run buttons are
         MainWindow &app = *w.app;
         const QList<QWidget *> watched{tabs_of(app)->tabBar(),
@@ -423,7 +423,7 @@ private slots:
                                        setup_parts(app).start,
                                        setup_parts(app).pause,
                                        setup_parts(app).stop,
-                                       status_part(app, "test_status"),
+                                       status_part(app, "run_status"),
                                        status_part(app, "report_file"),
                                        status_part(app, "email_status"),
                                        status_part(app, "recipient"),
@@ -451,9 +451,9 @@ private slots:
         QCOMPARE(places(), running);
 
         // The end of a run, then an e-mail that failed with a long description.
-        app.status_panel().show_test("Test completato alle 17:38:06 \u2014 Problema di connessione",
-                                     C_ERR,
-                                     "/home/utente/Documenti/rapporti/di/rete/network_log.txt");
+        app.status_panel().show_run("Test completato alle 17:38:06 \u2014 Problema di connessione",
+                                    C_ERR,
+                                    "/home/utente/Documenti/rapporti/di/rete/network_log.txt");
         app.status_panel().show_email("\u2714  Inviata alle 17:38:09", C_OK, "helpdesk@esempio.it");
         const QStringList finished = places();
         const QString why = "\u2716  Errore invio: Connessione al server SMTP non riuscita: il "
@@ -464,7 +464,7 @@ private slots:
         QCOMPARE(places(), running);
         // Nothing of the verdict is cut; the long failure is, and is whole
         // in its tooltip and for a screen reader.
-        auto *test_lbl = static_cast<ElidedLabel *>(status_part(app, "test_status"));
+        auto *test_lbl = static_cast<ElidedLabel *>(status_part(app, "run_status"));
         QVERIFY2(!test_lbl->elided(), qPrintable(test_lbl->shown_text()));
         auto *email_lbl = static_cast<ElidedLabel *>(status_part(app, "email_status"));
         QVERIFY(email_lbl->elided());
@@ -494,7 +494,7 @@ private slots:
         tabs_of(app)->setCurrentIndex(1);
         EmailWidgets(app.email()).server->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-        QVERIFY(app.session().testing.load());
+        QVERIFY(app.session().running.load());
         QCOMPARE(tabs_of(app)->currentIndex(), 2); // the run shows its activity
         // From the activity tab, which has no run buttons.
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &app.activity(),
@@ -506,7 +506,7 @@ private slots:
         QTest::keyClick(&app.activity(), Qt::Key_F6);
         QVERIFY(!app.session().paused);
         QTest::keyClick(&app.activity(), Qt::Key_F5); // a run goes on: nothing happens
-        QVERIFY(app.session().testing.load());
+        QVERIFY(app.session().running.load());
         QTest::keyClick(&app.activity(), Qt::Key_F7);
         QVERIFY(w.wait_for_end());
         QTest::keyClick(&app.activity(), Qt::Key_F6); // no run: nothing happens
@@ -517,7 +517,7 @@ private slots:
     {
         RunWindow w;
         w.form({"127.0.0.1"}, "no_such_folder/r", "0.02");
-        w.app->start_test();
+        w.app->start_run();
         QVERIFY(w.wait_for_end());
         w.check_report_not_saved();
         if (QTest::currentTestFailed())
@@ -539,13 +539,13 @@ private slots:
             status_part(*w.app, "report_file")->text().startsWith("\u2716  Report non salvato: "));
         QVERIFY(save_report_button(*w.app)->isEnabled());
         QVERIFY(w.log_lines().last().startsWith("Errore salvataggio report: "));
-        const QString status = status_part(*w.app, "test_status")->text();
+        const QString status = status_part(*w.app, "run_status")->text();
         w.f->dialogs->save_path = w.f->path("elsewhere.txt");
         save_report_button(*w.app)->click();
         const QString elsewhere = QDir::toNativeSeparators(w.f->path("elsewhere.txt"));
         QCOMPARE(status_part(*w.app, "report_file")->text(), elsewhere);
         QCOMPARE(text_color(status_part(*w.app, "report_file")), C_MUTED);
-        QCOMPARE(status_part(*w.app, "test_status")->text(), status); // the verdict stays
+        QCOMPARE(status_part(*w.app, "run_status")->text(), status); // the verdict stays
         QVERIFY(!save_report_button(*w.app)->isEnabled());
         QCOMPARE(w.log_lines().last(), "Report salvato in " + elsewhere);
         QFile saved(w.f->path("elsewhere.txt"));
@@ -554,11 +554,11 @@ private slots:
 
         // Unsaved again, then the next run: nothing is kept any more.
         setup_parts(w.app).report_name->setText("no_such_folder/r");
-        w.app->start_test();
+        w.app->start_run();
         QVERIFY(w.wait_for_end());
         QVERIFY(save_report_button(*w.app)->isEnabled());
         setup_parts(w.app).report_name->setText("r");
-        w.app->start_test();
+        w.app->start_run();
         QVERIFY(!save_report_button(*w.app)->isEnabled());
         QVERIFY(w.wait_for_end());
         QVERIFY(!save_report_button(*w.app)->isEnabled());
@@ -581,7 +581,7 @@ private slots:
         TemporaryMode read_only(w.f->path("ro"), 0555);
         QVERIFY(read_only.ok());
         w.form({"127.0.0.1"}, "ro/r", "0.02");
-        w.app->start_test();
+        w.app->start_run();
         QVERIFY(w.wait_for_end());
         w.check_report_not_saved();
         read_only.restore();
@@ -603,7 +603,7 @@ private slots:
         setup_parts(app).ip_entries()[0]->setText("127.0.0.1");
         setup_parts(app).report_name->setText("loopback");
         setup_parts(app).duration->setText("0.05");
-        app->start_test();
+        app->start_run();
         using orvalis::test::cell_text;
         QTRY_COMPARE_WITH_TIMEOUT(cell_text(*app, "127.0.0.1", StatusTableModel::status),
                                   QString("OK"), 5000);

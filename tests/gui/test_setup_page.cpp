@@ -64,7 +64,7 @@ private slots:
     void dropped_positions_come_back_with_defaults();
     void refresh_button_keeps_texts();
     void arrows_and_focus_loss_refresh();
-    void nothing_rebuilds_while_testing();
+    void nothing_rebuilds_while_running();
     void closing_with_an_edit_of_the_count_open();
     void run_buttons_look_and_state();
     void inputs_have_accessible_names();
@@ -226,7 +226,7 @@ void TestTestTab::arrows_and_focus_loss_refresh()
     QCOMPARE(setup_parts(app).count->text(), QStringLiteral("3"));
 }
 
-void TestTestTab::nothing_rebuilds_while_testing()
+void TestTestTab::nothing_rebuilds_while_running()
 {
     Page w;
     TestSetupPage *app = w.app;

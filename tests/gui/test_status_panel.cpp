@@ -54,16 +54,16 @@ private Q_SLOTS:
         for (const char *caption :
              {"STATO TEST :", "FILE LOG    :", "STATO EMAIL :", "DESTINATARIO:"})
             QVERIFY2(label_with_text(panel_, QString::fromLatin1(caption)), caption);
-        QCOMPARE(part("test_status")->text(), QStringLiteral("In attesa di avvio"));
+        QCOMPARE(part("run_status")->text(), QStringLiteral("In attesa di avvio"));
         QCOMPARE(part("report_file")->text(), EM_DASH);
         QCOMPARE(part("email_status")->text(), EM_DASH);
         QCOMPARE(part("recipient")->text(), EM_DASH);
-        for (QLabel *l : {part("test_dot"), part("email_dot")}) {
+        for (QLabel *l : {part("run_dot"), part("email_dot")}) {
             QCOMPARE(l->text(), QStringLiteral("\u25cf"));
             QCOMPARE(text_color(l), C_MUTED);
         }
         for (QLabel *l :
-             {part("test_status"), part("report_file"), part("email_status"), part("recipient")}) {
+             {part("run_status"), part("report_file"), part("email_status"), part("recipient")}) {
             QCOMPARE(text_color(l), C_MUTED);
             QCOMPARE(background_color(l), PANEL_BG);
         }
@@ -79,9 +79,9 @@ private Q_SLOTS:
             QCOMPARE(w->font().pointSize(), points);
             QCOMPARE(w->font().bold(), bold);
         };
-        check(part("test_dot"), "Helvetica", 12, false);
+        check(part("run_dot"), "Helvetica", 12, false);
         check(part("email_dot"), "Helvetica", 12, false);
-        check(part("test_status"), "Helvetica", 10, false);
+        check(part("run_status"), "Helvetica", 10, false);
         check(part("email_status"), "Helvetica", 10, false);
         check(part("report_file"), "Helvetica", 9, false);
         check(part("recipient"), "Helvetica", 9, false);
@@ -99,24 +99,24 @@ private Q_SLOTS:
 
     void test_status_always_rewrites_the_report_path()
     {
-        panel_->show_test(QStringLiteral("Test completato"), C_OK,
-                          QStringLiteral("/tmp/report.txt"));
-        QCOMPARE(part("test_status")->text(), QStringLiteral("Test completato"));
-        QCOMPARE(text_color(part("test_status")), C_OK);
-        QCOMPARE(text_color(part("test_dot")), C_OK);
+        panel_->show_run(QStringLiteral("Test completato"), C_OK,
+                         QStringLiteral("/tmp/report.txt"));
+        QCOMPARE(part("run_status")->text(), QStringLiteral("Test completato"));
+        QCOMPARE(text_color(part("run_status")), C_OK);
+        QCOMPARE(text_color(part("run_dot")), C_OK);
         QCOMPARE(part("report_file")->text(), QStringLiteral("/tmp/report.txt"));
         QCOMPARE(text_color(part("report_file")), C_MUTED);
 
-        panel_->show_test(QStringLiteral("Test in corso"), C_WARN);
-        QCOMPARE(part("test_status")->text(), QStringLiteral("Test in corso"));
-        QCOMPARE(text_color(part("test_status")), C_WARN);
-        QCOMPARE(text_color(part("test_dot")), C_WARN);
+        panel_->show_run(QStringLiteral("Test in corso"), C_WARN);
+        QCOMPARE(part("run_status")->text(), QStringLiteral("Test in corso"));
+        QCOMPARE(text_color(part("run_status")), C_WARN);
+        QCOMPARE(text_color(part("run_dot")), C_WARN);
         QCOMPARE(part("report_file")->text(), EM_DASH);
         QCOMPARE(text_color(part("report_file")), C_MUTED);
 
         // A report that could not be written is told in its own colour.
-        panel_->show_test(QStringLiteral("Test completato"), C_ERR,
-                          QStringLiteral("\u2716  Report non salvato: disco pieno"), C_ERR);
+        panel_->show_run(QStringLiteral("Test completato"), C_ERR,
+                         QStringLiteral("\u2716  Report non salvato: disco pieno"), C_ERR);
         QCOMPARE(text_color(part("report_file")), C_ERR);
     }
 

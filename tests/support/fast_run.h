@@ -36,8 +36,8 @@ struct FastRunWindow {
     ~FastRunWindow()
     {
         // Never leave workers behind the window.
-        if (app->session().testing.load() || !setup_parts(app).start->isEnabled()) {
-            app->stop_test();
+        if (app->session().running.load() || !setup_parts(app).start->isEnabled()) {
+            app->stop_run();
             wait_for_end();
         }
     }
@@ -47,7 +47,7 @@ struct FastRunWindow {
     bool wait_for_end(int timeout_ms = 20000)
     {
         return QTest::qWaitFor(
-            [&] { return setup_parts(app).start->isEnabled() && !app->session().testing; },
+            [&] { return setup_parts(app).start->isEnabled() && !app->session().running; },
             timeout_ms);
     }
 };

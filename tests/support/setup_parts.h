@@ -97,7 +97,7 @@ inline void start_short_run(MainWindow &app, const QString &report)
     setup_parts(app).ip_entries()[0]->setText(QStringLiteral("127.0.0.1"));
     setup_parts(app).report_name->setText(report);
     setup_parts(app).duration->setText(QStringLiteral("0.02"));
-    app.start_test();
+    app.start_run();
 }
 
 } // namespace orvalis

@@ -11,7 +11,7 @@
 namespace orvalis {
 
 inline QWidget *status_panel_of(MainWindow &app) { return app.findChild<StatusPanel *>(); }
-// "test_dot", "test_status", "report_file", "email_dot", "email_status",
+// "run_dot", "run_status", "report_file", "email_dot", "email_status",
 // "recipient".
 inline QLabel *status_part(MainWindow &app, const char *name)
 {

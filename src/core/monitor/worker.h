@@ -48,7 +48,7 @@ public:
 
 // What a worker shares with the rest of the run.
 struct WorkerRun {
-    const std::atomic<bool> &testing;
+    const std::atomic<bool> &running;
     RunGate &gate;
     TimePoint start_time;
     const std::atomic<double> &total_paused_sec;

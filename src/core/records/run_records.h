@@ -82,11 +82,11 @@ struct RunSnapshot {
 // The state of the current (or last) run. Owned by RunController; written by
 // the UI thread except for the IpStats records, each written by its own worker.
 struct RunSession {
-    std::atomic<bool> testing{false};
+    std::atomic<bool> running{false};
     bool paused = false;
     // The worker threads of the current run, in start order. The completion
     // watcher takes them over and joins them.
-    std::shared_ptr<std::vector<std::thread>> test_threads =
+    std::shared_ptr<std::vector<std::thread>> worker_threads =
         std::make_shared<std::vector<std::thread>>();
     std::shared_ptr<IpData> ip_data = std::make_shared<IpData>();
     std::optional<TimePoint> start_time;

@@ -71,7 +71,7 @@ RunController::RunController(RunSeams seams, std::shared_ptr<UiChannel> channel,
 
 RunController::~RunController()
 {
-    if (session_->testing.load())
+    if (session_->running.load())
         stop_run(*session_, now());
     channel_->close();
 }
@@ -104,17 +104,17 @@ bool RunController::start(const RunPlan &plan)
     // Each worker holds the session and its records, so that a worker still
     // winding down never outlives what it writes.
     for (const QString &address : plan.addresses)
-        s.test_threads->emplace_back([this, session = session_, data = s.ip_data, ui = channel_,
-                                      address, minutes = plan.duration_min, clock, probe] {
+        s.worker_threads->emplace_back([this, session = session_, data = s.ip_data, ui = channel_,
+                                        address, minutes = plan.duration_min, clock, probe] {
             IpStats *record = data->find(address);
             if (!record)
                 return;
             PostingSink sink(this, ui);
-            const WorkerRun run{session->testing, session->_run_event, *session->start_time,
+            const WorkerRun run{session->running, session->_run_event, *session->start_time,
                                 session->_total_paused_sec};
             run_address_worker(address, minutes, *record, run, clock, probe, sink);
         });
-    watch_workers(s.test_threads, [this, ui = channel_] { ui->post([this] { finish(); }); });
+    watch_workers(s.worker_threads, [this, ui = channel_] { ui->post([this] { finish(); }); });
     return true;
 }
 
@@ -157,7 +157,7 @@ void RunController::stop()
 void RunController::finish()
 {
     RunSession &s = *session_;
-    s.testing.store(false);
+    s.running.store(false);
     set_state(RunState::finishing);
     s.end_time = now();
 

@@ -8,12 +8,12 @@ namespace orvalis {
 
 void begin_run(RunSession &s, const QStringList &addresses, const TimePoint &now)
 {
-    s.testing.store(true);
+    s.running.store(true);
     s.paused = false;
     s._total_paused_sec.store(0.0);
     s._pause_start.reset();
     s._run_event.open();
-    s.test_threads = std::make_shared<std::vector<std::thread>>();
+    s.worker_threads = std::make_shared<std::vector<std::thread>>();
     s.ip_data = std::make_shared<IpData>();
     s.start_time = now;
     for (const QString &a : addresses)
@@ -51,7 +51,7 @@ void stop_run(RunSession &s, const TimePoint &now)
     if (s.paused)
         count_pause(s, now);
     s.paused = false;
-    s.testing.store(false);
+    s.running.store(false);
     s._run_event.open();
 }
 

@@ -23,7 +23,7 @@ void begin_run(RunSession &s, const QStringList &addresses, const TimePoint &now
 void pause_run(RunSession &s, const TimePoint &now);
 // Resume half: the pause is counted, then the gate opens.
 void resume_run(RunSession &s, const TimePoint &now);
-// Stop: a running pause is counted, testing cleared, then the gate opens.
+// Stop: a running pause is counted, running cleared, then the gate opens.
 void stop_run(RunSession &s, const TimePoint &now);
 
 // Starts a detached watcher thread that joins `threads` in order and then

@@ -37,7 +37,7 @@ struct Run {
     IpStats &record() { return *session.ip_data->find(A); }
     WorkerRun shared()
     {
-        return WorkerRun{session.testing, session._run_event, *session.start_time,
+        return WorkerRun{session.running, session._run_event, *session.start_time,
                          session._total_paused_sec};
     }
     void work(double minutes, ScriptedProbe &probe)
@@ -59,7 +59,7 @@ public:
     {
         if (!t_.joinable())
             return;
-        if (run_.session.testing.load())
+        if (run_.session.running.load())
             stop_run(run_.session, run_.sim.wall());
         t_.join();
     }

@@ -229,14 +229,14 @@ private slots:
         s._pause_start = at(-5);
         s._run_event.close();
         s.ip_data->add("old");
-        auto old_threads = s.test_threads;
+        auto old_threads = s.worker_threads;
         begin_run(s, {"a", "b"}, at(0));
-        QVERIFY(s.testing.load());
+        QVERIFY(s.running.load());
         QVERIFY(!s.paused);
         QCOMPARE(s._total_paused_sec.load(), 0.0);
         QVERIFY(!s._pause_start);
         QVERIFY(s._run_event.is_open());
-        QVERIFY(s.test_threads != old_threads && s.test_threads->empty());
+        QVERIFY(s.worker_threads != old_threads && s.worker_threads->empty());
         QCOMPARE(s.ip_data->addresses(), (QStringList{"a", "b"}));
         QCOMPARE(s.ip_data->find("a")->total, 0);
         QCOMPARE(*s.start_time, at(0));
@@ -256,7 +256,7 @@ private slots:
         pause_run(s, at(100));
         resume_run(s, at(100.5));
         QCOMPARE(s._total_paused_sec.load(), 60.5);
-        QVERIFY(s.testing.load());
+        QVERIFY(s.running.load());
     }
 
     void stop_counts_a_running_pause_and_twice_is_once()
@@ -265,10 +265,10 @@ private slots:
         begin_run(s, {"a"}, at(0));
         pause_run(s, at(5));
         stop_run(s, at(25));
-        QVERIFY(!s.testing.load() && !s.paused && s._run_event.is_open() && !s._pause_start);
+        QVERIFY(!s.running.load() && !s.paused && s._run_event.is_open() && !s._pause_start);
         QCOMPARE(s._total_paused_sec.load(), 20.0);
         stop_run(s, at(40));
-        QVERIFY(!s.testing.load() && !s.paused && s._run_event.is_open());
+        QVERIFY(!s.running.load() && !s.paused && s._run_event.is_open());
         QCOMPARE(s._total_paused_sec.load(), 20.0);
     }
 
@@ -281,11 +281,11 @@ private slots:
         pause_run(s, at(3)); // the button after the stop
         QVERIFY(s.paused && !s._run_event.is_open());
         QCOMPARE(*s._pause_start, at(3));
-        QVERIFY(!s.testing.load());
+        QVERIFY(!s.running.load());
         // A worker reaching the gate now is not held.
         std::atomic<bool> passed{false};
         std::thread w([&] {
-            s._run_event.wait(s.testing);
+            s._run_event.wait(s.running);
             passed = true;
         });
         w.join();
@@ -294,17 +294,17 @@ private slots:
 
     // ---- run gate ----
 
-    void gate_holds_until_opened_or_testing_cleared()
+    void gate_holds_until_opened_or_running_cleared()
     {
         RunGate gate;
-        std::atomic<bool> testing{true};
-        gate.wait(testing); // open: passes at once
+        std::atomic<bool> running{true};
+        gate.wait(running); // open: passes at once
         gate.close();
         std::atomic<int> passed{0};
         std::vector<std::thread> ws;
         for (int i = 0; i < 4; ++i)
             ws.emplace_back([&] {
-                gate.wait(testing);
+                gate.wait(running);
                 ++passed;
             });
         QTRY_COMPARE_WITH_TIMEOUT(gate.waiting(), 4, 5000);
@@ -315,13 +315,13 @@ private slots:
         QCOMPARE(passed.load(), 4);
 
         gate.close();
-        std::thread held([&] { gate.wait(testing); });
+        std::thread held([&] { gate.wait(running); });
         QTRY_COMPARE_WITH_TIMEOUT(gate.waiting(), 1, 5000);
-        testing = false;
+        running = false;
         gate.wake();
         held.join();
         QVERIFY(!gate.is_open());
-        gate.wait(testing); // closed but not testing: passes at once
+        gate.wait(running); // closed but not running: passes at once
     }
 
     // ---- watcher ----
@@ -382,12 +382,12 @@ private slots:
         RecordingSink sink;
         for (const QString &a : ips) {
             IpStats *rec = s.ip_data->find(a);
-            const WorkerRun shared{s.testing, s._run_event, *s.start_time, s._total_paused_sec};
-            s.test_threads->emplace_back(
+            const WorkerRun shared{s.running, s._run_event, *s.start_time, s._total_paused_sec};
+            s.worker_threads->emplace_back(
                 [=, &sink] { run_address_worker(a, 1e6, *rec, shared, clock, probe, sink); });
         }
         std::atomic<bool> finished{false};
-        watch_workers(s.test_threads, [&] { finished = true; });
+        watch_workers(s.worker_threads, [&] { finished = true; });
 
         for (int i = 0; i < 300; ++i) {
             pause_run(s, clock.wall_now());
