@@ -22,9 +22,9 @@ int main()
     run.start_time = QDateTime(QDate(2025, 3, 1), QTime(8, 0, 0));
     run.end_time = run.start_time.addDays(3);
     for (int a = 1; a <= 20; ++a) {
-        const QString ip = QStringLiteral("127.0.0.%1").arg(a);
-        run.ip_data.add(ip);
-        IpStats &st = *run.ip_data.find(ip);
+        const QString address = QStringLiteral("127.0.0.%1").arg(a);
+        run.records.add(address);
+        AddressStats &st = *run.records.find(address);
         st.total = 259200;
         st.failed = 4000;
         for (int i = 0; i < 2000; ++i) {

@@ -27,7 +27,7 @@ struct Figures {
     double ms_per_tick;
 };
 
-Figures measure(MainWindow &app, const QStringList &ips, int ticks, bool flip)
+Figures measure(MainWindow &app, const QStringList &addresses, int ticks, bool flip)
 {
     QElapsedTimer all;
     qint64 update_ns = 0;
@@ -35,10 +35,10 @@ Figures measure(MainWindow &app, const QStringList &ips, int ticks, bool flip)
     for (int t = 0; t < ticks; ++t) {
         QElapsedTimer u;
         u.start();
-        for (int i = 0; i < ips.size(); ++i) {
+        for (int i = 0; i < addresses.size(); ++i) {
             const bool ok = !flip || (t + i) % 2 == 0;
             app.test_setup().status_model()->set_row(
-                ips[i],
+                addresses[i],
                 StatusRowLook{ok ? QStringLiteral("OK") : QStringLiteral("DOWN"), ok ? C_OK : C_ERR,
                               t + 1, ok ? 0 : t,
                               QStringLiteral("10:%1:%2")
@@ -49,7 +49,7 @@ Figures measure(MainWindow &app, const QStringList &ips, int ticks, bool flip)
         update_ns += u.nsecsElapsed();
         QApplication::processEvents(); // paint, as the event loop would
     }
-    const double updates = double(ticks) * double(ips.size());
+    const double updates = double(ticks) * double(addresses.size());
     return {double(update_ns) / 1000.0 / updates, double(all.nsecsElapsed()) / 1e6 / ticks};
 }
 
@@ -61,19 +61,19 @@ int main(int argc, char *argv[])
     QApplication qapp(argc, argv);
     orvalis::bench::BenchWindow w(980, 900);
     MainWindow *app = w.app;
-    const QStringList ips = orvalis::bench::loopback_addresses(20);
-    app->test_setup().build_status_table(ips);
+    const QStringList addresses = orvalis::bench::loopback_addresses(20);
+    app->test_setup().build_status_table(addresses);
     QApplication::processEvents();
 
     const int ticks = 300;
-    measure(*app, ips, 20, false); // warm up
-    const Figures steady = measure(*app, ips, ticks, false);
-    const Figures flip = measure(*app, ips, ticks, true);
+    measure(*app, addresses, 20, false); // warm up
+    const Figures steady = measure(*app, addresses, ticks, false);
+    const Figures flip = measure(*app, addresses, ticks, true);
 
     QElapsedTimer b;
     b.start();
     for (int i = 0; i < 20; ++i)
-        app->test_setup().build_status_table(ips);
+        app->test_setup().build_status_table(addresses);
     const double build_ms = double(b.nsecsElapsed()) / 1e6 / 20;
 
     std::printf("20 rows, %d ticks of 20 updates\n", ticks);

@@ -180,9 +180,9 @@ int main(int argc, char *argv[])
     const Gaps idle = watch([] { return false; }, 5000);
 
     setup_parts(app).count->setValue(ADDRESSES);
-    app.test_setup().refresh_ip_fields();
+    app.test_setup().refresh_address_fields();
     for (int i = 0; i < ADDRESSES; ++i)
-        setup_parts(app).ip_entries()[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
+        setup_parts(app).address_entries()[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
     setup_parts(app).report_name->setText(dir.filePath(QStringLiteral("report.txt")));
     setup_parts(app).duration->setText(minutes);
     app.start_run();

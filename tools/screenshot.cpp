@@ -2,11 +2,12 @@
 
 // Takes a picture of the main window for the documentation.
 //
-//   orvalis_screenshot [--tab N] [--ips N] [--demo-log] [--run-seconds S] [--outage A,B:F-L]...
+//   orvalis_screenshot [--tab N] [--addresses N] [--demo-log] [--run-seconds S]
+//                      [--outage A,B:F-L]...
 //                      [--size WxH] --out FILE.png
 //
 // --tab N          select tab N (0, 1 or 2) before the picture
-// --ips N          set the number of address fields to N (1..20)
+// --addresses N    set the number of address fields to N (1..20)
 // --demo-log       fill the activity log with a few sample lines
 // --duration MIN   the run's duration in minutes (default 5); a short one
 //                  lets the picture show a finished run
@@ -148,8 +149,8 @@ int main(int argc, char *argv[])
     cli.addHelpOption();
     cli.addOption({QStringLiteral("tab"), QStringLiteral("Tab to select."), QStringLiteral("N"),
                    QStringLiteral("0")});
-    cli.addOption(
-        {QStringLiteral("ips"), QStringLiteral("Number of address fields."), QStringLiteral("N")});
+    cli.addOption({QStringLiteral("addresses"), QStringLiteral("Number of address fields."),
+                   QStringLiteral("N")});
     cli.addOption(
         {QStringLiteral("demo-log"), QStringLiteral("Fill the activity log with sample lines.")});
     cli.addOption({QStringLiteral("run-seconds"),
@@ -252,9 +253,9 @@ int main(int argc, char *argv[])
     window.show();
     wait_ms(200);
 
-    if (cli.isSet(QStringLiteral("ips")) && setup_parts(app).count) {
-        setup_parts(app).count->setValue(cli.value(QStringLiteral("ips")).toInt());
-        app.test_setup().refresh_ip_fields();
+    if (cli.isSet(QStringLiteral("addresses")) && setup_parts(app).count) {
+        setup_parts(app).count->setValue(cli.value(QStringLiteral("addresses")).toInt());
+        app.test_setup().refresh_address_fields();
     }
     if (cli.isSet(QStringLiteral("demo-log")))
         fill_demo_log(app);
@@ -277,8 +278,8 @@ int main(int argc, char *argv[])
     const int run_seconds = cli.value(QStringLiteral("run-seconds")).toInt();
     if (run_seconds > 0) {
         // Loopback addresses only, and the simulated probe above.
-        for (int i = 0; i < setup_parts(app).ip_entries().size(); ++i)
-            setup_parts(app).ip_entries()[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
+        for (int i = 0; i < setup_parts(app).address_entries().size(); ++i)
+            setup_parts(app).address_entries()[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
         if (setup_parts(app).duration)
             setup_parts(app).duration->setText(cli.value(QStringLiteral("duration")));
         if (cli.isSet(QStringLiteral("report")))

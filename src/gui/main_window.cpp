@@ -239,7 +239,7 @@ void MainWindow::show_run_state(RunState state)
     setup_->show_run_state(state);
     if (state == RunState::running) {
         const RunSession &s = session();
-        activity_->show_bar(running_bar(s.ip_data->size(), s.start_time.value_or(now())));
+        activity_->show_bar(running_bar(s.records->size(), s.start_time.value_or(now())));
         show_activity_caption(ActivityMark::running);
         status_panel_->show_run(running_status_text(), C_WARN);
     } else if (state == RunState::paused) {
@@ -255,8 +255,8 @@ void MainWindow::show_run_end(const RunEnd &e)
 {
     setup_->show_run_end(e);
     email().set_locked(false);
-    activity_->show_bar(finished_bar(e.run.end_time, any_issues(e.run.ip_data)));
-    activity_->show_verdict(run_verdict(e.run.ip_data));
+    activity_->show_bar(finished_bar(e.run.end_time, any_issues(e.run.records)));
+    activity_->show_verdict(run_verdict(e.run.records));
     show_activity_caption(ActivityMark::none);
     show_report_outcome(e.run, e.report);
 }
@@ -265,7 +265,7 @@ void MainWindow::show_run_end(const RunEnd &e)
 // and never announced as saved; "Salva report…" writes it elsewhere.
 void MainWindow::show_report_outcome(const RunSnapshot &run, const ReportWrite &written)
 {
-    const Verdict verdict = run_verdict(run.ip_data);
+    const Verdict verdict = run_verdict(run.records);
     const ReportLine line = report_file_line(written);
     status_panel_->show_run(finished_status_text(run.end_time, verdict), verdict.color, line.text,
                             line.color);

@@ -130,7 +130,7 @@ QLineEdit *param_row(QGroupBox *box, int row, const QString &caption, const QStr
 }
 
 // One cell of the address grid: "IP #n:" and its entry.
-QLineEdit *make_ip_cell(QWidget *parent, int i, const QString &text)
+QLineEdit *make_address_cell(QWidget *parent, int i, const QString &text)
 {
     auto *cell = new QWidget(parent);
     auto *cell_lay = new QHBoxLayout(cell);
@@ -150,7 +150,7 @@ QLineEdit *make_ip_cell(QWidget *parent, int i, const QString &text)
 
 } // namespace
 
-QString ip_entry_name(int n) { return QStringLiteral("ip_entry_%1").arg(n); }
+QString address_entry_name(int n) { return QStringLiteral("address_entry_%1").arg(n); }
 
 TestSetupPage::TestSetupPage(std::shared_ptr<Dialogs> dialogs, const RunController &run,
                              QWidget *parent)
@@ -190,16 +190,16 @@ void TestSetupPage::build()
     body_ = page;
 
     build_count();
-    ip_group_ = group(QStringLiteral(" Indirizzi IP da monitorare "));
-    ip_group_->setObjectName(setup_page::IP_GROUP);
-    place_section(body_, ip_group_, 0, 4);
+    address_group_ = group(QStringLiteral(" Indirizzi IP da monitorare "));
+    address_group_->setObjectName(setup_page::ADDRESS_GROUP);
+    place_section(body_, address_group_, 0, 4);
     build_params();
     build_buttons();
     build_preview();
     build_verdict();
 
     canvas_->setWidget(page);
-    refresh_ip_fields();
+    refresh_address_fields();
 }
 
 QGroupBox *TestSetupPage::group(const QString &title)
@@ -238,10 +238,10 @@ void TestSetupPage::build_count()
     row->addWidget(refresh_btn_);
     row->addStretch(1);
 
-    connect(spin, &CountSpin::stepped, this, &TestSetupPage::refresh_ip_fields);
+    connect(spin, &CountSpin::stepped, this, &TestSetupPage::refresh_address_fields);
     // Return and the loss of focus both end an edit.
-    connect(spin, &QSpinBox::editingFinished, this, &TestSetupPage::refresh_ip_fields);
-    connect(refresh_btn_, &QPushButton::clicked, this, &TestSetupPage::refresh_ip_fields);
+    connect(spin, &QSpinBox::editingFinished, this, &TestSetupPage::refresh_address_fields);
+    connect(refresh_btn_, &QPushButton::clicked, this, &TestSetupPage::refresh_address_fields);
 
     place_section(body_, box, 12, 4);
 }
@@ -341,33 +341,33 @@ void TestSetupPage::build_verdict()
     place_section(body_, verdict_, 0, 0, Qt::AlignHCenter);
 }
 
-void TestSetupPage::refresh_ip_fields()
+void TestSetupPage::refresh_address_fields()
 {
     if (locked_)
         return;
-    const int count = parse_ip_count(count_->text());
+    const int count = parse_address_count(count_->text());
 
     // The fields up to the new count keep their texts (and their widgets, so
     // that a click into one of them is not lost); the ones beyond it go with
     // their texts, and new positions start from their defaults.
-    while (ip_entries_.size() > count) {
-        QLineEdit *entry = ip_entries_.takeLast();
+    while (address_entries_.size() > count) {
+        QLineEdit *entry = address_entries_.takeLast();
         entry->setObjectName(QString()); // gone, though deleted later
         QWidget *cell = entry->parentWidget();
         cell->hide();
         cell->deleteLater();
     }
-    for (int i = int(ip_entries_.size()); i < count; ++i) {
-        QLineEdit *entry = make_ip_cell(ip_group_, i, default_ip(i));
-        entry->setObjectName(ip_entry_name(i + 1));
-        ip_entries_.append(entry);
+    for (int i = int(address_entries_.size()); i < count; ++i) {
+        QLineEdit *entry = make_address_cell(address_group_, i, default_address(i));
+        entry->setObjectName(address_entry_name(i + 1));
+        address_entries_.append(entry);
     }
 
-    delete ip_group_->layout();
-    auto *g = grid_in(ip_group_);
+    delete address_group_->layout();
+    auto *g = grid_in(address_group_);
     const int cols = grid_columns(count);
     for (int i = 0; i < count; ++i) {
-        QWidget *cell = ip_entries_.at(i)->parentWidget();
+        QWidget *cell = address_entries_.at(i)->parentWidget();
         g->addWidget(cell, i / cols, i % cols, Qt::AlignLeft);
         cell->show();
     }
@@ -375,7 +375,7 @@ void TestSetupPage::refresh_ip_fields()
     // Entries made now would come last in the Tab order: they go between
     // the count's button and the parameters, in reading order.
     QWidget *before = refresh_btn_;
-    for (QLineEdit *e : std::as_const(ip_entries_)) {
+    for (QLineEdit *e : std::as_const(address_entries_)) {
         QWidget::setTabOrder(before, e);
         before = e;
     }
@@ -404,13 +404,13 @@ void TestSetupPage::scroll_units(int units)
     bar->setValue(int(std::clamp<qint64>(target, bar->minimum(), bar->maximum())));
 }
 
-int TestSetupPage::ip_count_var() const { return parse_ip_count(count_->text()); }
+int TestSetupPage::address_count_var() const { return parse_address_count(count_->text()); }
 
-QStringList TestSetupPage::ip_vars() const
+QStringList TestSetupPage::address_vars() const
 {
     QStringList out;
-    out.reserve(ip_entries_.size());
-    for (const QLineEdit *e : ip_entries_)
+    out.reserve(address_entries_.size());
+    for (const QLineEdit *e : address_entries_)
         out.append(e->text());
     return out;
 }
@@ -421,7 +421,7 @@ QString TestSetupPage::duration_var() const { return duration_->text(); }
 
 std::optional<RunPlan> TestSetupPage::checked_plan()
 {
-    const FormCheck check = check_run_form(ip_vars(), report_name_var(), duration_var());
+    const FormCheck check = check_run_form(address_vars(), report_name_var(), duration_var());
     if (check.error) {
         dialogs_->error_box(check.error->title, check.error->message);
         return std::nullopt;
@@ -439,7 +439,7 @@ void TestSetupPage::start_clicked()
 void TestSetupPage::set_form_locked(bool locked)
 {
     locked_ = locked;
-    for (QLineEdit *e : std::as_const(ip_entries_))
+    for (QLineEdit *e : std::as_const(address_entries_))
         e->setEnabled(!locked);
     for (QWidget *w : std::initializer_list<QWidget *>{report_name_, duration_, count_, start_btn_})
         w->setEnabled(!locked);
@@ -491,7 +491,7 @@ void TestSetupPage::add_pause(const TimelinePause &pause)
 void TestSetupPage::show_run_end(const RunEnd &e)
 {
     const TimePoint &end = e.run.end_time;
-    const IpData &ip_data = e.run.ip_data;
+    const AddressRecords &records = e.run.records;
 
     set_form_locked(false);
     pause_btn_->setEnabled(false);
@@ -499,11 +499,11 @@ void TestSetupPage::show_run_end(const RunEnd &e)
     stop_btn_->setEnabled(false);
 
     if (status_model_) {
-        for (const auto &[address, stats] : ip_data)
+        for (const auto &[address, stats] : records)
             status_model_->set_row(address, final_row(stats, end));
     }
     finish_timeline(end);
-    const Verdict verdict = run_verdict(ip_data);
+    const Verdict verdict = run_verdict(records);
     verdict_->setText(verdict.text);
     set_colors(verdict_, verdict.color);
 }
@@ -541,11 +541,11 @@ void TestSetupPage::build_status_table(const QStringList &addresses, double dura
     sync_scroll();
 }
 
-void TestSetupPage::add_to_timeline(const QString &ip, double sent_at, bool ok)
+void TestSetupPage::add_to_timeline(const QString &address, double sent_at, bool ok)
 {
     if (!status_model_ || !timeline_)
         return;
-    const int row = status_model_->row_of(ip);
+    const int row = status_model_->row_of(address);
     if (row < 0 || row >= timeline_->rows())
         return;
     status_view_->show_timeline_change(row, timeline_->add_probe(row, sent_at, ok));

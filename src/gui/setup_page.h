@@ -34,13 +34,13 @@ class StatusTableModel;
 class StatusTableView;
 
 // Object names of the page's widgets, for whoever has to find one. The
-// address entries are "ip_entry_1" to "ip_entry_20" (see ip_entry_name).
+// address entries are "address_entry_1" to "address_entry_20" (see address_entry_name).
 namespace setup_page {
 inline const QString CANVAS = QStringLiteral("setup_canvas"); // the scroll area
 inline const QString BODY = QStringLiteral("body"); // the page inside it
-inline const QString COUNT = QStringLiteral("ip_count");
+inline const QString COUNT = QStringLiteral("address_count");
 inline const QString REFRESH_BUTTON = QStringLiteral("refresh_fields");
-inline const QString IP_GROUP = QStringLiteral("ip_group");
+inline const QString ADDRESS_GROUP = QStringLiteral("address_group");
 inline const QString REPORT_NAME = QStringLiteral("report_name");
 inline const QString DURATION = QStringLiteral("duration");
 inline const QString START_BUTTON = QStringLiteral("start");
@@ -53,7 +53,7 @@ inline const QString VERDICT = QStringLiteral("verdict");
 } // namespace setup_page
 
 // The object name of the entry of address number `n` (from 1).
-QString ip_entry_name(int n);
+QString address_entry_name(int n);
 
 class TestSetupPage : public QWidget {
     Q_OBJECT
@@ -67,8 +67,8 @@ public:
     void add_run_keys(QWidget *window);
 
     // Form values, as typed.
-    int ip_count_var() const;
-    QStringList ip_vars() const;
+    int address_count_var() const;
+    QStringList address_vars() const;
     QString report_name_var() const;
     QString duration_var() const;
     // The form checked: a plan without e-mail, or nothing after an error
@@ -77,7 +77,7 @@ public:
 
     // Lays out as many address entries as the count says. Entries up to the
     // new count keep their texts; nothing changes while the form is locked.
-    void refresh_ip_fields();
+    void refresh_address_fields();
     // Fits the page to its content now, not on the next turn of the event
     // loop, and the scroll range with it.
     void sync_scroll();
@@ -106,9 +106,9 @@ public:
     // current (or last) run's timeline.
     StatusTableModel *status_model() const { return status_model_; }
     std::shared_ptr<RunTimeline> timeline() const { return timeline_; }
-    // One probe of `ip`, sent at `sent_at` seconds of active time, on its
+    // One probe of `address`, sent at `sent_at` seconds of active time, on its
     // row's timeline strip.
-    void add_to_timeline(const QString &ip, double sent_at, bool ok);
+    void add_to_timeline(const QString &address, double sent_at, bool ok);
 
 Q_SIGNALS:
     // The form passed its checks; the window adds the e-mail and starts.
@@ -138,8 +138,8 @@ private:
     QWidget *body_ = nullptr;
     QSpinBox *count_ = nullptr;
     QPushButton *refresh_btn_ = nullptr;
-    QGroupBox *ip_group_ = nullptr;
-    QList<QLineEdit *> ip_entries_;
+    QGroupBox *address_group_ = nullptr;
+    QList<QLineEdit *> address_entries_;
     QLineEdit *report_name_ = nullptr;
     QLineEdit *duration_ = nullptr;
     QPushButton *start_btn_ = nullptr;

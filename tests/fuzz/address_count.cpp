@@ -18,13 +18,13 @@ namespace {
 int expected_count(const DecimalText &d)
 {
     if (d.negative || d.digits.isEmpty() || d.point <= 0)
-        return MIN_IPS; // below 1 once truncated
+        return MIN_ADDRESSES; // below 1 once truncated
     if (d.point > 2)
-        return MAX_IPS; // 100 or more
+        return MAX_ADDRESSES; // 100 or more
     int whole = 0;
     for (qsizetype i = 0; i < d.point; ++i)
         whole = whole * 10 + (i < d.digits.size() ? d.digits[i].unicode() - u'0' : 0);
-    return std::clamp(whole, MIN_IPS, MAX_IPS);
+    return std::clamp(whole, MIN_ADDRESSES, MAX_ADDRESSES);
 }
 
 } // namespace
@@ -32,12 +32,12 @@ int expected_count(const DecimalText &d)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QString text = text_of(data, size);
-    const int count = parse_ip_count(text);
-    FUZZ_CHECK(count >= MIN_IPS && count <= MAX_IPS, "the count is from 1 to 20");
+    const int count = parse_address_count(text);
+    FUZZ_CHECK(count >= MIN_ADDRESSES && count <= MAX_ADDRESSES, "the count is from 1 to 20");
 
     const auto d = read_decimal(text.trimmed());
     if (!d) {
-        FUZZ_CHECK(count == MIN_IPS, "anything but a decimal number counts as 1");
+        FUZZ_CHECK(count == MIN_ADDRESSES, "anything but a decimal number counts as 1");
         return 0;
     }
     FUZZ_CHECK(count == expected_count(*d), "the count is the number truncated toward zero");

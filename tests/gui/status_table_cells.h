@@ -16,28 +16,28 @@
 
 namespace orvalis::test {
 
-inline int table_row(const TestSetupPage &app, const QString &ip)
+inline int table_row(const TestSetupPage &app, const QString &address)
 {
-    return app.status_model() ? app.status_model()->row_of(ip) : -1;
+    return app.status_model() ? app.status_model()->row_of(address) : -1;
 }
 
-// The text of `column` in the row of `ip`; empty when there is no such row.
-inline QString cell_text(const TestSetupPage &app, const QString &ip, int column,
+// The text of `column` in the row of `address`; empty when there is no such row.
+inline QString cell_text(const TestSetupPage &app, const QString &address, int column,
                          int role = Qt::DisplayRole)
 {
-    const int row = table_row(app, ip);
+    const int row = table_row(app, address);
     if (row < 0)
         return {};
     return app.status_model()->data(app.status_model()->index(row, column), role).toString();
 }
 
 // The texts of the row's cells, address to time left.
-inline QStringList row_texts(const TestSetupPage &app, const QString &ip,
+inline QStringList row_texts(const TestSetupPage &app, const QString &address,
                              int role = Qt::DisplayRole)
 {
     QStringList out;
     for (int c = 0; c < StatusTableModel::timeline; ++c)
-        out << cell_text(app, ip, c, role);
+        out << cell_text(app, address, c, role);
     return out;
 }
 
@@ -64,18 +64,19 @@ inline QStringList table_addresses(const TestSetupPage &app)
 }
 
 // The same, for the table of a whole window.
-inline int table_row(const MainWindow &w, const QString &ip)
+inline int table_row(const MainWindow &w, const QString &address)
 {
-    return table_row(w.test_setup(), ip);
+    return table_row(w.test_setup(), address);
 }
-inline QString cell_text(const MainWindow &w, const QString &ip, int column,
+inline QString cell_text(const MainWindow &w, const QString &address, int column,
                          int role = Qt::DisplayRole)
 {
-    return cell_text(w.test_setup(), ip, column, role);
+    return cell_text(w.test_setup(), address, column, role);
 }
-inline QStringList row_texts(const MainWindow &w, const QString &ip, int role = Qt::DisplayRole)
+inline QStringList row_texts(const MainWindow &w, const QString &address,
+                             int role = Qt::DisplayRole)
 {
-    return row_texts(w.test_setup(), ip, role);
+    return row_texts(w.test_setup(), address, role);
 }
 inline QStringList table_addresses(const MainWindow &w) { return table_addresses(w.test_setup()); }
 

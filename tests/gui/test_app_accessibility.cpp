@@ -136,7 +136,7 @@ private slots:
         KeyboardWindow w;
         QVERIFY(QTest::qWaitForWindowActive(&w.f->window));
         setup_parts(w.app).count->setValue(5);
-        w.app->test_setup().refresh_ip_fields(); // entries made after start-up
+        w.app->test_setup().refresh_address_fields(); // entries made after start-up
         QTabWidget *tabs = tabs_of(w.app);
         for (int t = 0; t < tabs->count(); ++t) {
             tabs->setCurrentIndex(t);
@@ -169,15 +169,15 @@ private slots:
         QCOMPARE(w.focus(), setup_parts(app).count);
         w.type_over(QStringLiteral("2"));
         w.key(Qt::Key_Return);
-        QCOMPARE(setup_parts(app).ip_entries().size(), 2);
+        QCOMPARE(setup_parts(app).address_entries().size(), 2);
 
         w.key(Qt::Key_Tab);
         QCOMPARE(w.focus(), setup_parts(app).refresh);
-        const QStringList ips = {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")};
-        for (int i = 0; i < ips.size(); ++i) {
+        const QStringList addresses = {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")};
+        for (int i = 0; i < addresses.size(); ++i) {
             w.key(Qt::Key_Tab);
-            QCOMPARE(w.focus(), setup_parts(app).ip_entries()[i]);
-            w.type_over(ips[i]);
+            QCOMPARE(w.focus(), setup_parts(app).address_entries()[i]);
+            w.type_over(addresses[i]);
         }
         w.key(Qt::Key_Tab);
         QCOMPARE(w.focus(), setup_parts(app).report_name);
@@ -212,7 +212,7 @@ private slots:
         QVERIFY(!app->session().paused);
 
         QVERIFY(w.wait_for_end(30000));
-        QCOMPARE(setup_parts(app).ip_entries()[1]->text(), ips[1]);
+        QCOMPARE(setup_parts(app).address_entries()[1]->text(), addresses[1]);
         QVERIFY(!setup_parts(app).verdict->text().isEmpty());
         QVERIFY(announced(seen, setup_parts(app).verdict, setup_parts(app).verdict->text()));
         QVERIFY(announced(seen, activity_parts(app->activity()).result,

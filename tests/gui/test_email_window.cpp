@@ -67,7 +67,7 @@ class TestMailUi : public QObject {
         MainWindow &app = *f.app;
         app.session().start_time = run.start_time;
         app.session().end_time = run.end_time;
-        app.session().ip_data = std::make_shared<IpData>(run.ip_data);
+        app.session().records = std::make_shared<AddressRecords>(run.records);
         const QString path = f.path(QStringLiteral("network_log.txt"));
         QFile report(path);
         if (report.open(QIODevice::WriteOnly))
@@ -109,7 +109,7 @@ class TestMailUi : public QObject {
     {
         const MainWindow &app = *f.app;
         const QJsonObject got = delivered(++delivered_);
-        RunSnapshot run{*app.session().start_time, *app.session().end_time, *app.session().ip_data};
+        RunSnapshot run{*app.session().start_time, *app.session().end_time, *app.session().records};
         QCOMPARE(got["facts"]["html"].toString(), build_email_body(run));
         QCOMPARE(got["facts"]["subject"].toString(), result_email_subject(run.end_time));
         QCOMPARE(got["facts"]["attachment_filename"].toString(), report_name);
@@ -251,8 +251,8 @@ private slots:
         finish_run(*f, first);
         app.closing_email_step(f->path(QStringLiteral("network_log.txt")));
         // The next run replaces the records and the times at once.
-        app.session().ip_data = std::make_shared<IpData>();
-        app.session().ip_data->add(QStringLiteral("127.0.0.99"));
+        app.session().records = std::make_shared<AddressRecords>();
+        app.session().records->add(QStringLiteral("127.0.0.99"));
         app.session().start_time = QDateTime::currentDateTime();
         app.session().end_time.reset();
         QTRY_VERIFY_WITH_TIMEOUT(

@@ -59,8 +59,8 @@ bool show_tall_first_tab(AppFixture &f)
         return false;
     f.window.resize(980, 660);
     setup_parts(f.app).count->setValue(20);
-    f.app->test_setup().refresh_ip_fields();
-    f.app->test_setup().build_status_table(f.app->test_setup().ip_vars());
+    f.app->test_setup().refresh_address_fields();
+    f.app->test_setup().build_status_table(f.app->test_setup().address_vars());
     QScrollBar *bar = setup_parts(f.app).canvas->verticalScrollBar();
     return QTest::qWaitFor(
         [&] { return bar->maximum() > setup_parts(f.app).canvas->viewport()->height(); }, 2000);
@@ -390,9 +390,9 @@ private slots:
         QVERIFY(send_wheel(parts.count, -240));
         QCOMPARE(bar->value(), 2 * unit);
         QCOMPARE(parts.count->text(), QStringLiteral("20"));
-        QCOMPARE(parts.ip_entries().size(), 20);
+        QCOMPARE(parts.address_entries().size(), 20);
         // Over an address field and over a table row as well.
-        QVERIFY(send_wheel(parts.ip_entries().at(4), 120));
+        QVERIFY(send_wheel(parts.address_entries().at(4), 120));
         QCOMPARE(bar->value(), unit);
         QVERIFY(send_wheel(parts.status_view()->viewport(), -119));
         QCOMPARE(bar->value(), unit);

@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(got["login"].toString(), "xoauth2:" + SENDER);
         QCOMPARE(got["rcpt_tos"].toArray(), QJsonArray({DEST}));
         const RunSnapshot run{*app.session().start_time, *app.session().end_time,
-                              *app.session().ip_data};
+                              *app.session().records};
         QCOMPARE(got["facts"]["html"].toString(), build_email_body(run));
         QCOMPARE(got["facts"]["subject"].toString(), result_email_subject(run.end_time));
         QCOMPARE(got["facts"]["attachment_filename"].toString(), QStringLiteral("esito.txt"));

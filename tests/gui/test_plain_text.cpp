@@ -180,9 +180,9 @@ private slots:
         AppFixture f;
         InDir in(f.dir.path());
         setup_parts(f.app).count->setValue(2);
-        f.app->test_setup().refresh_ip_fields();
-        setup_parts(f.app).ip_entries()[0]->setText(MARKUP);
-        setup_parts(f.app).ip_entries()[1]->setText(MARKUP);
+        f.app->test_setup().refresh_address_fields();
+        setup_parts(f.app).address_entries()[0]->setText(MARKUP);
+        setup_parts(f.app).address_entries()[1]->setText(MARKUP);
         f.app->start_run();
         QCOMPARE(f.dialogs->errors.size(), 1);
         QCOMPARE(f.dialogs->errors[0].first, QStringLiteral("Errore"));

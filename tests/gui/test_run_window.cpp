@@ -52,12 +52,12 @@ QStringList lines_of(const QByteArray &report)
 
 // A window in fast motion, with helpers to fill its form and read it.
 struct RunWindow : FastRunWindow {
-    void form(const QStringList &ips, const QString &report_name, const QString &minutes)
+    void form(const QStringList &addresses, const QString &report_name, const QString &minutes)
     {
-        setup_parts(app).count->setValue(int(ips.size()));
-        app->test_setup().refresh_ip_fields();
-        for (int i = 0; i < ips.size(); ++i)
-            setup_parts(app).ip_entries()[i]->setText(ips[i]);
+        setup_parts(app).count->setValue(int(addresses.size()));
+        app->test_setup().refresh_address_fields();
+        for (int i = 0; i < addresses.size(); ++i)
+            setup_parts(app).address_entries()[i]->setText(addresses[i]);
         setup_parts(app).report_name->setText(report_name);
         setup_parts(app).duration->setText(minutes);
     }
@@ -68,9 +68,9 @@ struct RunWindow : FastRunWindow {
             out << l.mid(11); // without "[HH:MM:SS] "
         return out;
     }
-    QString status_of(const QString &ip) const
+    QString status_of(const QString &address) const
     {
-        return orvalis::test::cell_text(*app, ip, StatusTableModel::status);
+        return orvalis::test::cell_text(*app, address, StatusTableModel::status);
     }
     // The end of a clean run whose report could not be written: the log
     // and the status panel's file line say so in red, with the system's
@@ -103,7 +103,7 @@ class TestRunWindow : public QObject {
 private slots:
     void refused_start_changes_nothing_data()
     {
-        QTest::addColumn<QStringList>("ips");
+        QTest::addColumn<QStringList>("addresses");
         QTest::addColumn<QString>("report_name");
         QTest::addColumn<QString>("minutes");
         QTest::addColumn<QString>("message");
@@ -125,12 +125,12 @@ private slots:
     }
     void refused_start_changes_nothing()
     {
-        QFETCH(QStringList, ips);
+        QFETCH(QStringList, addresses);
         QFETCH(QString, report_name);
         QFETCH(QString, minutes);
         QFETCH(QString, message);
         RunWindow w;
-        w.form(ips, report_name, minutes);
+        w.form(addresses, report_name, minutes);
         w.app->log("an earlier line", LogTag::ok);
         setup_parts(w.app).verdict->setText("Connessione OK");
         const QString log_before = w.app->activity().log().text();
@@ -194,7 +194,7 @@ private slots:
         QVERIFY(setup_parts(w.app).verdict->text().isEmpty()
                 && activity_parts(w.app->activity()).result->text().isEmpty());
         QVERIFY(!w.app->activity().log().text().contains("from before"));
-        for (QWidget *input : {static_cast<QWidget *>(setup_parts(w.app).ip_entries()[0]),
+        for (QWidget *input : {static_cast<QWidget *>(setup_parts(w.app).address_entries()[0]),
                                static_cast<QWidget *>(setup_parts(w.app).report_name),
                                static_cast<QWidget *>(setup_parts(w.app).duration),
                                static_cast<QWidget *>(setup_parts(w.app).count),
@@ -221,20 +221,20 @@ private slots:
         // Finished.
         const QDateTime end = *w.app->session().end_time;
         const QString end_clock = clock_time(end);
-        const IpStats &good = *w.app->session().ip_data->find("127.0.0.1");
+        const AddressStats &good = *w.app->session().records->find("127.0.0.1");
         QVERIFY2(good.total >= 3 && good.total <= 6, qPrintable(QString::number(good.total)));
-        for (const auto &[ip, status, color] :
+        for (const auto &[address, status, color] :
              {std::tuple{QString("127.0.0.1"), QString("OK"), C_OK},
               std::tuple{QString("127.0.0.2"), QString("PROBLEMI"), C_ERR}}) {
             using orvalis::test::cell_text;
-            QCOMPARE(cell_text(*w.app, ip, StatusTableModel::status), status);
-            QCOMPARE(
-                cell_text(*w.app, ip, StatusTableModel::status, StatusTableModel::TextColorRole),
-                color);
-            QCOMPARE(cell_text(*w.app, ip, StatusTableModel::last), end_clock);
-            QCOMPARE(cell_text(*w.app, ip, StatusTableModel::remaining), QString("FINE"));
-            QCOMPARE(cell_text(*w.app, ip, StatusTableModel::total),
-                     QString::number(w.app->session().ip_data->find(ip)->total));
+            QCOMPARE(cell_text(*w.app, address, StatusTableModel::status), status);
+            QCOMPARE(cell_text(*w.app, address, StatusTableModel::status,
+                               StatusTableModel::TextColorRole),
+                     color);
+            QCOMPARE(cell_text(*w.app, address, StatusTableModel::last), end_clock);
+            QCOMPARE(cell_text(*w.app, address, StatusTableModel::remaining), QString("FINE"));
+            QCOMPARE(cell_text(*w.app, address, StatusTableModel::total),
+                     QString::number(w.app->session().records->find(address)->total));
         }
         QCOMPARE(orvalis::test::cell_text(*w.app, "127.0.0.2", StatusTableModel::failed),
                  QString("1"));
@@ -243,14 +243,14 @@ private slots:
         const RunTimeline &timeline = *w.app->test_setup().timeline();
         QVERIFY(!timeline.running() && !timeline.open_axis());
         QCOMPARE(timeline.axis_seconds(), 6.0);
-        for (const QString ip : {"127.0.0.1", "127.0.0.2"}) {
-            const int row = orvalis::test::table_row(*w.app, ip);
+        for (const QString address : {"127.0.0.1", "127.0.0.2"}) {
+            const int row = orvalis::test::table_row(*w.app, address);
             QVERIFY(row >= 0
                     && setup_parts(w.app).status_view()->isVisibleTo(setup_parts(w.app).preview));
             QVERIFY(setup_parts(w.app).status_view()->strip_rect(row).width() > 0);
             const TimelineCounts c = timeline.counts(row, 0, RunTimeline::BUCKETS);
-            QCOMPARE(c.probes, w.app->session().ip_data->find(ip)->total);
-            QCOMPARE(c.failed, w.app->session().ip_data->find(ip)->failed);
+            QCOMPARE(c.probes, w.app->session().records->find(address)->total);
+            QCOMPARE(c.failed, w.app->session().records->find(address)->failed);
         }
         QCOMPARE(setup_parts(w.app).status_view()->now_column(), -1);
         QVERIFY(orvalis::test::cell_text(*w.app, "127.0.0.2", StatusTableModel::timeline)
@@ -268,7 +268,7 @@ private slots:
         QCOMPARE(tabs_of(w.app)->tabText(2), QString("  Attività in tempo reale  "));
         QVERIFY(!setup_parts(w.app).pause->isEnabled() && !setup_parts(w.app).stop->isEnabled());
         QCOMPARE(setup_parts(w.app).pause->text(), QString("⏸   Pausa"));
-        QVERIFY(setup_parts(w.app).ip_entries()[0]->isEnabled()
+        QVERIFY(setup_parts(w.app).address_entries()[0]->isEnabled()
                 && setup_parts(w.app).duration->isEnabled());
         QCOMPARE(status_part(*w.app, "run_status")->text(),
                  "Test completato alle " + end_clock + " — Problema di connessione");
@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(status_part(*w.app, "report_file")->text(), report);
         QFile f(report);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const RunSnapshot snap{*w.app->session().start_time, end, *w.app->session().ip_data};
+        const RunSnapshot snap{*w.app->session().start_time, end, *w.app->session().records};
         const QByteArray written = f.readAll();
         QCOMPARE(written, report_text(snap).toUtf8());
         // Numbers have a decimal point whatever the user's locale says.
@@ -383,10 +383,11 @@ private slots:
         QVERIFY(paused > 0);
         QCOMPARE(timeline.limit(), seconds_between(start, end) - paused);
         QVERIFY(qAbs(timeline.wall_at(timeline.limit(), true).msecsTo(end)) <= 1);
-        for (const QString ip : {"127.0.0.1", "127.0.0.2"})
-            QCOMPARE(timeline.counts(orvalis::test::table_row(*w.app, ip), 0, RunTimeline::BUCKETS)
-                         .probes,
-                     w.app->session().ip_data->find(ip)->total);
+        for (const QString address : {"127.0.0.1", "127.0.0.2"})
+            QCOMPARE(
+                timeline.counts(orvalis::test::table_row(*w.app, address), 0, RunTimeline::BUCKETS)
+                    .probes,
+                w.app->session().records->find(address)->total);
     }
 
     void pause_while_finishing_still_ends()
@@ -599,8 +600,8 @@ private slots:
         InDir in(f.dir.path());
         MainWindow *app = f.app;
         setup_parts(app).count->setValue(1);
-        app->test_setup().refresh_ip_fields();
-        setup_parts(app).ip_entries()[0]->setText("127.0.0.1");
+        app->test_setup().refresh_address_fields();
+        setup_parts(app).address_entries()[0]->setText("127.0.0.1");
         setup_parts(app).report_name->setText("loopback");
         setup_parts(app).duration->setText("0.05");
         app->start_run();
@@ -612,7 +613,7 @@ private slots:
         const QString rem = cell_text(*app, "127.0.0.1", StatusTableModel::remaining);
         QVERIFY2(QStringList({"00:03", "00:02", "00:01", "00:00"}).contains(rem), qPrintable(rem));
         QVERIFY(QTest::qWaitFor([&] { return setup_parts(app).start->isEnabled(); }, 15000));
-        const IpStats &st = *app->session().ip_data->find("127.0.0.1");
+        const AddressStats &st = *app->session().records->find("127.0.0.1");
         QVERIFY2(st.total >= 2 && st.total <= 3, qPrintable(QString::number(st.total)));
         QCOMPARE(st.failed, 0);
         QCOMPARE(cell_text(*app, "127.0.0.1", StatusTableModel::total), QString::number(st.total));

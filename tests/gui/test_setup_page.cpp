@@ -39,9 +39,9 @@ void type_count(TestSetupPage *app, const QString &text)
 // Row and column of every address cell, in grid order.
 QList<QPoint> grid_places(TestSetupPage *app)
 {
-    auto *g = qobject_cast<QGridLayout *>(setup_parts(app).ip_group->layout());
+    auto *g = qobject_cast<QGridLayout *>(setup_parts(app).address_group->layout());
     QList<QPoint> out;
-    for (QLineEdit *e : setup_parts(app).ip_entries()) {
+    for (QLineEdit *e : setup_parts(app).address_entries()) {
         int row = -1, col = -1, rs = 0, cs = 0;
         g->getItemPosition(g->indexOf(e->parentWidget()), &row, &col, &rs, &cs);
         out.append({col, row});
@@ -77,8 +77,8 @@ void TestTestTab::starts_with_one_field_and_the_defaults()
 {
     Page w;
     TestSetupPage *app = w.app;
-    QCOMPARE(app->ip_vars(), QStringList{QStringLiteral("8.8.8.8")});
-    QCOMPARE(app->ip_count_var(), 1);
+    QCOMPARE(app->address_vars(), QStringList{QStringLiteral("8.8.8.8")});
+    QCOMPARE(app->address_count_var(), 1);
     QCOMPARE(setup_parts(app).count->text(), QStringLiteral("1"));
     QCOMPARE(app->report_name_var(), QStringLiteral("network_log.txt"));
     QCOMPARE(app->duration_var(), QStringLiteral("5"));
@@ -111,14 +111,14 @@ void TestTestTab::count_from_typed_text()
     Page w;
     TestSetupPage *app = w.app;
     type_count(app, typed);
-    QCOMPARE(setup_parts(app).ip_entries().size(), fields);
-    QCOMPARE(app->ip_vars().size(), fields);
+    QCOMPARE(setup_parts(app).address_entries().size(), fields);
+    QCOMPARE(app->address_vars().size(), fields);
     // The field is never corrected, also after it loses the focus.
     QCOMPARE(setup_parts(app).count->text(), typed);
     setup_parts(app).report_name->setFocus();
     QCoreApplication::processEvents();
     QCOMPARE(setup_parts(app).count->text(), typed);
-    QCOMPARE(setup_parts(app).ip_entries().size(), fields);
+    QCOMPARE(setup_parts(app).address_entries().size(), fields);
 }
 
 void TestTestTab::columns_follow_the_count_data()
@@ -140,7 +140,7 @@ void TestTestTab::columns_follow_the_count()
     type_count(w.app, QString::number(count));
     QCOMPARE(grid_places(w.app), places);
     // Cells of one row stand side by side, left to right.
-    const auto &e = setup_parts(w.app).ip_entries();
+    const auto &e = setup_parts(w.app).address_entries();
     QVERIFY(e.at(0)->mapTo(setup_parts(w.app).body, QPoint()).x()
             < e.at(1)->mapTo(setup_parts(w.app).body, QPoint()).x());
 }
@@ -149,10 +149,11 @@ void TestTestTab::count_twelve_from_the_start()
 {
     Page w;
     type_count(w.app, QStringLiteral("12"));
-    QStringList expected = DEFAULTS_IP;
+    QStringList expected = DEFAULT_ADDRESSES;
     expected << QStringLiteral("192.168.1.11") << QStringLiteral("192.168.1.12");
-    QCOMPARE(w.app->ip_vars(), expected);
-    auto *label = setup_parts(w.app).ip_entries().at(11)->parentWidget()->findChild<QLabel *>();
+    QCOMPARE(w.app->address_vars(), expected);
+    auto *label =
+        setup_parts(w.app).address_entries().at(11)->parentWidget()->findChild<QLabel *>();
     QCOMPARE(label->text(), QStringLiteral("IP #12:"));
 }
 
@@ -161,11 +162,12 @@ void TestTestTab::texts_survive_by_position()
     Page w;
     TestSetupPage *app = w.app;
     type_count(app, QStringLiteral("3"));
-    setup_parts(app).ip_entries().at(1)->setText(QStringLiteral("10.0.0.2 "));
+    setup_parts(app).address_entries().at(1)->setText(QStringLiteral("10.0.0.2 "));
     type_count(app, QStringLiteral("5"));
-    QCOMPARE(app->ip_vars(), (QStringList{QStringLiteral("8.8.8.8"), QStringLiteral("10.0.0.2 "),
-                                          QStringLiteral("8.8.4.4"), QStringLiteral("9.9.9.9"),
-                                          QStringLiteral("208.67.222.222")}));
+    QCOMPARE(app->address_vars(),
+             (QStringList{QStringLiteral("8.8.8.8"), QStringLiteral("10.0.0.2 "),
+                          QStringLiteral("8.8.4.4"), QStringLiteral("9.9.9.9"),
+                          QStringLiteral("208.67.222.222")}));
 }
 
 void TestTestTab::dropped_positions_come_back_with_defaults()
@@ -174,14 +176,15 @@ void TestTestTab::dropped_positions_come_back_with_defaults()
     TestSetupPage *app = w.app;
     type_count(app, QStringLiteral("5"));
     for (int i = 0; i < 5; ++i)
-        setup_parts(app).ip_entries().at(i)->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
+        setup_parts(app).address_entries().at(i)->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
     type_count(app, QStringLiteral("2"));
-    QCOMPARE(app->ip_vars(),
+    QCOMPARE(app->address_vars(),
              (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}));
     type_count(app, QStringLiteral("5"));
-    QCOMPARE(app->ip_vars(), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
-                                          QStringLiteral("8.8.4.4"), QStringLiteral("9.9.9.9"),
-                                          QStringLiteral("208.67.222.222")}));
+    QCOMPARE(app->address_vars(),
+             (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
+                          QStringLiteral("8.8.4.4"), QStringLiteral("9.9.9.9"),
+                          QStringLiteral("208.67.222.222")}));
 }
 
 void TestTestTab::refresh_button_keeps_texts()
@@ -189,17 +192,17 @@ void TestTestTab::refresh_button_keeps_texts()
     Page w;
     TestSetupPage *app = w.app;
     type_count(app, QStringLiteral("4"));
-    setup_parts(app).ip_entries().at(3)->setText(QStringLiteral("host.example"));
-    const QStringList before = app->ip_vars();
+    setup_parts(app).address_entries().at(3)->setText(QStringLiteral("host.example"));
+    const QStringList before = app->address_vars();
     QTest::mouseClick(setup_parts(app).refresh, Qt::LeftButton);
-    QCOMPARE(app->ip_vars(), before);
-    QCOMPARE(setup_parts(app).ip_entries().size(), 4);
+    QCOMPARE(app->address_vars(), before);
+    QCOMPARE(setup_parts(app).address_entries().size(), 4);
     // Typed without Return: the button takes the new count.
     setup_parts(app).count->findChild<QLineEdit *>()->selectAll();
     QTest::keyClicks(setup_parts(app).count, QStringLiteral("6"));
     QTest::mouseClick(setup_parts(app).refresh, Qt::LeftButton);
-    QCOMPARE(setup_parts(app).ip_entries().size(), 6);
-    QCOMPARE(app->ip_vars().at(3), QStringLiteral("host.example"));
+    QCOMPARE(setup_parts(app).address_entries().size(), 6);
+    QCOMPARE(app->address_vars().at(3), QStringLiteral("host.example"));
 }
 
 void TestTestTab::arrows_and_focus_loss_refresh()
@@ -207,12 +210,12 @@ void TestTestTab::arrows_and_focus_loss_refresh()
     Page w;
     TestSetupPage *app = w.app;
     QTest::keyClick(setup_parts(app).count, Qt::Key_Up);
-    QCOMPARE(setup_parts(app).ip_entries().size(), 2);
+    QCOMPARE(setup_parts(app).address_entries().size(), 2);
     QCOMPARE(setup_parts(app).count->text(), QStringLiteral("2"));
     QTest::keyClick(setup_parts(app).count, Qt::Key_PageUp); // ten steps
-    QCOMPARE(setup_parts(app).ip_entries().size(), 12);
+    QCOMPARE(setup_parts(app).address_entries().size(), 12);
     QTest::keyClick(setup_parts(app).count, Qt::Key_Down);
-    QCOMPARE(setup_parts(app).ip_entries().size(), 11);
+    QCOMPARE(setup_parts(app).address_entries().size(), 11);
 
     // Typed, then the focus moves on: the grid follows.
     w.page.activateWindow();
@@ -220,9 +223,9 @@ void TestTestTab::arrows_and_focus_loss_refresh()
     setup_parts(app).count->setFocus();
     setup_parts(app).count->findChild<QLineEdit *>()->selectAll();
     QTest::keyClicks(setup_parts(app).count, QStringLiteral("3"));
-    QCOMPARE(setup_parts(app).ip_entries().size(), 11);
+    QCOMPARE(setup_parts(app).address_entries().size(), 11);
     setup_parts(app).duration->setFocus();
-    QTRY_COMPARE(setup_parts(app).ip_entries().size(), 3);
+    QTRY_COMPARE(setup_parts(app).address_entries().size(), 3);
     QCOMPARE(setup_parts(app).count->text(), QStringLiteral("3"));
 }
 
@@ -231,19 +234,19 @@ void TestTestTab::nothing_rebuilds_while_running()
     Page w;
     TestSetupPage *app = w.app;
     type_count(app, QStringLiteral("3"));
-    const auto entries = setup_parts(app).ip_entries();
-    app->show_run_started(app->ip_vars(), 60.0);
+    const auto entries = setup_parts(app).address_entries();
+    app->show_run_started(app->address_vars(), 60.0);
     QVERIFY(!setup_parts(app).count->isEnabled());
     // A count that changes anyway (as a stray event would) rebuilds nothing.
     setup_parts(app).count->setValue(9);
     QTest::mouseClick(setup_parts(app).refresh, Qt::LeftButton);
-    app->refresh_ip_fields();
-    QCOMPARE(setup_parts(app).ip_entries(), entries);
+    app->refresh_address_fields();
+    QCOMPARE(setup_parts(app).address_entries(), entries);
     QCOMPARE(grid_places(app).size(), 3);
     app->show_run_end(RunEnd{});
     QVERIFY(setup_parts(app).count->isEnabled());
-    app->refresh_ip_fields();
-    QVERIFY(setup_parts(app).ip_entries().size() != 3);
+    app->refresh_address_fields();
+    QVERIFY(setup_parts(app).address_entries().size() != 3);
 }
 
 void TestTestTab::closing_with_an_edit_of_the_count_open()
@@ -309,7 +312,7 @@ void TestTestTab::inputs_have_accessible_names()
     QCOMPARE(setup_parts(app).count->accessibleName(),
              QStringLiteral("Quanti IP vuoi monitorare contemporaneamente?"));
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(setup_parts(app).ip_entries().at(i)->accessibleName(),
+        QCOMPARE(setup_parts(app).address_entries().at(i)->accessibleName(),
                  QStringLiteral("IP #%1:").arg(i + 1));
     QCOMPARE(setup_parts(app).report_name->accessibleName(), QStringLiteral("Nome file log:"));
     QCOMPARE(setup_parts(app).duration->accessibleName(), QStringLiteral("Durata test (minuti):"));
@@ -334,8 +337,8 @@ void TestTestTab::sections_in_order()
     }
     // Top to bottom: count, addresses, parameters, buttons, preview, verdict.
     auto top = [&](QWidget *x) { return x->mapTo(setup_parts(app).body, QPoint()).y(); };
-    QVERIFY(top(boxes[0]) < top(setup_parts(app).ip_group));
-    QVERIFY(top(setup_parts(app).ip_group) < top(boxes[2]));
+    QVERIFY(top(boxes[0]) < top(setup_parts(app).address_group));
+    QVERIFY(top(setup_parts(app).address_group) < top(boxes[2]));
     QVERIFY(top(boxes[2]) < top(setup_parts(app).start));
     QVERIFY(top(setup_parts(app).start) < top(setup_parts(app).preview));
     QVERIFY(top(setup_parts(app).preview) < top(setup_parts(app).verdict));
@@ -356,7 +359,7 @@ void TestTestTab::page_follows_viewport_width()
     QCOMPARE(setup_parts(app).body->height(), setup_parts(app).body->sizeHint().height());
     QVERIFY(setup_parts(app).body->height() < setup_parts(app).canvas->viewport()->height());
     type_count(app, QStringLiteral("20"));
-    app->build_status_table(app->ip_vars());
+    app->build_status_table(app->address_vars());
     QCOMPARE(setup_parts(app).body->height(), setup_parts(app).body->sizeHint().height());
     QVERIFY(setup_parts(app).body->height() > setup_parts(app).canvas->viewport()->height());
     QCOMPARE(setup_parts(app).canvas->verticalScrollBar()->maximum(),
@@ -373,7 +376,7 @@ void TestTestTab::scroll_units_step_and_clamp()
     Page w(QSize(980, 482));
     TestSetupPage *app = w.app;
     type_count(app, QStringLiteral("20"));
-    app->build_status_table(app->ip_vars());
+    app->build_status_table(app->address_vars());
     QScrollBar *bar = setup_parts(app).canvas->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     const int unit = setup_parts(app).canvas->viewport()->height() / 10;

@@ -45,11 +45,11 @@ QImage shown(const TestSetupPage &app)
 
 // The colour of the row's own padding and of each text cell next to its
 // text (its right end), as the row is on screen.
-QStringList shown_backgrounds(const TestSetupPage &app, const QString &ip)
+QStringList shown_backgrounds(const TestSetupPage &app, const QString &address)
 {
     const QImage img = shown(app);
     const StatusTableView *v = setup_parts(app).status_view();
-    const int row = table_row(app, ip);
+    const int row = table_row(app, address);
     const QRect first = v->visualRect(app.status_model()->index(row, 0));
     const int y = first.center().y();
     QStringList out{img.pixelColor(1, first.top() + 2).name()};
@@ -66,10 +66,10 @@ int distance(const QColor &a, const QColor &b)
 
 // The colour the cell's text is drawn in, of the table's text colours: the
 // one nearest to the pixel that stands out most from the row's background.
-QString ink_of(const TestSetupPage &app, const QString &ip, int column)
+QString ink_of(const TestSetupPage &app, const QString &address, int column)
 {
     const QImage img = shown(app);
-    const int row = table_row(app, ip);
+    const int row = table_row(app, address);
     // Within the row's background, without the gaps above and below.
     const QRect cell = setup_parts(app)
                            .status_view()
@@ -117,9 +117,9 @@ void TestStatusTable::three_addresses_build_header_and_rows()
 {
     Page w;
     TestSetupPage *app = w.app;
-    const QStringList ips{QStringLiteral("127.0.0.1"), QStringLiteral("localhost"),
-                          QStringLiteral("::1")};
-    app->build_status_table(ips);
+    const QStringList addresses{QStringLiteral("127.0.0.1"), QStringLiteral("localhost"),
+                                QStringLiteral("::1")};
+    app->build_status_table(addresses);
 
     QVERIFY(!setup_parts(app).preview->findChild<QLabel *>(QStringLiteral("rows_placeholder")));
     StatusTableView *v = setup_parts(app).status_view();
@@ -141,14 +141,14 @@ void TestStatusTable::three_addresses_build_header_and_rows()
                      .name(),
                  HDR_BG);
 
-    QCOMPARE(table_addresses(*app), ips); // entry order
+    QCOMPARE(table_addresses(*app), addresses); // entry order
     int last_y = -1;
-    for (const QString &ip : ips) {
-        QCOMPARE(row_texts(*app, ip),
-                 (QStringList{ip, QStringLiteral("Attesa…"), QStringLiteral("0"),
+    for (const QString &address : addresses) {
+        QCOMPARE(row_texts(*app, address),
+                 (QStringList{address, QStringLiteral("Attesa…"), QStringLiteral("0"),
                               QStringLiteral("0"), QStringLiteral("--"), QStringLiteral("--:--")}));
-        QCOMPARE(shown_backgrounds(*app, ip), QStringList(7, ROW_BG));
-        const int y = v->visualRect(app->status_model()->index(table_row(*app, ip), 0)).y();
+        QCOMPARE(shown_backgrounds(*app, address), QStringList(7, ROW_BG));
+        const int y = v->visualRect(app->status_model()->index(table_row(*app, address), 0)).y();
         QVERIFY(y > last_y); // top to bottom
         last_y = y;
     }
@@ -246,28 +246,29 @@ void TestStatusTable::update_shows_counts_and_texts()
     Page w;
     TestSetupPage *app = w.app;
     app->build_status_table(addresses(2));
-    const QString ip = QStringLiteral("127.0.0.1");
-    app->status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 120, 3,
-                                          QStringLiteral("12:34:56"), QStringLiteral("02:15")));
+    const QString address = QStringLiteral("127.0.0.1");
+    app->status_model()->set_row(address,
+                                 look(QStringLiteral("OK"), C_OK, 120, 3,
+                                      QStringLiteral("12:34:56"), QStringLiteral("02:15")));
     QCOMPARE(
-        row_texts(*app, ip),
+        row_texts(*app, address),
         (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("OK"), QStringLiteral("120"),
                      QStringLiteral("3"), QStringLiteral("12:34:56"), QStringLiteral("02:15")}));
     // Status takes the call's colour, the other cells keep theirs, and each
     // cell is drawn in its colour.
     const QStringList colors{
         QStringLiteral("#ecf0f1"), C_OK, QStringLiteral("#ecf0f1"), C_ERR, C_MUTED, C_WARN};
-    QCOMPARE(row_texts(*app, ip, M::TextColorRole), colors);
+    QCOMPARE(row_texts(*app, address, M::TextColorRole), colors);
     for (int c = 0; c < M::timeline; ++c)
-        QCOMPARE(ink_of(*app, ip, c), colors[c]);
+        QCOMPARE(ink_of(*app, address, c), colors[c]);
     // The status in bold Courier, the others in plain.
-    QCOMPARE(row_texts(*app, ip, M::BoldRole),
+    QCOMPARE(row_texts(*app, address, M::BoldRole),
              (QStringList{"false", "true", "false", "false", "false", "false"}));
     // Large counts are written without separators.
-    app->status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 1234567, 0,
-                                          QStringLiteral("12:34:57"), QStringLiteral("FINE")));
-    QCOMPARE(cell_text(*app, ip, M::total), QStringLiteral("1234567"));
-    QCOMPARE(cell_text(*app, ip, M::remaining), QStringLiteral("FINE"));
+    app->status_model()->set_row(address, look(QStringLiteral("OK"), C_OK, 1234567, 0,
+                                               QStringLiteral("12:34:57"), QStringLiteral("FINE")));
+    QCOMPARE(cell_text(*app, address, M::total), QStringLiteral("1234567"));
+    QCOMPARE(cell_text(*app, address, M::remaining), QStringLiteral("FINE"));
 }
 
 void TestStatusTable::unknown_address_changes_nothing()
@@ -276,8 +277,8 @@ void TestStatusTable::unknown_address_changes_nothing()
     TestSetupPage *app = w.app;
     app->build_status_table(addresses(3));
     QMap<QString, QStringList> before;
-    for (const QString &ip : addresses(3))
-        before[ip] = row_texts(*app, ip) + shown_backgrounds(*app, ip);
+    for (const QString &address : addresses(3))
+        before[address] = row_texts(*app, address) + shown_backgrounds(*app, address);
     QSignalSpy changed(app->status_model(), &QAbstractItemModel::dataChanged);
     app->status_model()->set_row(QStringLiteral("10.9.9.9"),
                                  look(QStringLiteral("DOWN"), C_ERR, 5, 5,
@@ -285,8 +286,8 @@ void TestStatusTable::unknown_address_changes_nothing()
     app->add_to_timeline(QStringLiteral("10.9.9.9"), 1, false);
     QCOMPARE(changed.size(), 0);
     QCOMPARE(table_addresses(*app), addresses(3));
-    for (const QString &ip : addresses(3))
-        QCOMPARE(row_texts(*app, ip) + shown_backgrounds(*app, ip), before[ip]);
+    for (const QString &address : addresses(3))
+        QCOMPARE(row_texts(*app, address) + shown_backgrounds(*app, address), before[address]);
 }
 
 void TestStatusTable::updates_repaint_only_what_changed()
@@ -294,34 +295,38 @@ void TestStatusTable::updates_repaint_only_what_changed()
     Page w;
     TestSetupPage *app = w.app;
     app->build_status_table(addresses(3));
-    const QString ip = QStringLiteral("127.0.0.2");
+    const QString address = QStringLiteral("127.0.0.2");
     const auto cells = [&](int first, int last) {
-        const int row = table_row(*app, ip);
+        const int row = table_row(*app, address);
         return setup_parts(app)
             .status_view()
             ->visualRect(app->status_model()->index(row, first))
             .united(
                 setup_parts(app).status_view()->visualRect(app->status_model()->index(row, last)));
     };
-    app->status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 1, 0,
-                                          QStringLiteral("10:00:00"), QStringLiteral("04:59")));
+    app->status_model()->set_row(address,
+                                 look(QStringLiteral("OK"), C_OK, 1, 0, QStringLiteral("10:00:00"),
+                                      QStringLiteral("04:59")));
     QTest::qWait(20); // the first paint of the table and its update
     orvalis::test::PaintSpy spy(setup_parts(app).status_view()->viewport());
     // A repeat paints nothing.
-    app->status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 1, 0,
-                                          QStringLiteral("10:00:00"), QStringLiteral("04:59")));
+    app->status_model()->set_row(address,
+                                 look(QStringLiteral("OK"), C_OK, 1, 0, QStringLiteral("10:00:00"),
+                                      QStringLiteral("04:59")));
     QCoreApplication::processEvents();
     QVERIFY(spy.painted.isEmpty());
     // The next probe: its counter and times, not the strip nor the address.
-    app->status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 2, 0,
-                                          QStringLiteral("10:00:01"), QStringLiteral("04:58")));
+    app->status_model()->set_row(address,
+                                 look(QStringLiteral("OK"), C_OK, 2, 0, QStringLiteral("10:00:01"),
+                                      QStringLiteral("04:58")));
     QCoreApplication::processEvents();
     QVERIFY(!spy.painted.isEmpty());
     QVERIFY(cells(M::total, M::remaining).contains(spy.painted.boundingRect()));
     // A new colour: the whole row, and only it.
     spy.painted = {};
-    app->status_model()->set_row(ip, look(QStringLiteral("DOWN"), C_ERR, 3, 1,
-                                          QStringLiteral("10:00:02"), QStringLiteral("04:57")));
+    app->status_model()->set_row(address,
+                                 look(QStringLiteral("DOWN"), C_ERR, 3, 1,
+                                      QStringLiteral("10:00:02"), QStringLiteral("04:57")));
     QCoreApplication::processEvents();
     QCOMPARE(spy.painted.boundingRect(), cells(M::address, M::timeline));
 }
@@ -356,10 +361,11 @@ void TestStatusTable::screen_readers_get_a_table()
 {
     Page w;
     TestSetupPage *app = w.app;
-    const QStringList ips{QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
-    app->build_status_table(ips, 600.0);
-    app->status_model()->set_row(ips[1], look(QStringLiteral("DOWN"), C_ERR, 4, 2,
-                                              QStringLiteral("10:00:03"), QStringLiteral("09:56")));
+    const QStringList addresses{QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
+    app->build_status_table(addresses, 600.0);
+    app->status_model()->set_row(addresses[1],
+                                 look(QStringLiteral("DOWN"), C_ERR, 4, 2,
+                                      QStringLiteral("10:00:03"), QStringLiteral("09:56")));
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(
         setup_parts(app).status_view());
     QVERIFY(table);
@@ -401,7 +407,7 @@ void TestStatusTable::keyboard_goes_from_cell_to_cell()
     Page w(QSize(980, 482));
     TestSetupPage *app = w.app;
     setup_parts(app).count->setValue(20);
-    app->refresh_ip_fields();
+    app->refresh_address_fields();
     app->build_status_table(addresses(20));
     app->status_model()->set_row(QStringLiteral("127.0.0.1"),
                                  look(QStringLiteral("DOWN"), C_ERR, 4, 2,
@@ -459,7 +465,7 @@ void TestStatusTable::scroll_range_reaches_the_verdict()
     Page w(QSize(980, 482));
     TestSetupPage *app = w.app;
     setup_parts(app).count->findChild<QLineEdit *>()->setText(QStringLiteral("20"));
-    app->refresh_ip_fields();
+    app->refresh_address_fields();
     app->build_status_table(addresses(20));
     setup_parts(app).verdict->setText(QStringLiteral("Connessione OK"));
     app->sync_scroll();

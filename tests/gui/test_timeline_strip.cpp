@@ -249,15 +249,15 @@ private slots:
     {
         orvalis::test::Page w;
         TestSetupPage *app = w.app;
-        const QStringList ips{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
-                              QStringLiteral("127.0.0.3")};
-        app->build_status_table(ips);
+        const QStringList addresses{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
+                                    QStringLiteral("127.0.0.3")};
+        app->build_status_table(addresses);
         QVERIFY(app->timeline());
         const double axis = app->timeline()->axis_seconds();
         // The same moment fails on the first two rows, another on the third.
-        app->add_to_timeline(ips[0], axis / 2, false);
-        app->add_to_timeline(ips[1], axis / 2, false);
-        app->add_to_timeline(ips[2], axis / 4, false);
+        app->add_to_timeline(addresses[0], axis / 2, false);
+        app->add_to_timeline(addresses[1], axis / 2, false);
+        app->add_to_timeline(addresses[2], axis / 4, false);
         app->add_to_timeline(QStringLiteral("10.9.9.9"), axis / 4,
                              false); // not in the table
         // The marker further on, out of the way.
@@ -280,8 +280,8 @@ private slots:
         const int quarter = area.left() + area.width() / 4;
         QStringList shown;
         const QImage img = v->viewport()->grab().toImage();
-        for (const QString &ip : ips) {
-            const int y = v->strip_rect(orvalis::test::table_row(*app, ip)).center().y();
+        for (const QString &address : addresses) {
+            const int y = v->strip_rect(orvalis::test::table_row(*app, address)).center().y();
             shown << img.pixelColor(mid, y).name() << img.pixelColor(quarter, y).name();
         }
         QCOMPARE(shown, (QStringList{C_ERR, ROW_BG, C_ERR, ROW_BG, ROW_BG, C_ERR}));
@@ -289,7 +289,7 @@ private slots:
 
         // The next table replaces the strips and their timeline.
         const auto old = app->timeline();
-        app->build_status_table(ips, 600.0);
+        app->build_status_table(addresses, 600.0);
         QVERIFY(app->timeline() != old);
         QCOMPARE(app->timeline()->counts(0, 0, RunTimeline::BUCKETS).probes, 0);
         QCOMPARE(app->timeline()->axis_seconds(), 600.0);

@@ -9,7 +9,7 @@
 
 namespace orvalis::testing {
 
-inline void check_invariants(const IpStats &r)
+inline void check_invariants(const AddressStats &r)
 {
     QVERIFY(r.failed >= 0 && r.failed <= r.total);
     QVERIFY(qint64(r.down_events.size()) <= r.failed);

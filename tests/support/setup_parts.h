@@ -29,7 +29,7 @@ struct SetupParts {
           body(find<QWidget>(setup_page, setup_page::BODY)),
           count(find<QSpinBox>(setup_page, setup_page::COUNT)),
           refresh(find<QPushButton>(setup_page, setup_page::REFRESH_BUTTON)),
-          ip_group(find<QGroupBox>(setup_page, setup_page::IP_GROUP)),
+          address_group(find<QGroupBox>(setup_page, setup_page::ADDRESS_GROUP)),
           report_name(find<QLineEdit>(setup_page, setup_page::REPORT_NAME)),
           duration(find<QLineEdit>(setup_page, setup_page::DURATION)),
           start(find<QPushButton>(setup_page, setup_page::START_BUTTON)),
@@ -41,11 +41,11 @@ struct SetupParts {
     }
 
     // The address entries shown now, first to last.
-    QList<QLineEdit *> ip_entries() const
+    QList<QLineEdit *> address_entries() const
     {
         QList<QLineEdit *> out;
         for (int n = 1;; ++n) {
-            auto *e = page->findChild<QLineEdit *>(ip_entry_name(n));
+            auto *e = page->findChild<QLineEdit *>(address_entry_name(n));
             if (!e)
                 return out;
             out.append(e);
@@ -62,7 +62,7 @@ struct SetupParts {
     QWidget *body;
     QSpinBox *count;
     QPushButton *refresh;
-    QGroupBox *ip_group;
+    QGroupBox *address_group;
     QLineEdit *report_name;
     QLineEdit *duration;
     QPushButton *start;
@@ -93,8 +93,8 @@ inline QWidget *window_part(const MainWindow *w, const QString &name)
 inline void start_short_run(MainWindow &app, const QString &report)
 {
     setup_parts(app).count->setValue(1);
-    app.test_setup().refresh_ip_fields();
-    setup_parts(app).ip_entries()[0]->setText(QStringLiteral("127.0.0.1"));
+    app.test_setup().refresh_address_fields();
+    setup_parts(app).address_entries()[0]->setText(QStringLiteral("127.0.0.1"));
     setup_parts(app).report_name->setText(report);
     setup_parts(app).duration->setText(QStringLiteral("0.02"));
     app.start_run();

@@ -46,8 +46,8 @@ RunSnapshot one_address()
     RunSnapshot run;
     run.start_time = QDateTime(QDate(2026, 12, 15), QTime(14, 0, 0));
     run.end_time = QDateTime(QDate(2026, 12, 15), QTime(14, 1, 0));
-    run.ip_data.add(QStringLiteral("127.0.0.1"));
-    run.ip_data.find(QStringLiteral("127.0.0.1"))->total = 60;
+    run.records.add(QStringLiteral("127.0.0.1"));
+    run.records.find(QStringLiteral("127.0.0.1"))->total = 60;
     return run;
 }
 

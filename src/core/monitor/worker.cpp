@@ -52,7 +52,7 @@ QString remaining_text(double remaining_sec)
         .arg(secs % 60, 2, 10, QLatin1Char('0'));
 }
 
-void run_address_worker(const QString &address, double duration_min, IpStats &record,
+void run_address_worker(const QString &address, double duration_min, AddressStats &record,
                         const WorkerRun &run, const WorkerClock &clock, const ProbeFn &probe,
                         WorkerSink &sink)
 {

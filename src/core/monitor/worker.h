@@ -56,7 +56,7 @@ struct WorkerRun {
 
 // Probes `address` about once per second until the run's active time reaches
 // `duration_min` minutes or the run stops; keeps `record` up to date.
-void run_address_worker(const QString &address, double duration_min, IpStats &record,
+void run_address_worker(const QString &address, double duration_min, AddressStats &record,
                         const WorkerRun &run, const WorkerClock &clock, const ProbeFn &probe,
                         WorkerSink &sink);
 

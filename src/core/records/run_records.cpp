@@ -5,14 +5,14 @@
 
 namespace orvalis {
 
-void IpStats::open_outage(const TimePoint &t)
+void AddressStats::open_outage(const TimePoint &t)
 {
     in_down = true;
     down_start = t;
     down_events.push_back(DownEvent{t, std::nullopt, std::nullopt});
 }
 
-double IpStats::close_outage(const TimePoint &t)
+double AddressStats::close_outage(const TimePoint &t)
 {
     const double d = seconds_between(down_start.value_or(t), t);
     if (!down_events.empty()) {
@@ -23,22 +23,22 @@ double IpStats::close_outage(const TimePoint &t)
     return d;
 }
 
-double IpStats::success_rate() const
+double AddressStats::success_rate() const
 {
     if (total <= 0)
         return 0.0;
     return double(total - failed) / double(total) * 100.0;
 }
 
-bool IpData::add(const QString &address)
+bool AddressRecords::add(const QString &address)
 {
     if (find(address))
         return false;
-    entries_.emplace_back(address, IpStats{});
+    entries_.emplace_back(address, AddressStats{});
     return true;
 }
 
-IpStats *IpData::find(const QString &address)
+AddressStats *AddressRecords::find(const QString &address)
 {
     for (auto &e : entries_)
         if (e.first == address)
@@ -46,12 +46,12 @@ IpStats *IpData::find(const QString &address)
     return nullptr;
 }
 
-const IpStats *IpData::find(const QString &address) const
+const AddressStats *AddressRecords::find(const QString &address) const
 {
-    return const_cast<IpData *>(this)->find(address);
+    return const_cast<AddressRecords *>(this)->find(address);
 }
 
-QStringList IpData::addresses() const
+QStringList AddressRecords::addresses() const
 {
     QStringList out;
     for (const auto &e : entries_)
@@ -59,9 +59,9 @@ QStringList IpData::addresses() const
     return out;
 }
 
-bool any_issues(const IpData &ip_data)
+bool any_issues(const AddressRecords &records)
 {
-    for (const auto &e : ip_data)
+    for (const auto &e : records)
         if (e.second.has_issues())
             return true;
     return false;
@@ -89,7 +89,7 @@ double active_seconds(const RunSession &s, const TimePoint &now)
 
 RunSnapshot snapshot_of(const RunSession &s, const TimePoint &fallback)
 {
-    return RunSnapshot{s.start_time.value_or(fallback), s.end_time.value_or(fallback), *s.ip_data};
+    return RunSnapshot{s.start_time.value_or(fallback), s.end_time.value_or(fallback), *s.records};
 }
 
 } // namespace orvalis

@@ -26,7 +26,7 @@ struct DownEvent {
 };
 
 // Probe counters and outages of one address.
-struct IpStats {
+struct AddressStats {
     qint64 total = 0;
     qint64 failed = 0;
     std::vector<DownEvent> down_events;
@@ -44,15 +44,15 @@ struct IpStats {
     qsizetype interruptions() const { return qsizetype(down_events.size()); }
 };
 
-// Address text -> IpStats, in the order the addresses stand in the form.
-class IpData {
+// Address text -> AddressStats, in the order the addresses stand in the form.
+class AddressRecords {
 public:
-    using Entry = std::pair<QString, IpStats>;
+    using Entry = std::pair<QString, AddressStats>;
 
     // Adds a fresh record; returns false (and adds nothing) for a repeated key.
     bool add(const QString &address);
-    IpStats *find(const QString &address);
-    const IpStats *find(const QString &address) const;
+    AddressStats *find(const QString &address);
+    const AddressStats *find(const QString &address) const;
 
     qsizetype size() const { return qsizetype(entries_.size()); }
     bool empty() const { return entries_.empty(); }
@@ -67,7 +67,7 @@ private:
 };
 
 // At least one address has issues.
-bool any_issues(const IpData &ip_data);
+bool any_issues(const AddressRecords &records);
 
 // The run's verdict in words: "Problema di connessione" or "Connessione OK".
 QString verdict_text(bool issues);
@@ -76,11 +76,11 @@ QString verdict_text(bool issues);
 struct RunSnapshot {
     TimePoint start_time;
     TimePoint end_time;
-    IpData ip_data;
+    AddressRecords records;
 };
 
 // The state of the current (or last) run. Owned by RunController; written by
-// the UI thread except for the IpStats records, each written by its own worker.
+// the UI thread except for the AddressStats records, each written by its own worker.
 struct RunSession {
     std::atomic<bool> running{false};
     bool paused = false;
@@ -88,7 +88,7 @@ struct RunSession {
     // watcher takes them over and joins them.
     std::shared_ptr<std::vector<std::thread>> worker_threads =
         std::make_shared<std::vector<std::thread>>();
-    std::shared_ptr<IpData> ip_data = std::make_shared<IpData>();
+    std::shared_ptr<AddressRecords> records = std::make_shared<AddressRecords>();
     std::optional<TimePoint> start_time;
     std::optional<TimePoint> end_time;
     RunGate _run_event; // starts open

@@ -22,7 +22,7 @@ QString td(const QString &style, const QString &content)
 }
 
 // "#n: start → end (ds)" items of an address with issues; empty otherwise.
-QString outage_list(const IpStats &st)
+QString outage_list(const AddressStats &st)
 {
     if (!st.has_issues())
         return {};
@@ -43,7 +43,7 @@ QString outage_list(const IpStats &st)
     return out;
 }
 
-QString address_row(const QString &address, const IpStats &st)
+QString address_row(const QString &address, const AddressStats &st)
 {
     const bool issues = st.has_issues();
     const QString color = issues ? C_ERR : BTN_GREEN;
@@ -113,9 +113,9 @@ QString summary_duration_text(double seconds)
 
 QString build_email_body(const RunSnapshot &run)
 {
-    const bool issues = any_issues(run.ip_data);
+    const bool issues = any_issues(run.records);
     QString rows;
-    for (const auto &[address, st] : run.ip_data)
+    for (const auto &[address, st] : run.records)
         rows += address_row(address, st);
 
     QStringList l;
@@ -132,7 +132,7 @@ QString build_email_body(const RunSnapshot &run)
     fact(l, QStringLiteral("Fine:"), full_stamp(run.end_time));
     fact(l, QStringLiteral("Durata:"),
          summary_duration_text(seconds_between(run.start_time, run.end_time)));
-    fact(l, QStringLiteral("IP monitorati:"), QString::number(run.ip_data.size()));
+    fact(l, QStringLiteral("IP monitorati:"), QString::number(run.records.size()));
     l << QStringLiteral("  </table>")
       << QStringLiteral("  <div style=\"display:inline-block;background:")
              + (issues ? C_ERR : BTN_GREEN) + QStringLiteral(";color:white;")

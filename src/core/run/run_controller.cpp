@@ -104,9 +104,9 @@ bool RunController::start(const RunPlan &plan)
     // Each worker holds the session and its records, so that a worker still
     // winding down never outlives what it writes.
     for (const QString &address : plan.addresses)
-        s.worker_threads->emplace_back([this, session = session_, data = s.ip_data, ui = channel_,
+        s.worker_threads->emplace_back([this, session = session_, data = s.records, ui = channel_,
                                         address, minutes = plan.duration_min, clock, probe] {
-            IpStats *record = data->find(address);
+            AddressStats *record = data->find(address);
             if (!record)
                 return;
             PostingSink sink(this, ui);

@@ -53,9 +53,9 @@ QString activity_caption(ActivityMark mark)
 QString running_status_text() { return QStringLiteral("Test in corso…"); }
 QString paused_status_text() { return QStringLiteral("Test in pausa…"); }
 
-Verdict run_verdict(const IpData &ip_data)
+Verdict run_verdict(const AddressRecords &records)
 {
-    if (any_issues(ip_data))
+    if (any_issues(records))
         return {verdict_text(true), C_ERR};
     return {verdict_text(false), C_OK};
 }
@@ -75,7 +75,7 @@ StatusRowLook probe_row(const ProbeResult &r)
                          remaining_text(r.remaining_sec)};
 }
 
-StatusRowLook final_row(const IpStats &stats, const TimePoint &end_time)
+StatusRowLook final_row(const AddressStats &stats, const TimePoint &end_time)
 {
     const bool issues = stats.has_issues();
     return StatusRowLook{issues ? QStringLiteral("PROBLEMI") : QStringLiteral("OK"),

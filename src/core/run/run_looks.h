@@ -36,7 +36,7 @@ struct Verdict {
     QString text;
     QString color;
 };
-Verdict run_verdict(const IpData &ip_data);
+Verdict run_verdict(const AddressRecords &records);
 QString finished_status_text(const TimePoint &end_time, const Verdict &v);
 
 // What one row of the status table shows.
@@ -51,7 +51,7 @@ struct StatusRowLook {
 // The row after a probe: "OK" or "DOWN", counters, its clock time, "MM:SS" left.
 StatusRowLook probe_row(const ProbeResult &r);
 // The final row of one address: "OK"/"PROBLEMI", end clock time, "FINE".
-StatusRowLook final_row(const IpStats &stats, const TimePoint &end_time);
+StatusRowLook final_row(const AddressStats &stats, const TimePoint &end_time);
 
 QString report_saved_line(bool saved);
 QString report_error_line(const QString &description);

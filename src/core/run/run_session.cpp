@@ -14,10 +14,10 @@ void begin_run(RunSession &s, const QStringList &addresses, const TimePoint &now
     s._pause_start.reset();
     s._run_event.open();
     s.worker_threads = std::make_shared<std::vector<std::thread>>();
-    s.ip_data = std::make_shared<IpData>();
+    s.records = std::make_shared<AddressRecords>();
     s.start_time = now;
     for (const QString &a : addresses)
-        s.ip_data->add(a);
+        s.records->add(a);
 }
 
 void pause_run(RunSession &s, const TimePoint &now)

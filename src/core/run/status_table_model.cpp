@@ -40,15 +40,15 @@ QString StatusTableModel::caption(int column)
     return column >= 0 && column < column_count ? CAPTIONS[size_t(column)] : QString();
 }
 
-void StatusTableModel::reset(const QStringList &ips,
+void StatusTableModel::reset(const QStringList &addresses,
                              std::shared_ptr<const RunTimeline> run_timeline)
 {
     beginResetModel();
     rows_.clear();
     index_.clear();
     timeline_ = std::move(run_timeline);
-    rows_.reserve(size_t(ips.size()));
-    for (const QString &a : ips) {
+    rows_.reserve(size_t(addresses.size()));
+    for (const QString &a : addresses) {
         if (index_.contains(a))
             continue; // one row per address
         index_.insert(a, int(rows_.size()));
@@ -64,14 +64,15 @@ void StatusTableModel::reset(const QStringList &ips,
 
 void StatusTableModel::show_probe(const ProbeResult &r) { set_row(r.address, probe_row(r)); }
 
-void StatusTableModel::show_final(const QString &ip, const IpStats &stats, const TimePoint &end)
+void StatusTableModel::show_final(const QString &address_text, const AddressStats &stats,
+                                  const TimePoint &end)
 {
-    set_row(ip, final_row(stats, end));
+    set_row(address_text, final_row(stats, end));
 }
 
-void StatusTableModel::set_row(const QString &ip, const StatusRowLook &look)
+void StatusTableModel::set_row(const QString &address_text, const StatusRowLook &look)
 {
-    const int row = row_of(ip);
+    const int row = row_of(address_text);
     if (row < 0)
         return;
     StatusRowLook &now = rows_[size_t(row)].look;
@@ -124,7 +125,10 @@ void StatusTableModel::refresh_timelines()
         refresh_timeline(row);
 }
 
-int StatusTableModel::row_of(const QString &ip) const { return index_.value(ip, -1); }
+int StatusTableModel::row_of(const QString &address_text) const
+{
+    return index_.value(address_text, -1);
+}
 
 QString StatusTableModel::address_at(int row) const
 {

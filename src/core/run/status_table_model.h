@@ -41,18 +41,19 @@ public:
 
     // One row per address, each waiting for its first probe; `run_timeline`
     // (none: no timeline yet) is the run's timeline the last column draws.
-    void reset(const QStringList &ips, std::shared_ptr<const RunTimeline> run_timeline = nullptr);
+    void reset(const QStringList &addresses,
+               std::shared_ptr<const RunTimeline> run_timeline = nullptr);
     // The row of the probe's address after the probe (probe_row()).
     void show_probe(const ProbeResult &r);
-    // The final row of `ip` at the run's end (final_row()).
-    void show_final(const QString &ip, const IpStats &stats, const TimePoint &end);
-    void set_row(const QString &ip, const StatusRowLook &look);
+    // The final row of `address` at the run's end (final_row()).
+    void show_final(const QString &address_text, const AddressStats &stats, const TimePoint &end);
+    void set_row(const QString &address_text, const StatusRowLook &look);
     // The timeline of `row` took a probe: its summary is read again.
     void refresh_timeline(int row);
     void refresh_timelines();
 
-    // The row of `ip`, -1 when it is not in the table.
-    int row_of(const QString &ip) const;
+    // The row of `address`, -1 when it is not in the table.
+    int row_of(const QString &address_text) const;
     QString address_at(int row) const;
     const StatusRowLook &look(int row) const;
     const RunTimeline *run_timeline() const { return timeline_.get(); }

@@ -8,7 +8,7 @@
 
 namespace orvalis {
 
-const QStringList DEFAULTS_IP = {
+const QStringList DEFAULT_ADDRESSES = {
     QStringLiteral("8.8.8.8"),         QStringLiteral("1.1.1.1"),
     QStringLiteral("8.8.4.4"),         QStringLiteral("9.9.9.9"),
     QStringLiteral("208.67.222.222"),  QStringLiteral("4.2.2.2"),
@@ -16,10 +16,10 @@ const QStringList DEFAULTS_IP = {
     QStringLiteral("149.112.112.112"), QStringLiteral("185.228.168.9"),
 };
 
-QString default_ip(int i)
+QString default_address(int i)
 {
-    if (i >= 0 && i < DEFAULTS_IP.size())
-        return DEFAULTS_IP.at(i);
+    if (i >= 0 && i < DEFAULT_ADDRESSES.size())
+        return DEFAULT_ADDRESSES.at(i);
     return QStringLiteral("192.168.1.%1").arg(i + 1);
 }
 
@@ -38,30 +38,30 @@ qint64 exponent_value(QStringView sign, QStringView digits)
 
 } // namespace
 
-int parse_ip_count(const QString &text)
+int parse_address_count(const QString &text)
 {
     // Read as decimal text, so neither a double's range nor its precision
     // changes the whole part.
     const QString t = text.trimmed();
     const auto parts = split_decimal(t);
     if (!parts || !parts->has_digits())
-        return MIN_IPS;
+        return MIN_ADDRESSES;
     const QString digits = parts->whole.toString() + parts->fraction.toString();
     qsizetype first = 0;
     while (first < digits.size() && digits[first] == QLatin1Char('0'))
         ++first;
     if (first == digits.size() || parts->sign == u"-")
-        return MIN_IPS; // zero or negative
+        return MIN_ADDRESSES; // zero or negative
     // How many digits, from the first non-zero one, are before the point.
     const qint64 whole_digits = parts->whole.size() - first
                                 + exponent_value(parts->exponent_sign, parts->exponent);
     if (whole_digits <= 0)
-        return MIN_IPS; // below 1
+        return MIN_ADDRESSES; // below 1
     if (whole_digits > 2)
-        return MAX_IPS; // 100 or more
+        return MAX_ADDRESSES; // 100 or more
     const int n =
         digits.mid(first, whole_digits).leftJustified(whole_digits, QLatin1Char('0')).toInt();
-    return std::clamp(n, MIN_IPS, MAX_IPS);
+    return std::clamp(n, MIN_ADDRESSES, MAX_ADDRESSES);
 }
 
 int grid_columns(int count) { return count <= 6 ? 2 : 3; }

@@ -26,18 +26,18 @@ std::optional<double> parse_duration_minutes(const QString &text)
     return v;
 }
 
-FormCheck check_run_form(const QStringList &ip_texts, const QString &report_name,
+FormCheck check_run_form(const QStringList &address_texts, const QString &report_name,
                          const QString &duration)
 {
-    return check_run_form(ip_texts, report_name, duration, system_name());
+    return check_run_form(address_texts, report_name, duration, system_name());
 }
 
-FormCheck check_run_form(const QStringList &ip_texts, const QString &report_name,
+FormCheck check_run_form(const QStringList &address_texts, const QString &report_name,
                          const QString &duration, const QString &os_name)
 {
     const QString title = QStringLiteral("Errore");
     FormCheck out;
-    for (const QString &raw : ip_texts) {
+    for (const QString &raw : address_texts) {
         const QString a = raw.trimmed();
         if (!a.isEmpty())
             out.addresses << a;

@@ -29,10 +29,10 @@ std::optional<double> parse_duration_minutes(const QString &text);
 // address twice, no address the ping of the system named `os_name` would
 // take for an option (see address_reaches_ping), report name, duration. The
 // e-mail checks follow separately.
-FormCheck check_run_form(const QStringList &ip_texts, const QString &report_name,
+FormCheck check_run_form(const QStringList &address_texts, const QString &report_name,
                          const QString &duration, const QString &os_name);
 // The same for the system this program runs on.
-FormCheck check_run_form(const QStringList &ip_texts, const QString &report_name,
+FormCheck check_run_form(const QStringList &address_texts, const QString &report_name,
                          const QString &duration);
 
 } // namespace orvalis

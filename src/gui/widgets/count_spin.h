@@ -2,7 +2,7 @@
 
 #pragma once
 // The address-count spin box. It accepts any typed text and never rewrites
-// it: the count is read from the text by parse_ip_count, and only the arrows
+// it: the count is read from the text by parse_address_count, and only the arrows
 // put a number of their own into the field.
 #include <QSpinBox>
 

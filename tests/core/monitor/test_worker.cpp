@@ -34,7 +34,7 @@ struct Run {
         begin_run(session, {A}, sim.wall());
         sim.advance(0.002); // the worker starts a moment after the run
     }
-    IpStats &record() { return *session.ip_data->find(A); }
+    AddressStats &record() { return *session.records->find(A); }
     WorkerRun shared()
     {
         return WorkerRun{session.running, session._run_event, *session.start_time,
@@ -145,7 +145,7 @@ private slots:
         Run r;
         ScriptedProbe probe(r.sim, {}, {false, 0.1});
         r.work(3.0 / 60.0, probe);
-        const IpStats &rec = r.record();
+        const AddressStats &rec = r.record();
         QCOMPARE(rec.total, 3);
         QVERIFY(!rec.in_down);
         QCOMPARE(rec.down_events.size(), size_t(1));

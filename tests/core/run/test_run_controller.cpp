@@ -124,12 +124,12 @@ private Q_SLOTS:
                  (QList<RunState>{RunState::running, RunState::finishing, RunState::idle}));
         // Every probe came as a result, in order, with the record's counters.
         const RunSnapshot &run = r.end->run;
-        for (const auto &[address, stats] : run.ip_data) {
+        for (const auto &[address, stats] : run.records) {
             QCOMPARE(r.probes_of(address), stats.total);
             check_invariants(stats);
         }
-        QVERIFY(run.ip_data.find("127.0.0.1")->total >= 4);
-        const IpStats &bad = *run.ip_data.find("127.0.0.2");
+        QVERIFY(run.records.find("127.0.0.1")->total >= 4);
+        const AddressStats &bad = *run.records.find("127.0.0.2");
         QCOMPARE(bad.failed, qint64(2));
         QCOMPARE(bad.down_events.size(), size_t(1));
         for (const ProbeResult &p : r.results)
@@ -160,7 +160,7 @@ private Q_SLOTS:
         // What the worker posted before it stopped at the gate arrives now.
         QCoreApplication::processEvents();
         const qsizetype held = r.results.size();
-        QCOMPARE(held, r.c->session().ip_data->find("127.0.0.1")->total);
+        QCOMPARE(held, r.c->session().records->find("127.0.0.1")->total);
         QTest::qWait(100); // ten seconds of the fast clock
         QCOMPARE(r.results.size(), held);
 
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(r.c->state(), RunState::idle);
         QVERIFY(r.c->start(r.plan({"127.0.0.1"}, 10.0)));
         QVERIFY(!r.c->start(r.plan({"127.0.0.9"}, 1.0)));
-        QCOMPARE(r.c->session().ip_data->addresses(), QStringList{"127.0.0.1"});
+        QCOMPARE(r.c->session().records->addresses(), QStringList{"127.0.0.1"});
         r.c->stop();
         QVERIFY(!r.c->start(r.plan({"127.0.0.9"}, 1.0))); // still finishing
         QVERIFY(r.wait_for_end());

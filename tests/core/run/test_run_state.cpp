@@ -35,7 +35,7 @@ private slots:
 
     void outage_open_close_keeps_the_invariants()
     {
-        IpStats r;
+        AddressStats r;
         check_invariants(r);
         r.total = 1;
         r.failed = 1;
@@ -70,15 +70,15 @@ private slots:
         QFETCH(qint64, total);
         QFETCH(qint64, failed);
         QFETCH(double, rate);
-        IpStats r;
+        AddressStats r;
         r.total = total;
         r.failed = failed;
         QCOMPARE(r.success_rate(), rate);
     }
 
-    void ip_data_keeps_form_order_and_refuses_repeats()
+    void records_keep_form_order_and_refuse_repeats()
     {
-        IpData d;
+        AddressRecords d;
         QVERIFY(d.add("8.8.8.8"));
         QVERIFY(d.add("1.1.1.1"));
         QVERIFY(!d.add("8.8.8.8"));
@@ -135,20 +135,20 @@ private slots:
 
     void form_check_data()
     {
-        QTest::addColumn<QStringList>("ips");
+        QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QString>("report_name");
         QTest::addColumn<QString>("duration");
         QTest::addColumn<QStringList>("addresses");
         QTest::addColumn<QString>("message"); // empty: accepted
-        const QString no_ip = "Inserire almeno un indirizzo IP.";
+        const QString no_address = "Inserire almeno un indirizzo IP.";
         const QString no_name = "Inserire il nome del file di log.";
         const QString bad_dur = "La durata deve essere un numero positivo.";
         QTest::newRow("ok, blank skipped") << QStringList{"8.8.8.8", "  ", " 1.1.1.1 "} << "r.txt"
                                            << "5" << QStringList{"8.8.8.8", "1.1.1.1"} << "";
         QTest::newRow("no address") << QStringList{"", "  "} << "r.txt"
-                                    << "5" << QStringList{} << no_ip;
+                                    << "5" << QStringList{} << no_address;
         QTest::newRow("all wrong: addresses first") << QStringList{""} << " "
-                                                    << "abc" << QStringList{} << no_ip;
+                                                    << "abc" << QStringList{} << no_address;
         QTest::newRow("repeat named in form order")
             << QStringList{"a", "b", " b", "a"} << "r.txt"
             << "5" << QStringList{} << "Indirizzo IP ripetuto: b.";
@@ -165,12 +165,12 @@ private slots:
     }
     void form_check()
     {
-        QFETCH(QStringList, ips);
+        QFETCH(QStringList, typed);
         QFETCH(QString, report_name);
         QFETCH(QString, duration);
         QFETCH(QStringList, addresses);
         QFETCH(QString, message);
-        const FormCheck c = check_run_form(ips, report_name, duration);
+        const FormCheck c = check_run_form(typed, report_name, duration);
         if (message.isEmpty()) {
             QVERIFY(!c.error);
             QCOMPARE(c.addresses, addresses);
@@ -186,7 +186,7 @@ private slots:
     void form_check_by_system_data()
     {
         QTest::addColumn<QString>("os");
-        QTest::addColumn<QStringList>("ips");
+        QTest::addColumn<QStringList>("addresses");
         QTest::addColumn<QString>("report_name");
         QTest::addColumn<QString>("message"); // empty: accepted
         QTest::newRow("windows, hyphen") << "Windows" << QStringList{"8.8.8.8", " -t "} << "r"
@@ -207,15 +207,16 @@ private slots:
     void form_check_by_system()
     {
         QFETCH(QString, os);
-        QFETCH(QStringList, ips);
+        QFETCH(QStringList, addresses);
         QFETCH(QString, report_name);
         QFETCH(QString, message);
-        const FormCheck c = check_run_form(ips, report_name, QStringLiteral("5"), os);
+        const FormCheck c = check_run_form(addresses, report_name, QStringLiteral("5"), os);
         QCOMPARE(c.error.value_or(FormError{}).message, message);
         if (c.error)
             QCOMPARE(c.error->title, QString("Errore"));
         if (os.compare("windows", Qt::CaseInsensitive) != 0)
-            QCOMPARE(check_run_form(ips, report_name, QStringLiteral("5")).addresses, c.addresses);
+            QCOMPARE(check_run_form(addresses, report_name, QStringLiteral("5")).addresses,
+                     c.addresses);
     }
 
     // ---- state changes ----
@@ -228,7 +229,7 @@ private slots:
         s._total_paused_sec = 12.0;
         s._pause_start = at(-5);
         s._run_event.close();
-        s.ip_data->add("old");
+        s.records->add("old");
         auto old_threads = s.worker_threads;
         begin_run(s, {"a", "b"}, at(0));
         QVERIFY(s.running.load());
@@ -237,8 +238,8 @@ private slots:
         QVERIFY(!s._pause_start);
         QVERIFY(s._run_event.is_open());
         QVERIFY(s.worker_threads != old_threads && s.worker_threads->empty());
-        QCOMPARE(s.ip_data->addresses(), (QStringList{"a", "b"}));
-        QCOMPARE(s.ip_data->find("a")->total, 0);
+        QCOMPARE(s.records->addresses(), (QStringList{"a", "b"}));
+        QCOMPARE(s.records->find("a")->total, 0);
         QCOMPARE(*s.start_time, at(0));
         QCOMPARE(*s.end_time, at(-100));
     }
@@ -377,11 +378,11 @@ private slots:
         };
 
         RunSession s;
-        const QStringList ips{"h1", "h2", "h3", "h4", "h5"};
-        begin_run(s, ips, base);
+        const QStringList addresses{"h1", "h2", "h3", "h4", "h5"};
+        begin_run(s, addresses, base);
         RecordingSink sink;
-        for (const QString &a : ips) {
-            IpStats *rec = s.ip_data->find(a);
+        for (const QString &a : addresses) {
+            AddressStats *rec = s.records->find(a);
             const WorkerRun shared{s.running, s._run_event, *s.start_time, s._total_paused_sec};
             s.worker_threads->emplace_back(
                 [=, &sink] { run_address_worker(a, 1e6, *rec, shared, clock, probe, sink); });
@@ -403,7 +404,7 @@ private slots:
 
         QVERIFY(calls.load() > 0);
         qint64 total = 0;
-        for (const auto &[a, rec] : *s.ip_data) {
+        for (const auto &[a, rec] : *s.records) {
             check_invariants(rec);
             QVERIFY(!rec.in_down);
             total += rec.total;

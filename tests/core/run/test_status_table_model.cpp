@@ -87,7 +87,7 @@ private slots:
         m.show_probe(ProbeResult{ADDRESSES[0], true, 1, 0, t0().addSecs(1), 0.5, 599});
         timeline->add_probe(2, 1, false);
         m.refresh_timelines();
-        IpStats stats;
+        AddressStats stats;
         stats.total = 1;
         m.show_final(ADDRESSES[2], stats, t0().addSecs(2));
         m.reset({QStringLiteral("127.0.0.9")});
@@ -114,11 +114,11 @@ private slots:
         QCOMPARE(captions, (QStringList{"IP", "Stato", "Ping", "Falliti", "Ultimo ping",
                                         "Tempo rimanente", "Andamento"}));
         for (int row = 0; row < 3; ++row) {
-            const QString &ip = ADDRESSES[row];
-            QCOMPARE(m.row_of(ip), row); // entry order
-            QCOMPARE(m.address_at(row), ip);
+            const QString &address = ADDRESSES[row];
+            QCOMPARE(m.row_of(address), row); // entry order
+            QCOMPARE(m.address_at(row), address);
             QCOMPARE(row_texts(m, row),
-                     (QStringList{ip, "Attesa…", "0", "0", "--", "--:--", "0 interruzioni"}));
+                     (QStringList{address, "Attesa…", "0", "0", "--", "--:--", "0 interruzioni"}));
             QCOMPARE(row_texts(m, row, M::TextColorRole),
                      (QStringList{LIGHT_TEXT, C_WARN, LIGHT_TEXT, C_ERR, C_MUTED, C_WARN, ""}));
             QCOMPARE(row_texts(m, row, M::RowBackgroundRole), QStringList(7, ROW_BG));
@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(row_texts(m, 2).mid(0, 6),
                  (QStringList{"::1", "DOWN", "1234567", "3", "09:30:04", "02:15"}));
         QCOMPARE(m.data(m.index(2, M::status), M::TextColorRole).toString(), C_ERR);
-        IpStats clean;
+        AddressStats clean;
         clean.total = 1234568;
         m.show_final(ADDRESSES[2], clean, t0().addSecs(5));
         QCOMPARE(row_texts(m, 2).mid(0, 6),

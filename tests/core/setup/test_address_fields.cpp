@@ -7,7 +7,7 @@
 
 using namespace orvalis;
 
-class TestIpFields : public QObject {
+class TestAddressFields : public QObject {
     Q_OBJECT
 private slots:
     void count_from_text_data()
@@ -46,7 +46,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(int, count);
-        QCOMPARE(parse_ip_count(text), count);
+        QCOMPARE(parse_address_count(text), count);
     }
 
     void columns()
@@ -59,13 +59,13 @@ private slots:
 
     void defaults()
     {
-        QCOMPARE(DEFAULTS_IP.size(), 10);
-        QCOMPARE(default_ip(0), QStringLiteral("8.8.8.8"));
-        QCOMPARE(default_ip(9), QStringLiteral("185.228.168.9"));
-        QCOMPARE(default_ip(10), QStringLiteral("192.168.1.11"));
-        QCOMPARE(default_ip(19), QStringLiteral("192.168.1.20"));
+        QCOMPARE(DEFAULT_ADDRESSES.size(), 10);
+        QCOMPARE(default_address(0), QStringLiteral("8.8.8.8"));
+        QCOMPARE(default_address(9), QStringLiteral("185.228.168.9"));
+        QCOMPARE(default_address(10), QStringLiteral("192.168.1.11"));
+        QCOMPARE(default_address(19), QStringLiteral("192.168.1.20"));
     }
 };
 
-QTEST_GUILESS_MAIN(TestIpFields)
+QTEST_GUILESS_MAIN(TestAddressFields)
 #include "test_address_fields.moc"
