@@ -269,7 +269,7 @@ int main(int argc, char *argv[])
         e.smtp_login = SMTP_LOGIN_OAUTH2;
         e.oauth_client_id = QStringLiteral("4a1f6c2e-9b3d-4e57-8f10-2c6d7e8a9b01");
         e.oauth_tenant = QStringLiteral("contoso.onmicrosoft.com");
-        e.oauth_refresh_enc = _encrypt(QStringLiteral("demo-refresh-token"));
+        e.oauth_refresh_enc = scramble(QStringLiteral("demo-refresh-token"));
         e.oauth_account = QStringLiteral("helpdesk@contoso.com");
         write_file_atomically(seams.config_file, write_settings_json(e), true);
         app.email().load_settings();

@@ -524,9 +524,9 @@ void EmailSettingsPage::renew_refresh_token(const QString &refresh_token)
     auto read = read_settings_file(file);
     auto *saved = std::get_if<EmailSettings>(&read);
     if (!saved || saved->smtp_login != SMTP_LOGIN_OAUTH2
-        || _decrypt(saved->oauth_refresh_enc).value_or(QString()) != old)
+        || unscramble(saved->oauth_refresh_enc).value_or(QString()) != old)
         return;
-    saved->oauth_refresh_enc = _encrypt(refresh_token);
+    saved->oauth_refresh_enc = scramble(refresh_token);
     const QString error = write_file_atomically(file, write_settings_json(*saved), true);
     if (!error.isEmpty())
         show_status(file_status_lbl_,
@@ -684,7 +684,7 @@ void EmailSettingsPage::save_settings()
     s.smtp_port = form.port;
     s.smtp_proto = form.protocol;
     s.smtp_user = form.sender;
-    s.smtp_pass_enc = form.password.isEmpty() ? QString() : _encrypt(form.password);
+    s.smtp_pass_enc = form.password.isEmpty() ? QString() : scramble(form.password);
     s.smtp_to = form.recipient;
     if (form.oauth) {
         const OAuthLogin &o = *form.oauth;
@@ -692,12 +692,12 @@ void EmailSettingsPage::save_settings()
         s.oauth_provider = o.provider;
         s.oauth_client_id = o.client_id;
         s.oauth_client_secret_enc = o.client_secret.isEmpty() ? QString()
-                                                              : _encrypt(o.client_secret);
+                                                              : scramble(o.client_secret);
         s.oauth_tenant = o.tenant;
         s.oauth_auth_url = o.auth_url;
         s.oauth_token_url = o.token_url;
         s.oauth_scope = o.scope;
-        s.oauth_refresh_enc = o.refresh_token.isEmpty() ? QString() : _encrypt(o.refresh_token);
+        s.oauth_refresh_enc = o.refresh_token.isEmpty() ? QString() : scramble(o.refresh_token);
         s.oauth_account = account_;
     }
     s.email_enabled = email_enabled();
@@ -752,7 +752,7 @@ void EmailSettingsPage::load_settings()
     enabled_chk_->setChecked(s.email_enabled);
     if (!s.smtp_pass_enc.isEmpty()) {
         // Written on another machine or account: no password, and no message.
-        pass_entry_->setText(_decrypt(s.smtp_pass_enc).value_or(QString()));
+        pass_entry_->setText(unscramble(s.smtp_pass_enc).value_or(QString()));
     }
     // The OAuth login as saved; secrets written elsewhere read as none, so
     // such a file asks for a new sign-in.
@@ -762,12 +762,12 @@ void EmailSettingsPage::load_settings()
     (oauth ? login_oauth_rb_ : login_password_rb_)->setChecked(true);
     provider_combo_->setCurrentIndex(provider_combo_->findData(s.oauth_provider));
     client_id_entry_->setText(s.oauth_client_id);
-    secret_entry_->setText(_decrypt(s.oauth_client_secret_enc).value_or(QString()));
+    secret_entry_->setText(unscramble(s.oauth_client_secret_enc).value_or(QString()));
     tenant_entry_->setText(s.oauth_tenant);
     auth_url_entry_->setText(s.oauth_auth_url);
     token_url_entry_->setText(s.oauth_token_url);
     scope_entry_->setText(s.oauth_scope);
-    refresh_token_ = oauth ? _decrypt(s.oauth_refresh_enc).value_or(QString()) : QString();
+    refresh_token_ = oauth ? unscramble(s.oauth_refresh_enc).value_or(QString()) : QString();
     account_ = refresh_token_.isEmpty() ? QString() : s.oauth_account;
     show_login();
     show_status(file_status_lbl_,

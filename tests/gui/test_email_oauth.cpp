@@ -35,7 +35,7 @@ EmailSettings signed_in_file(const QString &refresh = QStringLiteral("rt-saved")
     s.smtp_login = SMTP_LOGIN_OAUTH2;
     s.oauth_client_id = QStringLiteral("app-1");
     s.oauth_tenant = QStringLiteral("contoso.example");
-    s.oauth_refresh_enc = refresh.isEmpty() ? QString() : _encrypt(refresh);
+    s.oauth_refresh_enc = refresh.isEmpty() ? QString() : scramble(refresh);
     s.oauth_account = QStringLiteral("anna@contoso.example");
     return s;
 }
@@ -341,7 +341,8 @@ private slots:
         }
         EmailSettings expected = on_disk;
         const EmailSettings now = read_back(t);
-        QCOMPARE(_decrypt(now.oauth_refresh_enc).value_or(QString()), QStringLiteral("rt-renewed"));
+        QCOMPARE(unscramble(now.oauth_refresh_enc).value_or(QString()),
+                 QStringLiteral("rt-renewed"));
         expected.oauth_refresh_enc = now.oauth_refresh_enc;
         QCOMPARE(now, expected); // saved_at and the rest as they were
         QVERIFY(!t.read().contains("rt-renewed"));

@@ -273,8 +273,8 @@ private Q_SLOTS:
         QVERIFY(!profile.isEmpty());
         QCOMPARE(QDir::fromNativeSeparators(scramble_home_dir()).toLower(),
                  QDir::fromNativeSeparators(profile).toLower());
-        const QString enc = _encrypt(QStringLiteral("segreto"));
-        QCOMPARE(_decrypt(enc).value_or(QString()), QStringLiteral("segreto"));
+        const QString enc = scramble(QStringLiteral("segreto"));
+        QCOMPARE(unscramble(enc).value_or(QString()), QStringLiteral("segreto"));
     }
 };
 
