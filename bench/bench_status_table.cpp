@@ -37,7 +37,7 @@ Figures measure(MainWindow &app, const QStringList &addresses, int ticks, bool f
         u.start();
         for (int i = 0; i < addresses.size(); ++i) {
             const bool ok = !flip || (t + i) % 2 == 0;
-            app.test_setup().status_model()->set_row(
+            app.setup_page().status_model()->set_row(
                 addresses[i],
                 StatusRowLook{ok ? QStringLiteral("OK") : QStringLiteral("DOWN"), ok ? C_OK : C_ERR,
                               t + 1, ok ? 0 : t,
@@ -62,7 +62,7 @@ int main(int argc, char *argv[])
     orvalis::bench::BenchWindow w(980, 900);
     MainWindow *app = w.app;
     const QStringList addresses = orvalis::bench::loopback_addresses(20);
-    app->test_setup().build_status_table(addresses);
+    app->setup_page().build_status_table(addresses);
     QApplication::processEvents();
 
     const int ticks = 300;
@@ -73,7 +73,7 @@ int main(int argc, char *argv[])
     QElapsedTimer b;
     b.start();
     for (int i = 0; i < 20; ++i)
-        app->test_setup().build_status_table(addresses);
+        app->setup_page().build_status_table(addresses);
     const double build_ms = double(b.nsecsElapsed()) / 1e6 / 20;
 
     std::printf("20 rows, %d ticks of 20 updates\n", ticks);

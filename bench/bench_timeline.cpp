@@ -39,9 +39,9 @@ double tick_ns(MainWindow &app, const QStringList &addresses, int first_sec, int
             for (int i = 0; i < addresses.size(); ++i) {
                 // One address in five fails in bursts: colours change too.
                 const bool ok = i % 5 != 0 || (t / 7) % 3 != 0;
-                app.test_setup().add_to_timeline(addresses[i], sec + 0.003 * i, ok);
+                app.setup_page().add_to_timeline(addresses[i], sec + 0.003 * i, ok);
             }
-            app.test_setup().timeline()->set_now(sec + 0.5);
+            app.setup_page().timeline()->set_now(sec + 0.5);
             setup_parts(app).status_view()->show_timeline_now();
         }
         QApplication::processEvents(); // paint, as the event loop would
@@ -60,7 +60,7 @@ int main(int argc, char *argv[])
     MainWindow *app = w.app;
     const QStringList addresses = b::loopback_addresses(20);
     // A two-hour run: about seven seconds a bucket.
-    app->test_setup().build_status_table(addresses, 7200.0);
+    app->setup_page().build_status_table(addresses, 7200.0);
     QApplication::processEvents();
     StatusTableView *table = setup_parts(app).status_view();
     const int width = table->strip_area(0).width();

@@ -255,7 +255,7 @@ int main(int argc, char *argv[])
 
     if (cli.isSet(QStringLiteral("addresses")) && setup_parts(app).count) {
         setup_parts(app).count->setValue(cli.value(QStringLiteral("addresses")).toInt());
-        app.test_setup().refresh_address_fields();
+        app.setup_page().refresh_address_fields();
     }
     if (cli.isSet(QStringLiteral("demo-log")))
         fill_demo_log(app);

@@ -142,7 +142,7 @@ void MainWindow::build()
     column->addWidget(status_panel_);
     column->addWidget(footer);
 
-    setup_ = new TestSetupPage(dialogs_, *controller_, tabs_);
+    setup_ = new SetupPage(dialogs_, *controller_, tabs_);
     tabs_->addTab(setup_, QStringLiteral("  Configurazione Test  "));
     setup_->add_run_keys(this);
     // The settings path is fixed here, once: every later save, load and
@@ -162,9 +162,9 @@ void MainWindow::build()
 void MainWindow::connect_pages()
 {
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::tab_changed);
-    connect(setup_, &TestSetupPage::start_requested, this, &MainWindow::start_plan);
-    connect(setup_, &TestSetupPage::pause_requested, this, &MainWindow::toggle_pause);
-    connect(setup_, &TestSetupPage::stop_requested, this, &MainWindow::stop_run);
+    connect(setup_, &SetupPage::start_requested, this, &MainWindow::start_plan);
+    connect(setup_, &SetupPage::pause_requested, this, &MainWindow::toggle_pause);
+    connect(setup_, &SetupPage::stop_requested, this, &MainWindow::stop_run);
     connect(status_panel_, &StatusPanel::save_report_requested, this, &MainWindow::save_report_as);
 }
 
@@ -173,8 +173,8 @@ void MainWindow::connect_run()
     RunController *c = controller_;
     connect(c, &RunController::state_changed, this, &MainWindow::show_run_state);
     connect(c, &RunController::log_line, activity_, &ActivityPage::append);
-    connect(c, &RunController::probe_result, setup_, &TestSetupPage::show_probe);
-    connect(c, &RunController::pause_counted, setup_, &TestSetupPage::add_pause);
+    connect(c, &RunController::probe_result, setup_, &SetupPage::show_probe);
+    connect(c, &RunController::pause_counted, setup_, &SetupPage::add_pause);
     connect(c, &RunController::finished, this, &MainWindow::show_run_end);
     connect(c, &RunController::email_sending, this, [this](const QString &to) {
         status_panel_->show_email(QStringLiteral("Invio in corso\u2026"), C_WARN, to);

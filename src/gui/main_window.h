@@ -33,7 +33,7 @@ namespace orvalis {
 class ActivityPage;
 class EmailSettingsPage;
 class StatusPanel;
-class TestSetupPage;
+class SetupPage;
 
 // Object names of the window's own parts.
 namespace main_window {
@@ -66,8 +66,8 @@ public:
     ~MainWindow() override;
 
     // The pages.
-    TestSetupPage &test_setup() { return *setup_; }
-    const TestSetupPage &test_setup() const { return *setup_; }
+    SetupPage &setup_page() { return *setup_; }
+    const SetupPage &setup_page() const { return *setup_; }
     EmailSettingsPage &email(); // built and its settings file read, if not yet
     ActivityPage &activity() const; // built, if not yet
     StatusPanel &status_panel() { return *status_panel_; }
@@ -133,7 +133,7 @@ private:
     std::shared_ptr<Dialogs> dialogs_;
     RunController *controller_ = nullptr;
     QTabWidget *tabs_ = nullptr;
-    TestSetupPage *setup_ = nullptr;
+    SetupPage *setup_ = nullptr;
     EmailSettingsPage *email_ = nullptr;
     ActivityPage *activity_ = nullptr;
     StatusPanel *status_panel_ = nullptr;

@@ -152,15 +152,14 @@ QLineEdit *make_address_cell(QWidget *parent, int i, const QString &text)
 
 QString address_entry_name(int n) { return QStringLiteral("address_entry_%1").arg(n); }
 
-TestSetupPage::TestSetupPage(std::shared_ptr<Dialogs> dialogs, const RunController &run,
-                             QWidget *parent)
+SetupPage::SetupPage(std::shared_ptr<Dialogs> dialogs, const RunController &run, QWidget *parent)
     : QWidget(parent), dialogs_(std::move(dialogs)), run_(run)
 {
     set_colors(this, {}, BG);
     build();
 }
 
-TestSetupPage::~TestSetupPage()
+SetupPage::~SetupPage()
 {
     // A page that is its own window is hidden by QWidget's destructor, after
     // this one: the count loses the focus then, and its end of edit must
@@ -168,7 +167,7 @@ TestSetupPage::~TestSetupPage()
     disconnect(count_, nullptr, this, nullptr);
 }
 
-void TestSetupPage::build()
+void SetupPage::build()
 {
     auto *tab_lay = new QVBoxLayout(this);
     tab_lay->setContentsMargins(0, 0, 0, 0);
@@ -202,14 +201,14 @@ void TestSetupPage::build()
     refresh_address_fields();
 }
 
-QGroupBox *TestSetupPage::group(const QString &title)
+QGroupBox *SetupPage::group(const QString &title)
 {
     auto *box = new QGroupBox(title, body_);
     box->setFont(helvetica(10, true));
     return box;
 }
 
-void TestSetupPage::build_count()
+void SetupPage::build_count()
 {
     auto *box = group(QStringLiteral(" Numero di IP da monitorare "));
     auto *row = new QHBoxLayout(box);
@@ -238,15 +237,15 @@ void TestSetupPage::build_count()
     row->addWidget(refresh_btn_);
     row->addStretch(1);
 
-    connect(spin, &CountSpin::stepped, this, &TestSetupPage::refresh_address_fields);
+    connect(spin, &CountSpin::stepped, this, &SetupPage::refresh_address_fields);
     // Return and the loss of focus both end an edit.
-    connect(spin, &QSpinBox::editingFinished, this, &TestSetupPage::refresh_address_fields);
-    connect(refresh_btn_, &QPushButton::clicked, this, &TestSetupPage::refresh_address_fields);
+    connect(spin, &QSpinBox::editingFinished, this, &SetupPage::refresh_address_fields);
+    connect(refresh_btn_, &QPushButton::clicked, this, &SetupPage::refresh_address_fields);
 
     place_section(body_, box, 12, 4);
 }
 
-void TestSetupPage::build_params()
+void SetupPage::build_params()
 {
     auto *box = group(QStringLiteral(" Parametri generali "));
     auto *g = grid_in(box);
@@ -262,7 +261,7 @@ void TestSetupPage::build_params()
     place_section(body_, box, 0, 4);
 }
 
-void TestSetupPage::build_buttons()
+void SetupPage::build_buttons()
 {
     auto *frame = new QWidget(body_);
     auto *row = new QHBoxLayout(frame);
@@ -294,14 +293,14 @@ void TestSetupPage::build_buttons()
     pause_btn_->setEnabled(false);
     stop_btn_->setEnabled(false);
 
-    connect(start_btn_, &QPushButton::clicked, this, &TestSetupPage::start_clicked);
-    connect(pause_btn_, &QPushButton::clicked, this, &TestSetupPage::pause_requested);
-    connect(stop_btn_, &QPushButton::clicked, this, &TestSetupPage::stop_requested);
+    connect(start_btn_, &QPushButton::clicked, this, &SetupPage::start_clicked);
+    connect(pause_btn_, &QPushButton::clicked, this, &SetupPage::pause_requested);
+    connect(stop_btn_, &QPushButton::clicked, this, &SetupPage::stop_requested);
 
     place_section(body_, frame, 10, 10, Qt::AlignHCenter);
 }
 
-void TestSetupPage::add_run_keys(QWidget *window)
+void SetupPage::add_run_keys(QWidget *window)
 {
     // The run's keys work from every tab: a run brings the activity tab,
     // which has no run buttons, to the front.
@@ -311,7 +310,7 @@ void TestSetupPage::add_run_keys(QWidget *window)
     add_window_key(window, stop_btn_, QKeySequence(Qt::Key_F7), QStringLiteral("Termina il test"));
 }
 
-void TestSetupPage::build_preview()
+void SetupPage::build_preview()
 {
     preview_ = group(QStringLiteral(" Anteprima in tempo reale "));
     preview_->setObjectName(setup_page::PREVIEW_GROUP);
@@ -330,7 +329,7 @@ void TestSetupPage::build_preview()
     place_section(body_, preview_, 0, 4);
 }
 
-void TestSetupPage::build_verdict()
+void SetupPage::build_verdict()
 {
     verdict_ = new QLabel(body_);
     verdict_->setObjectName(setup_page::VERDICT);
@@ -341,7 +340,7 @@ void TestSetupPage::build_verdict()
     place_section(body_, verdict_, 0, 0, Qt::AlignHCenter);
 }
 
-void TestSetupPage::refresh_address_fields()
+void SetupPage::refresh_address_fields()
 {
     if (locked_)
         return;
@@ -383,7 +382,7 @@ void TestSetupPage::refresh_address_fields()
     sync_scroll();
 }
 
-void TestSetupPage::sync_scroll()
+void SetupPage::sync_scroll()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (body_->layout())
@@ -394,7 +393,7 @@ void TestSetupPage::sync_scroll()
     QCoreApplication::sendEvent(canvas_, &relayout);
 }
 
-void TestSetupPage::scroll_units(int units)
+void SetupPage::scroll_units(int units)
 {
     if (units == 0)
         return;
@@ -404,9 +403,9 @@ void TestSetupPage::scroll_units(int units)
     bar->setValue(int(std::clamp<qint64>(target, bar->minimum(), bar->maximum())));
 }
 
-int TestSetupPage::address_count_var() const { return parse_address_count(count_->text()); }
+int SetupPage::address_count_var() const { return parse_address_count(count_->text()); }
 
-QStringList TestSetupPage::address_vars() const
+QStringList SetupPage::address_vars() const
 {
     QStringList out;
     out.reserve(address_entries_.size());
@@ -415,11 +414,11 @@ QStringList TestSetupPage::address_vars() const
     return out;
 }
 
-QString TestSetupPage::report_name_var() const { return report_name_->text(); }
+QString SetupPage::report_name_var() const { return report_name_->text(); }
 
-QString TestSetupPage::duration_var() const { return duration_->text(); }
+QString SetupPage::duration_var() const { return duration_->text(); }
 
-std::optional<RunPlan> TestSetupPage::checked_plan()
+std::optional<RunPlan> SetupPage::checked_plan()
 {
     const FormCheck check = check_run_form(address_vars(), report_name_var(), duration_var());
     if (check.error) {
@@ -430,13 +429,13 @@ std::optional<RunPlan> TestSetupPage::checked_plan()
     return RunPlan{check.addresses, minutes, report_name_var(), std::nullopt};
 }
 
-void TestSetupPage::start_clicked()
+void SetupPage::start_clicked()
 {
     if (const std::optional<RunPlan> plan = checked_plan())
         Q_EMIT start_requested(*plan);
 }
 
-void TestSetupPage::set_form_locked(bool locked)
+void SetupPage::set_form_locked(bool locked)
 {
     locked_ = locked;
     for (QLineEdit *e : std::as_const(address_entries_))
@@ -445,14 +444,14 @@ void TestSetupPage::set_form_locked(bool locked)
         w->setEnabled(!locked);
 }
 
-void TestSetupPage::show_pause_look(const ButtonLook &look)
+void SetupPage::show_pause_look(const ButtonLook &look)
 {
     pause_btn_->setText(look.caption);
     // The run buttons' look (see build_buttons), recoloured.
     style_button(pause_btn_, look.background, 11, 22, 9, look.active_background);
 }
 
-void TestSetupPage::show_run_started(const QStringList &addresses, double duration_sec)
+void SetupPage::show_run_started(const QStringList &addresses, double duration_sec)
 {
     verdict_->clear();
     set_form_locked(true);
@@ -462,12 +461,12 @@ void TestSetupPage::show_run_started(const QStringList &addresses, double durati
     if (!timeline_timer_) {
         timeline_timer_ = new QTimer(this);
         timeline_timer_->setInterval(250);
-        connect(timeline_timer_, &QTimer::timeout, this, &TestSetupPage::tick_timeline);
+        connect(timeline_timer_, &QTimer::timeout, this, &SetupPage::tick_timeline);
     }
     timeline_timer_->start();
 }
 
-void TestSetupPage::show_run_state(RunState state)
+void SetupPage::show_run_state(RunState state)
 {
     if (state == RunState::running)
         show_pause_look(pause_button_look());
@@ -475,20 +474,20 @@ void TestSetupPage::show_run_state(RunState state)
         show_pause_look(resume_button_look());
 }
 
-void TestSetupPage::show_probe(const ProbeResult &r)
+void SetupPage::show_probe(const ProbeResult &r)
 {
     if (status_model_)
         status_model_->set_row(r.address, probe_row(r));
     add_to_timeline(r.address, r.sent_at, r.up);
 }
 
-void TestSetupPage::add_pause(const TimelinePause &pause)
+void SetupPage::add_pause(const TimelinePause &pause)
 {
     if (timeline_)
         timeline_->add_pause(pause);
 }
 
-void TestSetupPage::show_run_end(const RunEnd &e)
+void SetupPage::show_run_end(const RunEnd &e)
 {
     const TimePoint &end = e.run.end_time;
     const AddressRecords &records = e.run.records;
@@ -508,7 +507,7 @@ void TestSetupPage::show_run_end(const RunEnd &e)
     set_colors(verdict_, verdict.color);
 }
 
-void TestSetupPage::build_status_table(const QStringList &addresses, double duration_sec)
+void SetupPage::build_status_table(const QStringList &addresses, double duration_sec)
 {
     if (!status_view_) {
         // The placeholder goes; the table stays for every later run.
@@ -541,7 +540,7 @@ void TestSetupPage::build_status_table(const QStringList &addresses, double dura
     sync_scroll();
 }
 
-void TestSetupPage::add_to_timeline(const QString &address, double sent_at, bool ok)
+void SetupPage::add_to_timeline(const QString &address, double sent_at, bool ok)
 {
     if (!status_model_ || !timeline_)
         return;
@@ -552,7 +551,7 @@ void TestSetupPage::add_to_timeline(const QString &address, double sent_at, bool
     status_model_->refresh_timeline(row);
 }
 
-void TestSetupPage::tick_timeline()
+void SetupPage::tick_timeline()
 {
     if (!status_view_ || !timeline_ || !timeline_->running() || !run_.session().running.load())
         return;
@@ -563,7 +562,7 @@ void TestSetupPage::tick_timeline()
         status_view_->show_timeline_now();
 }
 
-void TestSetupPage::finish_timeline(const TimePoint &end)
+void SetupPage::finish_timeline(const TimePoint &end)
 {
     if (timeline_timer_)
         timeline_timer_->stop();

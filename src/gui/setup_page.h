@@ -55,13 +55,13 @@ inline const QString VERDICT = QStringLiteral("verdict");
 // The object name of the entry of address number `n` (from 1).
 QString address_entry_name(int n);
 
-class TestSetupPage : public QWidget {
+class SetupPage : public QWidget {
     Q_OBJECT
 public:
     // `run` is read for the run's clock (where the timeline's marker is).
-    TestSetupPage(std::shared_ptr<Dialogs> dialogs, const RunController &run,
-                  QWidget *parent = nullptr);
-    ~TestSetupPage() override;
+    SetupPage(std::shared_ptr<Dialogs> dialogs, const RunController &run,
+              QWidget *parent = nullptr);
+    ~SetupPage() override;
 
     // The run buttons' keys (F5, F6, F7), working anywhere in `window`.
     void add_run_keys(QWidget *window);

@@ -23,8 +23,8 @@ struct Page {
     // What the run's now() returns; tests move it as they like.
     QDateTime clock{QDate(2025, 3, 5), QTime(14, 7, 9)};
     RunController run{RunSeams{{}, {}, [this] { return clock; }}};
-    TestSetupPage page{dialogs, run};
-    TestSetupPage *app = &page;
+    SetupPage page{dialogs, run};
+    SetupPage *app = &page;
 
     explicit Page(QSize size = {980, 722})
     {

@@ -16,13 +16,13 @@
 
 namespace orvalis::test {
 
-inline int table_row(const TestSetupPage &app, const QString &address)
+inline int table_row(const SetupPage &app, const QString &address)
 {
     return app.status_model() ? app.status_model()->row_of(address) : -1;
 }
 
 // The text of `column` in the row of `address`; empty when there is no such row.
-inline QString cell_text(const TestSetupPage &app, const QString &address, int column,
+inline QString cell_text(const SetupPage &app, const QString &address, int column,
                          int role = Qt::DisplayRole)
 {
     const int row = table_row(app, address);
@@ -32,7 +32,7 @@ inline QString cell_text(const TestSetupPage &app, const QString &address, int c
 }
 
 // The texts of the row's cells, address to time left.
-inline QStringList row_texts(const TestSetupPage &app, const QString &address,
+inline QStringList row_texts(const SetupPage &app, const QString &address,
                              int role = Qt::DisplayRole)
 {
     QStringList out;
@@ -55,7 +55,7 @@ public:
 };
 
 // The addresses of the table, top to bottom.
-inline QStringList table_addresses(const TestSetupPage &app)
+inline QStringList table_addresses(const SetupPage &app)
 {
     QStringList out;
     for (int r = 0; app.status_model() && r < app.status_model()->rowCount(); ++r)
@@ -66,18 +66,18 @@ inline QStringList table_addresses(const TestSetupPage &app)
 // The same, for the table of a whole window.
 inline int table_row(const MainWindow &w, const QString &address)
 {
-    return table_row(w.test_setup(), address);
+    return table_row(w.setup_page(), address);
 }
 inline QString cell_text(const MainWindow &w, const QString &address, int column,
                          int role = Qt::DisplayRole)
 {
-    return cell_text(w.test_setup(), address, column, role);
+    return cell_text(w.setup_page(), address, column, role);
 }
 inline QStringList row_texts(const MainWindow &w, const QString &address,
                              int role = Qt::DisplayRole)
 {
-    return row_texts(w.test_setup(), address, role);
+    return row_texts(w.setup_page(), address, role);
 }
-inline QStringList table_addresses(const MainWindow &w) { return table_addresses(w.test_setup()); }
+inline QStringList table_addresses(const MainWindow &w) { return table_addresses(w.setup_page()); }
 
 } // namespace orvalis::test

@@ -136,7 +136,7 @@ private slots:
         KeyboardWindow w;
         QVERIFY(QTest::qWaitForWindowActive(&w.f->window));
         setup_parts(w.app).count->setValue(5);
-        w.app->test_setup().refresh_address_fields(); // entries made after start-up
+        w.app->setup_page().refresh_address_fields(); // entries made after start-up
         QTabWidget *tabs = tabs_of(w.app);
         for (int t = 0; t < tabs->count(); ++t) {
             tabs->setCurrentIndex(t);
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(w.focus(), tabs_of(app)->tabBar());
         w.key(Qt::Key_Left);
         w.key(Qt::Key_Left);
-        QCOMPARE(tabs_of(app)->currentWidget(), (&app->test_setup()));
+        QCOMPARE(tabs_of(app)->currentWidget(), (&app->setup_page()));
         w.key(Qt::Key_Tab);
         QCOMPARE(w.focus(), setup_parts(app).refresh);
         w.key(Qt::Key_Tab);

@@ -59,8 +59,8 @@ bool show_tall_first_tab(AppFixture &f)
         return false;
     f.window.resize(980, 660);
     setup_parts(f.app).count->setValue(20);
-    f.app->test_setup().refresh_address_fields();
-    f.app->test_setup().build_status_table(f.app->test_setup().address_vars());
+    f.app->setup_page().refresh_address_fields();
+    f.app->setup_page().build_status_table(f.app->setup_page().address_vars());
     QScrollBar *bar = setup_parts(f.app).canvas->verticalScrollBar();
     return QTest::qWaitFor(
         [&] { return bar->maximum() > setup_parts(f.app).canvas->viewport()->height(); }, 2000);
@@ -85,12 +85,12 @@ private slots:
         QCOMPARE(nb->tabText(0), QStringLiteral("  Configurazione Test  "));
         QCOMPARE(nb->tabText(1), QStringLiteral("  Configurazione IMAP  "));
         QCOMPARE(nb->tabText(2), QStringLiteral("  Attivit\u00e0 in tempo reale  "));
-        QCOMPARE(nb->widget(0), (&f.app->test_setup()));
+        QCOMPARE(nb->widget(0), (&f.app->setup_page()));
         QCOMPARE(nb->widget(1), static_cast<QWidget *>(&f.app->email()));
         QCOMPARE(nb->widget(2), &f.app->activity());
         QCOMPARE(nb->currentIndex(), 0);
         for (QWidget *page :
-             {static_cast<QWidget *>(&f.app->test_setup()), static_cast<QWidget *>(&f.app->email()),
+             {static_cast<QWidget *>(&f.app->setup_page()), static_cast<QWidget *>(&f.app->email()),
               static_cast<QWidget *>(&f.app->activity())})
             QCOMPARE(background_color(page), BG);
         // The caption of a tab can change at any time.

@@ -141,13 +141,13 @@ private slots:
         AppFixture f;
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-        f.app->test_setup().build_status_table({MARKUP});
+        f.app->setup_page().build_status_table({MARKUP});
         QCOMPARE(orvalis::test::cell_text(*f.app, MARKUP, StatusTableModel::address), MARKUP);
         QAccessibleInterface *table = QAccessible::queryAccessibleInterface(
             setup_parts(f.app).status_view());
         QCOMPARE(table->tableInterface()->cellAt(0, 0)->text(QAccessible::Name), MARKUP);
         StatusTableView *v = setup_parts(f.app).status_view();
-        const QRect cell = v->visualRect(f.app->test_setup().status_model()->index(0, 0));
+        const QRect cell = v->visualRect(f.app->setup_page().status_model()->index(0, 0));
         QWidget *vp = v->viewport();
         const QPoint at = cell.center();
         QHelpEvent help(QEvent::ToolTip, at, vp->mapToGlobal(at));
@@ -165,7 +165,7 @@ private slots:
     void every_label_is_plain_text()
     {
         AppFixture f;
-        f.app->test_setup().build_status_table({QStringLiteral("127.0.0.1")});
+        f.app->setup_page().build_status_table({QStringLiteral("127.0.0.1")});
         f.app->email(); // the tabs built, as once the window is shown
         f.app->activity();
         const QList<QLabel *> labels = f.window.findChildren<QLabel *>();
@@ -180,7 +180,7 @@ private slots:
         AppFixture f;
         InDir in(f.dir.path());
         setup_parts(f.app).count->setValue(2);
-        f.app->test_setup().refresh_address_fields();
+        f.app->setup_page().refresh_address_fields();
         setup_parts(f.app).address_entries()[0]->setText(MARKUP);
         setup_parts(f.app).address_entries()[1]->setText(MARKUP);
         f.app->start_run();

@@ -55,7 +55,7 @@ struct RunWindow : FastRunWindow {
     void form(const QStringList &addresses, const QString &report_name, const QString &minutes)
     {
         setup_parts(app).count->setValue(int(addresses.size()));
-        app->test_setup().refresh_address_fields();
+        app->setup_page().refresh_address_fields();
         for (int i = 0; i < addresses.size(); ++i)
             setup_parts(app).address_entries()[i]->setText(addresses[i]);
         setup_parts(app).report_name->setText(report_name);
@@ -240,7 +240,7 @@ private slots:
                  QString("1"));
         // The timelines stay with the final rows: six seconds to scale, every
         // probe in, the marker gone.
-        const RunTimeline &timeline = *w.app->test_setup().timeline();
+        const RunTimeline &timeline = *w.app->setup_page().timeline();
         QVERIFY(!timeline.running() && !timeline.open_axis());
         QCOMPARE(timeline.axis_seconds(), 6.0);
         for (const QString address : {"127.0.0.1", "127.0.0.2"}) {
@@ -376,7 +376,7 @@ private slots:
 
         // The timeline left both pauses out of its axis and knows where they
         // fell: its end, put back on the wall clock, is the run's end.
-        const RunTimeline &timeline = *w.app->test_setup().timeline();
+        const RunTimeline &timeline = *w.app->setup_page().timeline();
         const QDateTime start = *w.app->session().start_time;
         const QDateTime end = *w.app->session().end_time;
         const double paused = w.app->session()._total_paused_sec.load();
@@ -428,7 +428,7 @@ private slots:
                                        status_part(app, "report_file"),
                                        status_part(app, "email_status"),
                                        status_part(app, "recipient"),
-                                       (&app.test_setup())};
+                                       (&app.setup_page())};
         const auto places = [&] {
             QCoreApplication::processEvents();
             QStringList out;
@@ -600,7 +600,7 @@ private slots:
         InDir in(f.dir.path());
         MainWindow *app = f.app;
         setup_parts(app).count->setValue(1);
-        app->test_setup().refresh_address_fields();
+        app->setup_page().refresh_address_fields();
         setup_parts(app).address_entries()[0]->setText("127.0.0.1");
         setup_parts(app).report_name->setText("loopback");
         setup_parts(app).duration->setText("0.05");

@@ -27,7 +27,7 @@ using orvalis::test::Page;
 namespace {
 
 // Replaces the spin box's text as a user would and presses Return.
-void type_count(TestSetupPage *app, const QString &text)
+void type_count(SetupPage *app, const QString &text)
 {
     setup_parts(app).count->findChild<QLineEdit *>()->selectAll();
     QTest::keyClick(setup_parts(app).count, Qt::Key_Backspace);
@@ -37,7 +37,7 @@ void type_count(TestSetupPage *app, const QString &text)
 }
 
 // Row and column of every address cell, in grid order.
-QList<QPoint> grid_places(TestSetupPage *app)
+QList<QPoint> grid_places(SetupPage *app)
 {
     auto *g = qobject_cast<QGridLayout *>(setup_parts(app).address_group->layout());
     QList<QPoint> out;
@@ -51,7 +51,7 @@ QList<QPoint> grid_places(TestSetupPage *app)
 
 } // namespace
 
-class TestTestTab : public QObject {
+class TestSetupPage : public QObject {
     Q_OBJECT
 private slots:
     void starts_with_one_field_and_the_defaults();
@@ -73,10 +73,10 @@ private slots:
     void scroll_units_step_and_clamp();
 };
 
-void TestTestTab::starts_with_one_field_and_the_defaults()
+void TestSetupPage::starts_with_one_field_and_the_defaults()
 {
     Page w;
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     QCOMPARE(app->address_vars(), QStringList{QStringLiteral("8.8.8.8")});
     QCOMPARE(app->address_count_var(), 1);
     QCOMPARE(setup_parts(app).count->text(), QStringLiteral("1"));
@@ -89,7 +89,7 @@ void TestTestTab::starts_with_one_field_and_the_defaults()
              QStringLiteral("Avvia il test per vedere l'anteprima in tempo reale."));
 }
 
-void TestTestTab::count_from_typed_text_data()
+void TestSetupPage::count_from_typed_text_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("fields");
@@ -104,12 +104,12 @@ void TestTestTab::count_from_typed_text_data()
     QTest::newRow("maximum") << "20" << 20;
 }
 
-void TestTestTab::count_from_typed_text()
+void TestSetupPage::count_from_typed_text()
 {
     QFETCH(QString, typed);
     QFETCH(int, fields);
     Page w;
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     type_count(app, typed);
     QCOMPARE(setup_parts(app).address_entries().size(), fields);
     QCOMPARE(app->address_vars().size(), fields);
@@ -121,7 +121,7 @@ void TestTestTab::count_from_typed_text()
     QCOMPARE(setup_parts(app).address_entries().size(), fields);
 }
 
-void TestTestTab::columns_follow_the_count_data()
+void TestSetupPage::columns_follow_the_count_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<QList<QPoint>>("places"); // (column, row) per field
@@ -132,7 +132,7 @@ void TestTestTab::columns_follow_the_count_data()
     QTest::newRow("2: two columns") << 2 << QList<QPoint>{{0, 0}, {1, 0}};
 }
 
-void TestTestTab::columns_follow_the_count()
+void TestSetupPage::columns_follow_the_count()
 {
     QFETCH(int, count);
     QFETCH(QList<QPoint>, places);
@@ -145,7 +145,7 @@ void TestTestTab::columns_follow_the_count()
             < e.at(1)->mapTo(setup_parts(w.app).body, QPoint()).x());
 }
 
-void TestTestTab::count_twelve_from_the_start()
+void TestSetupPage::count_twelve_from_the_start()
 {
     Page w;
     type_count(w.app, QStringLiteral("12"));
@@ -157,10 +157,10 @@ void TestTestTab::count_twelve_from_the_start()
     QCOMPARE(label->text(), QStringLiteral("IP #12:"));
 }
 
-void TestTestTab::texts_survive_by_position()
+void TestSetupPage::texts_survive_by_position()
 {
     Page w;
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     type_count(app, QStringLiteral("3"));
     setup_parts(app).address_entries().at(1)->setText(QStringLiteral("10.0.0.2 "));
     type_count(app, QStringLiteral("5"));
@@ -170,10 +170,10 @@ void TestTestTab::texts_survive_by_position()
                           QStringLiteral("208.67.222.222")}));
 }
 
-void TestTestTab::dropped_positions_come_back_with_defaults()
+void TestSetupPage::dropped_positions_come_back_with_defaults()
 {
     Page w;
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     type_count(app, QStringLiteral("5"));
     for (int i = 0; i < 5; ++i)
         setup_parts(app).address_entries().at(i)->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
@@ -187,10 +187,10 @@ void TestTestTab::dropped_positions_come_back_with_defaults()
                           QStringLiteral("208.67.222.222")}));
 }
 
-void TestTestTab::refresh_button_keeps_texts()
+void TestSetupPage::refresh_button_keeps_texts()
 {
     Page w;
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     type_count(app, QStringLiteral("4"));
     setup_parts(app).address_entries().at(3)->setText(QStringLiteral("host.example"));
     const QStringList before = app->address_vars();
@@ -205,10 +205,10 @@ void TestTestTab::refresh_button_keeps_texts()
     QCOMPARE(app->address_vars().at(3), QStringLiteral("host.example"));
 }
 
-void TestTestTab::arrows_and_focus_loss_refresh()
+void TestSetupPage::arrows_and_focus_loss_refresh()
 {
     Page w;
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     QTest::keyClick(setup_parts(app).count, Qt::Key_Up);
     QCOMPARE(setup_parts(app).address_entries().size(), 2);
     QCOMPARE(setup_parts(app).count->text(), QStringLiteral("2"));
@@ -229,10 +229,10 @@ void TestTestTab::arrows_and_focus_loss_refresh()
     QCOMPARE(setup_parts(app).count->text(), QStringLiteral("3"));
 }
 
-void TestTestTab::nothing_rebuilds_while_running()
+void TestSetupPage::nothing_rebuilds_while_running()
 {
     Page w;
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     type_count(app, QStringLiteral("3"));
     const auto entries = setup_parts(app).address_entries();
     app->show_run_started(app->address_vars(), 60.0);
@@ -249,7 +249,7 @@ void TestTestTab::nothing_rebuilds_while_running()
     QVERIFY(setup_parts(app).address_entries().size() != 3);
 }
 
-void TestTestTab::closing_with_an_edit_of_the_count_open()
+void TestSetupPage::closing_with_an_edit_of_the_count_open()
 {
     auto w = std::make_unique<Page>();
     w->page.activateWindow();
@@ -263,10 +263,10 @@ void TestTestTab::closing_with_an_edit_of_the_count_open()
     w.reset();
 }
 
-void TestTestTab::run_buttons_look_and_state()
+void TestSetupPage::run_buttons_look_and_state()
 {
     Page w;
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     struct Expect {
         QPushButton *b;
         const char *text, *bg, *active;
@@ -304,10 +304,10 @@ void TestTestTab::run_buttons_look_and_state()
     QVERIFY(off.pixelColor(6, off.height() / 2).name() != C_ERR);
 }
 
-void TestTestTab::inputs_have_accessible_names()
+void TestSetupPage::inputs_have_accessible_names()
 {
     Page w;
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     type_count(app, QStringLiteral("3"));
     QCOMPARE(setup_parts(app).count->accessibleName(),
              QStringLiteral("Quanti IP vuoi monitorare contemporaneamente?"));
@@ -318,10 +318,10 @@ void TestTestTab::inputs_have_accessible_names()
     QCOMPARE(setup_parts(app).duration->accessibleName(), QStringLiteral("Durata test (minuti):"));
 }
 
-void TestTestTab::sections_in_order()
+void TestSetupPage::sections_in_order()
 {
     Page w;
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     const auto boxes = setup_parts(app).body->findChildren<QGroupBox *>(QString(),
                                                                         Qt::FindDirectChildrenOnly);
     QStringList titles;
@@ -349,10 +349,10 @@ void TestTestTab::sections_in_order()
     QCOMPARE(setup_parts(app).verdict->font().pointSize(), 15);
 }
 
-void TestTestTab::page_follows_viewport_width()
+void TestSetupPage::page_follows_viewport_width()
 {
     Page w;
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     QCOMPARE(setup_parts(app).body->width(), setup_parts(app).canvas->viewport()->width());
     QCOMPARE(setup_parts(app).canvas->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     // As tall as its content, shorter than the view while little is shown.
@@ -371,10 +371,10 @@ void TestTestTab::page_follows_viewport_width()
     QTRY_COMPARE(setup_parts(app).body->width(), setup_parts(app).canvas->viewport()->width());
 }
 
-void TestTestTab::scroll_units_step_and_clamp()
+void TestSetupPage::scroll_units_step_and_clamp()
 {
     Page w(QSize(980, 482));
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     type_count(app, QStringLiteral("20"));
     app->build_status_table(app->address_vars());
     QScrollBar *bar = setup_parts(app).canvas->verticalScrollBar();
@@ -403,5 +403,5 @@ void TestTestTab::scroll_units_step_and_clamp()
     QCOMPARE(bar->value(), 0);
 }
 
-QTEST_MAIN(TestTestTab)
+QTEST_MAIN(TestSetupPage)
 #include "test_setup_page.moc"

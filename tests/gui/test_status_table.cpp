@@ -37,7 +37,7 @@ QStringList addresses(int n)
     return out;
 }
 
-QImage shown(const TestSetupPage &app)
+QImage shown(const SetupPage &app)
 {
     QCoreApplication::processEvents();
     return setup_parts(app).status_view()->viewport()->grab().toImage();
@@ -45,7 +45,7 @@ QImage shown(const TestSetupPage &app)
 
 // The colour of the row's own padding and of each text cell next to its
 // text (its right end), as the row is on screen.
-QStringList shown_backgrounds(const TestSetupPage &app, const QString &address)
+QStringList shown_backgrounds(const SetupPage &app, const QString &address)
 {
     const QImage img = shown(app);
     const StatusTableView *v = setup_parts(app).status_view();
@@ -66,7 +66,7 @@ int distance(const QColor &a, const QColor &b)
 
 // The colour the cell's text is drawn in, of the table's text colours: the
 // one nearest to the pixel that stands out most from the row's background.
-QString ink_of(const TestSetupPage &app, const QString &address, int column)
+QString ink_of(const SetupPage &app, const QString &address, int column)
 {
     const QImage img = shown(app);
     const int row = table_row(app, address);
@@ -116,7 +116,7 @@ private slots:
 void TestStatusTable::three_addresses_build_header_and_rows()
 {
     Page w;
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     const QStringList addresses{QStringLiteral("127.0.0.1"), QStringLiteral("localhost"),
                                 QStringLiteral("::1")};
     app->build_status_table(addresses);
@@ -189,7 +189,7 @@ void TestStatusTable::three_addresses_build_header_and_rows()
 void TestStatusTable::rows_are_drawn_as_bands_with_gaps()
 {
     Page w;
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     app->build_status_table(addresses(2));
     app->status_model()->set_row(QStringLiteral("127.0.0.2"),
                                  look(QStringLiteral("DOWN"), C_ERR, 1, 1,
@@ -219,7 +219,7 @@ void TestStatusTable::rows_are_drawn_as_bands_with_gaps()
 void TestStatusTable::row_colour_follows_status_colour()
 {
     Page w;
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     app->build_status_table(addresses(3));
     for (const QString &color : {C_OK, C_ERR, C_WARN, C_INFO}) {
         // From a coloured row too, so that the way back to neutral is covered.
@@ -244,7 +244,7 @@ void TestStatusTable::row_colour_follows_status_colour()
 void TestStatusTable::update_shows_counts_and_texts()
 {
     Page w;
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     app->build_status_table(addresses(2));
     const QString address = QStringLiteral("127.0.0.1");
     app->status_model()->set_row(address,
@@ -274,7 +274,7 @@ void TestStatusTable::update_shows_counts_and_texts()
 void TestStatusTable::unknown_address_changes_nothing()
 {
     Page w;
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     app->build_status_table(addresses(3));
     QMap<QString, QStringList> before;
     for (const QString &address : addresses(3))
@@ -293,7 +293,7 @@ void TestStatusTable::unknown_address_changes_nothing()
 void TestStatusTable::updates_repaint_only_what_changed()
 {
     Page w;
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     app->build_status_table(addresses(3));
     const QString address = QStringLiteral("127.0.0.2");
     const auto cells = [&](int first, int last) {
@@ -334,7 +334,7 @@ void TestStatusTable::updates_repaint_only_what_changed()
 void TestStatusTable::second_build_replaces_the_first()
 {
     Page w;
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     app->build_status_table(addresses(4));
     const int rows_of_four = setup_parts(app).status_view()->height();
     app->status_model()->set_row(QStringLiteral("127.0.0.1"),
@@ -360,7 +360,7 @@ void TestStatusTable::second_build_replaces_the_first()
 void TestStatusTable::screen_readers_get_a_table()
 {
     Page w;
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     const QStringList addresses{QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
     app->build_status_table(addresses, 600.0);
     app->status_model()->set_row(addresses[1],
@@ -405,7 +405,7 @@ void TestStatusTable::screen_readers_get_a_table()
 void TestStatusTable::keyboard_goes_from_cell_to_cell()
 {
     Page w(QSize(980, 482));
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     setup_parts(app).count->setValue(20);
     app->refresh_address_fields();
     app->build_status_table(addresses(20));
@@ -463,7 +463,7 @@ void TestStatusTable::keyboard_goes_from_cell_to_cell()
 void TestStatusTable::scroll_range_reaches_the_verdict()
 {
     Page w(QSize(980, 482));
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     setup_parts(app).count->findChild<QLineEdit *>()->setText(QStringLiteral("20"));
     app->refresh_address_fields();
     app->build_status_table(addresses(20));

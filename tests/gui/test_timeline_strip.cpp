@@ -248,7 +248,7 @@ private slots:
     void table_rows_share_one_axis()
     {
         orvalis::test::Page w;
-        TestSetupPage *app = w.app;
+        SetupPage *app = w.app;
         const QStringList addresses{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
                                     QStringLiteral("127.0.0.3")};
         app->build_status_table(addresses);

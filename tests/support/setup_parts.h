@@ -72,10 +72,10 @@ struct SetupParts {
     QLabel *verdict;
 };
 
-inline SetupParts setup_parts(const TestSetupPage &p) { return SetupParts(p); }
-inline SetupParts setup_parts(const TestSetupPage *p) { return SetupParts(*p); }
-inline SetupParts setup_parts(const MainWindow &w) { return SetupParts(w.test_setup()); }
-inline SetupParts setup_parts(const MainWindow *w) { return SetupParts(w->test_setup()); }
+inline SetupParts setup_parts(const SetupPage &p) { return SetupParts(p); }
+inline SetupParts setup_parts(const SetupPage *p) { return SetupParts(*p); }
+inline SetupParts setup_parts(const MainWindow &w) { return SetupParts(w.setup_page()); }
+inline SetupParts setup_parts(const MainWindow *w) { return SetupParts(w->setup_page()); }
 
 // The window's notebook, title band and footer.
 inline QTabWidget *tabs_of(const MainWindow *w)
@@ -93,7 +93,7 @@ inline QWidget *window_part(const MainWindow *w, const QString &name)
 inline void start_short_run(MainWindow &app, const QString &report)
 {
     setup_parts(app).count->setValue(1);
-    app.test_setup().refresh_address_fields();
+    app.setup_page().refresh_address_fields();
     setup_parts(app).address_entries()[0]->setText(QStringLiteral("127.0.0.1"));
     setup_parts(app).report_name->setText(report);
     setup_parts(app).duration->setText(QStringLiteral("0.02"));
