@@ -98,8 +98,7 @@ EngineRun run_engine(const QStringList &addresses, double minutes)
     const orvalis::WorkerClock clock = orvalis::WorkerClock::system();
     for (const QString &a : addresses) {
         orvalis::AddressStats *rec = s.records->find(a);
-        const orvalis::WorkerRun shared{s.running, s._run_event, *s.start_time,
-                                        s._total_paused_sec};
+        const orvalis::WorkerRun shared{s.running, s.gate, *s.start_time, s.paused_sec};
         s.worker_threads->emplace_back([=, &sink] {
             orvalis::run_address_worker(a, minutes, *rec, shared, clock, orvalis::ping_host, sink);
         });

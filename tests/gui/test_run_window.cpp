@@ -343,7 +343,7 @@ private slots:
         QCOMPARE(w.log_lines().last(), QString("=== Test in pausa ==="));
         QCOMPARE(w.app->activity().log().line_tag(w.app->activity().log().line_count() - 1),
                  LogTag::warning);
-        QTRY_COMPARE(w.app->session()._run_event.waiting(), 2);
+        QTRY_COMPARE(w.app->session().gate.waiting(), 2);
         QTest::qWait(50); // ten simulated seconds
         const QStringList during = w.log_lines();
         const int paused_at = during.lastIndexOf("=== Test in pausa ===");
@@ -358,7 +358,7 @@ private slots:
         QTRY_VERIFY(w.log_lines().size() > during.size() + 3);
 
         w.app->toggle_pause();
-        QTRY_COMPARE(w.app->session()._run_event.waiting(), 2);
+        QTRY_COMPARE(w.app->session().gate.waiting(), 2);
         QTest::qWait(10);
         const int lines_before_stop = int(w.log_lines().size());
         w.app->stop_run();
@@ -379,7 +379,7 @@ private slots:
         const RunTimeline &timeline = *w.app->setup_page().timeline();
         const QDateTime start = *w.app->session().start_time;
         const QDateTime end = *w.app->session().end_time;
-        const double paused = w.app->session()._total_paused_sec.load();
+        const double paused = w.app->session().paused_sec.load();
         QVERIFY(paused > 0);
         QCOMPARE(timeline.limit(), seconds_between(start, end) - paused);
         QVERIFY(qAbs(timeline.wall_at(timeline.limit(), true).msecsTo(end)) <= 1);

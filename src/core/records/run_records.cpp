@@ -81,9 +81,9 @@ double active_seconds(const RunSession &s, const TimePoint &now)
 {
     if (!s.start_time)
         return 0;
-    double paused = s._total_paused_sec.load();
-    if (s._pause_start)
-        paused += seconds_between(*s._pause_start, now);
+    double paused = s.paused_sec.load();
+    if (s.pause_start)
+        paused += seconds_between(*s.pause_start, now);
     return active_seconds(*s.start_time, now, paused);
 }
 

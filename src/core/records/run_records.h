@@ -91,9 +91,9 @@ struct RunSession {
     std::shared_ptr<AddressRecords> records = std::make_shared<AddressRecords>();
     std::optional<TimePoint> start_time;
     std::optional<TimePoint> end_time;
-    RunGate _run_event; // starts open
-    std::atomic<double> _total_paused_sec{0.0};
-    std::optional<TimePoint> _pause_start;
+    RunGate gate; // starts open
+    std::atomic<double> paused_sec{0.0};
+    std::optional<TimePoint> pause_start;
 };
 
 // The run's active time at `now`: the time since `start` less `paused_sec`,

@@ -110,8 +110,8 @@ bool RunController::start(const RunPlan &plan)
             if (!record)
                 return;
             PostingSink sink(this, ui);
-            const WorkerRun run{session->running, session->_run_event, *session->start_time,
-                                session->_total_paused_sec};
+            const WorkerRun run{session->running, session->gate, *session->start_time,
+                                session->paused_sec};
             run_address_worker(address, minutes, *record, run, clock, probe, sink);
         });
     watch_workers(s.worker_threads, [this, ui = channel_] { ui->post([this] { finish(); }); });

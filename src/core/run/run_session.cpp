@@ -10,9 +10,9 @@ void begin_run(RunSession &s, const QStringList &addresses, const TimePoint &now
 {
     s.running.store(true);
     s.paused = false;
-    s._total_paused_sec.store(0.0);
-    s._pause_start.reset();
-    s._run_event.open();
+    s.paused_sec.store(0.0);
+    s.pause_start.reset();
+    s.gate.open();
     s.worker_threads = std::make_shared<std::vector<std::thread>>();
     s.records = std::make_shared<AddressRecords>();
     s.start_time = now;
@@ -23,18 +23,18 @@ void begin_run(RunSession &s, const QStringList &addresses, const TimePoint &now
 void pause_run(RunSession &s, const TimePoint &now)
 {
     s.paused = true;
-    s._pause_start = now;
-    s._run_event.close();
+    s.pause_start = now;
+    s.gate.close();
 }
 
 namespace {
 
 void count_pause(RunSession &s, const TimePoint &now)
 {
-    if (!s._pause_start)
+    if (!s.pause_start)
         return;
-    s._total_paused_sec.fetch_add(seconds_between(*s._pause_start, now));
-    s._pause_start.reset();
+    s.paused_sec.fetch_add(seconds_between(*s.pause_start, now));
+    s.pause_start.reset();
 }
 
 } // namespace
@@ -43,7 +43,7 @@ void resume_run(RunSession &s, const TimePoint &now)
 {
     count_pause(s, now);
     s.paused = false;
-    s._run_event.open();
+    s.gate.open();
 }
 
 void stop_run(RunSession &s, const TimePoint &now)
@@ -52,7 +52,7 @@ void stop_run(RunSession &s, const TimePoint &now)
         count_pause(s, now);
     s.paused = false;
     s.running.store(false);
-    s._run_event.open();
+    s.gate.open();
 }
 
 void watch_workers(std::shared_ptr<std::vector<std::thread>> threads, std::function<void()> done)

@@ -278,10 +278,10 @@ QString timeline_description(const RunTimeline &t, int row)
 
 std::optional<TimelinePause> ending_pause(const RunSession &s, const TimePoint &now)
 {
-    if (!s.paused || !s._pause_start || !s.start_time)
+    if (!s.paused || !s.pause_start || !s.start_time)
         return std::nullopt;
-    return TimelinePause{active_seconds(*s.start_time, *s._pause_start, s._total_paused_sec.load()),
-                         seconds_between(*s._pause_start, now)};
+    return TimelinePause{active_seconds(*s.start_time, *s.pause_start, s.paused_sec.load()),
+                         seconds_between(*s.pause_start, now)};
 }
 
 } // namespace orvalis

@@ -37,8 +37,7 @@ struct Run {
     AddressStats &record() { return *session.records->find(A); }
     WorkerRun shared()
     {
-        return WorkerRun{session.running, session._run_event, *session.start_time,
-                         session._total_paused_sec};
+        return WorkerRun{session.running, session.gate, *session.start_time, session.paused_sec};
     }
     void work(double minutes, ScriptedProbe &probe)
     {
@@ -348,7 +347,7 @@ private slots:
                               }}},
                             {true, 0.1});
         WorkerThread worker(r, 5.0, probe);
-        QTRY_COMPARE_WITH_TIMEOUT(r.session._run_event.waiting(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(r.session.gate.waiting(), 1, 5000);
         const int held_at = probe.calls;
         const QString rem_before = remaining_text(r.sink.results().back().remaining_sec);
         // Ten minutes of pause; the worker does not move.
@@ -395,7 +394,7 @@ private slots:
         ScriptedProbe probe(r.sim, {{false, 0.1, [&] { pause_run(r.session, r.sim.wall()); }}},
                             {true, 0.1});
         WorkerThread worker(r, 5.0, probe);
-        QTRY_COMPARE_WITH_TIMEOUT(r.session._run_event.waiting(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(r.session.gate.waiting(), 1, 5000);
         const size_t posted = r.sink.all().size();
         r.sim.advance(120.0);
         stop_run(r.session, r.sim.wall());
@@ -404,7 +403,7 @@ private slots:
         QCOMPARE(r.sink.all().size(), posted);
         // Opened at 0.102 s, closed when the worker left at 121.002 s.
         QCOMPARE(*r.record().down_events[0].duration, 120.9);
-        QCOMPARE(r.session._total_paused_sec.load(), 121.0);
+        QCOMPARE(r.session.paused_sec.load(), 121.0);
     }
 
     void pause_while_finishing_still_ends_the_worker()
@@ -421,7 +420,7 @@ private slots:
         worker.join();
         QCOMPARE(probe.calls, 1);
         QVERIFY(r.session.paused);
-        QVERIFY(!r.session._run_event.is_open());
+        QVERIFY(!r.session.gate.is_open());
     }
 };
 

@@ -156,7 +156,7 @@ private Q_SLOTS:
         r.c->toggle_pause();
         QCOMPARE(r.c->state(), RunState::paused);
         QCOMPARE(r.lines.last(), QString("=== Test in pausa ==="));
-        QTRY_COMPARE(r.c->session()._run_event.waiting(), 1);
+        QTRY_COMPARE(r.c->session().gate.waiting(), 1);
         // What the worker posted before it stopped at the gate arrives now.
         QCoreApplication::processEvents();
         const qsizetype held = r.results.size();
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(r.states, (QList<RunState>{RunState::running, RunState::paused, RunState::running,
                                             RunState::finishing, RunState::idle}));
         // The pause is out of the run's active time.
-        QVERIFY(r.c->session()._total_paused_sec.load() >= 9.0);
+        QVERIFY(r.c->session().paused_sec.load() >= 9.0);
         QVERIFY(r.report_text().contains("127.0.0.1"));
     }
 

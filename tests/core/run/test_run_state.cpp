@@ -226,17 +226,17 @@ private slots:
         RunSession s;
         s.end_time = at(-100);
         s.paused = true;
-        s._total_paused_sec = 12.0;
-        s._pause_start = at(-5);
-        s._run_event.close();
+        s.paused_sec = 12.0;
+        s.pause_start = at(-5);
+        s.gate.close();
         s.records->add("old");
         auto old_threads = s.worker_threads;
         begin_run(s, {"a", "b"}, at(0));
         QVERIFY(s.running.load());
         QVERIFY(!s.paused);
-        QCOMPARE(s._total_paused_sec.load(), 0.0);
-        QVERIFY(!s._pause_start);
-        QVERIFY(s._run_event.is_open());
+        QCOMPARE(s.paused_sec.load(), 0.0);
+        QVERIFY(!s.pause_start);
+        QVERIFY(s.gate.is_open());
         QVERIFY(s.worker_threads != old_threads && s.worker_threads->empty());
         QCOMPARE(s.records->addresses(), (QStringList{"a", "b"}));
         QCOMPARE(s.records->find("a")->total, 0);
@@ -249,14 +249,14 @@ private slots:
         RunSession s;
         begin_run(s, {"a"}, at(0));
         pause_run(s, at(10));
-        QVERIFY(s.paused && !s._run_event.is_open());
-        QCOMPARE(*s._pause_start, at(10));
+        QVERIFY(s.paused && !s.gate.is_open());
+        QCOMPARE(*s.pause_start, at(10));
         resume_run(s, at(70));
-        QVERIFY(!s.paused && s._run_event.is_open() && !s._pause_start);
-        QCOMPARE(s._total_paused_sec.load(), 60.0);
+        QVERIFY(!s.paused && s.gate.is_open() && !s.pause_start);
+        QCOMPARE(s.paused_sec.load(), 60.0);
         pause_run(s, at(100));
         resume_run(s, at(100.5));
-        QCOMPARE(s._total_paused_sec.load(), 60.5);
+        QCOMPARE(s.paused_sec.load(), 60.5);
         QVERIFY(s.running.load());
     }
 
@@ -266,11 +266,11 @@ private slots:
         begin_run(s, {"a"}, at(0));
         pause_run(s, at(5));
         stop_run(s, at(25));
-        QVERIFY(!s.running.load() && !s.paused && s._run_event.is_open() && !s._pause_start);
-        QCOMPARE(s._total_paused_sec.load(), 20.0);
+        QVERIFY(!s.running.load() && !s.paused && s.gate.is_open() && !s.pause_start);
+        QCOMPARE(s.paused_sec.load(), 20.0);
         stop_run(s, at(40));
-        QVERIFY(!s.running.load() && !s.paused && s._run_event.is_open());
-        QCOMPARE(s._total_paused_sec.load(), 20.0);
+        QVERIFY(!s.running.load() && !s.paused && s.gate.is_open());
+        QCOMPARE(s.paused_sec.load(), 20.0);
     }
 
     void pause_while_finishing_runs_the_pause_half()
@@ -280,13 +280,13 @@ private slots:
         pause_run(s, at(1));
         stop_run(s, at(2));
         pause_run(s, at(3)); // the button after the stop
-        QVERIFY(s.paused && !s._run_event.is_open());
-        QCOMPARE(*s._pause_start, at(3));
+        QVERIFY(s.paused && !s.gate.is_open());
+        QCOMPARE(*s.pause_start, at(3));
         QVERIFY(!s.running.load());
         // A worker reaching the gate now is not held.
         std::atomic<bool> passed{false};
         std::thread w([&] {
-            s._run_event.wait(s.running);
+            s.gate.wait(s.running);
             passed = true;
         });
         w.join();
@@ -383,7 +383,7 @@ private slots:
         RecordingSink sink;
         for (const QString &a : addresses) {
             AddressStats *rec = s.records->find(a);
-            const WorkerRun shared{s.running, s._run_event, *s.start_time, s._total_paused_sec};
+            const WorkerRun shared{s.running, s.gate, *s.start_time, s.paused_sec};
             s.worker_threads->emplace_back(
                 [=, &sink] { run_address_worker(a, 1e6, *rec, shared, clock, probe, sink); });
         }
