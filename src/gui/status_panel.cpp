@@ -82,7 +82,7 @@ QVBoxLayout *status_column(QWidget *panel, QHBoxLayout *panel_row, int stretch)
 StatusPanel::StatusPanel(QWidget *parent) : QFrame(parent)
 {
     QFrame *panel = this;
-    setObjectName(QStringLiteral("status_panel"));
+    setObjectName(status_panel::PANEL);
     set_colors(panel, {}, PANEL_BG);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(panel);
@@ -103,7 +103,7 @@ StatusPanel::StatusPanel(QWidget *parent) : QFrame(parent)
     file_ = status_row(run_col, QStringLiteral("FILE LOG    :"), 14, nullptr, helvetica(9), EM_DASH,
                        0, save_report_);
     file_->set_elide_mode(Qt::ElideMiddle); // the file's name stays in view
-    save_report_->setObjectName(QStringLiteral("save_report"));
+    save_report_->setObjectName(status_panel::SAVE_REPORT_BUTTON);
 
     row->addSpacing(18);
     auto *divider = new QFrame(panel);
@@ -121,12 +121,12 @@ StatusPanel::StatusPanel(QWidget *parent) : QFrame(parent)
                             EM_DASH, EMAIL_VALUE_CHARS);
 
     // Names for finding the values again (tests, tools).
-    run_dot_->setObjectName(QStringLiteral("run_dot"));
-    run_status_->setObjectName(QStringLiteral("run_status"));
-    file_->setObjectName(QStringLiteral("report_file"));
-    email_dot_->setObjectName(QStringLiteral("email_dot"));
-    email_->setObjectName(QStringLiteral("email_status"));
-    recipient_->setObjectName(QStringLiteral("recipient"));
+    run_dot_->setObjectName(status_panel::RUN_DOT);
+    run_status_->setObjectName(status_panel::RUN_STATUS);
+    file_->setObjectName(status_panel::REPORT_FILE);
+    email_dot_->setObjectName(status_panel::EMAIL_DOT);
+    email_->setObjectName(status_panel::EMAIL_STATUS);
+    recipient_->setObjectName(status_panel::RECIPIENT);
 }
 
 void StatusPanel::show_run(const QString &text, const QString &color, const QString &file,

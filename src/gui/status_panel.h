@@ -14,6 +14,18 @@ namespace orvalis {
 
 class ElidedLabel;
 
+// Object names of the panel and its parts, for whoever has to find one.
+namespace status_panel {
+inline const QString PANEL = QStringLiteral("status_panel");
+inline const QString RUN_DOT = QStringLiteral("run_dot");
+inline const QString RUN_STATUS = QStringLiteral("run_status");
+inline const QString REPORT_FILE = QStringLiteral("report_file");
+inline const QString SAVE_REPORT_BUTTON = QStringLiteral("save_report");
+inline const QString EMAIL_DOT = QStringLiteral("email_dot");
+inline const QString EMAIL_STATUS = QStringLiteral("email_status");
+inline const QString RECIPIENT = QStringLiteral("recipient");
+} // namespace status_panel
+
 class StatusPanel : public QFrame {
     Q_OBJECT
 public:

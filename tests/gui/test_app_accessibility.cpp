@@ -116,14 +116,15 @@ private slots:
             f.app->status_panel().show_run(
                 which == QLatin1String("test") ? text : QStringLiteral("x"), C_WARN,
                 which == QLatin1String("log") ? text : QString());
-            label = which == QLatin1String("test") ? status_part(*f.app, "run_status")
-                                                   : status_part(*f.app, "report_file");
+            label = which == QLatin1String("test") ? status_part(*f.app, status_panel::RUN_STATUS)
+                                                   : status_part(*f.app, status_panel::REPORT_FILE);
         } else {
             f.app->status_panel().show_email(
                 which == QLatin1String("email") ? text : QStringLiteral("x"), C_WARN,
                 which == QLatin1String("dest") ? text : QString());
-            label = which == QLatin1String("email") ? status_part(*f.app, "email_status")
-                                                    : status_part(*f.app, "recipient");
+            label = which == QLatin1String("email")
+                        ? status_part(*f.app, status_panel::EMAIL_STATUS)
+                        : status_part(*f.app, status_panel::RECIPIENT);
         }
         QVERIFY2(announced(seen, label, text), qPrintable(name_of(label)));
         // The caption goes with the value.
@@ -191,8 +192,8 @@ private slots:
         QVERIFY(w.f->dialogs->errors.isEmpty());
         QVERIFY(!setup_parts(app).start->isEnabled());
         QVERIFY(app->session().running.load());
-        QVERIFY(announced(seen, status_part(*app, "run_status"),
-                          status_part(*app, "run_status")->text()));
+        QVERIFY(announced(seen, status_part(*app, status_panel::RUN_STATUS),
+                          status_part(*app, status_panel::RUN_STATUS)->text()));
 
         // The run shows its activity tab, with the focus on the tabs: back
         // to the first with the arrows, then Tab past the count's button
@@ -217,9 +218,11 @@ private slots:
         QVERIFY(announced(seen, setup_parts(app).verdict, setup_parts(app).verdict->text()));
         QVERIFY(announced(seen, activity_parts(app->activity()).result,
                           setup_parts(app).verdict->text()));
-        QVERIFY(announced(seen, status_part(*app, "report_file"),
-                          status_part(*app, "report_file")->text()));
-        QVERIFY(status_part(*app, "report_file")->text().endsWith(QStringLiteral("tastiera.txt")));
+        QVERIFY(announced(seen, status_part(*app, status_panel::REPORT_FILE),
+                          status_part(*app, status_panel::REPORT_FILE)->text()));
+        QVERIFY(status_part(*app, status_panel::REPORT_FILE)
+                    ->text()
+                    .endsWith(QStringLiteral("tastiera.txt")));
     }
 };
 

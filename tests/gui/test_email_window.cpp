@@ -142,16 +142,17 @@ private slots:
         finish_run(*f, run);
 
         app.closing_email_step(f->path(QStringLiteral("network_log.txt")));
-        QCOMPARE(status_part(app, "email_status")->text(), QString("Invio in corso\u2026"));
-        QCOMPARE(text_color(status_part(app, "email_status")), C_WARN);
-        QCOMPARE(status_part(app, "recipient")->text(), DEST);
+        QCOMPARE(status_part(app, status_panel::EMAIL_STATUS)->text(),
+                 QString("Invio in corso\u2026"));
+        QCOMPARE(text_color(status_part(app, status_panel::EMAIL_STATUS)), C_WARN);
+        QCOMPARE(status_part(app, status_panel::RECIPIENT)->text(), DEST);
         QVERIFY(app.activity().log().text().endsWith("] Invio email in corso\u2026\n"));
 
         f->clock = QDateTime(QDate(2025, 3, 6), QTime(0, 10, 7));
-        QTRY_COMPARE_WITH_TIMEOUT(status_part(app, "email_status")->text(),
+        QTRY_COMPARE_WITH_TIMEOUT(status_part(app, status_panel::EMAIL_STATUS)->text(),
                                   QString("\u2714  Inviata alle 00:10:07"), 20000);
-        QCOMPARE(text_color(status_part(app, "email_status")), C_OK);
-        QCOMPARE(status_part(app, "recipient")->text(), DEST);
+        QCOMPARE(text_color(status_part(app, status_panel::EMAIL_STATUS)), C_OK);
+        QCOMPARE(status_part(app, status_panel::RECIPIENT)->text(), DEST);
         QVERIFY(app.activity().log().text().endsWith("[00:10:07] Email inviata con successo a "
                                                      + DEST + "\n"));
         QCOMPARE(app.activity().log().line_tag(app.activity().log().line_count() - 1),
@@ -170,10 +171,11 @@ private slots:
         InDir in(f->dir.path());
         start_short_run(app, QStringLiteral("esito.txt"));
         QVERIFY(f->dialogs->errors.isEmpty());
-        QCOMPARE(status_part(app, "email_status")->text(), QString("—"));
+        QCOMPARE(status_part(app, status_panel::EMAIL_STATUS)->text(), QString("—"));
 
         QTRY_VERIFY_WITH_TIMEOUT(
-            status_part(app, "email_status")->text().startsWith("✔  Inviata alle "), 30000);
+            status_part(app, status_panel::EMAIL_STATUS)->text().startsWith("✔  Inviata alle "),
+            30000);
         QCOMPARE(last_lines(app, 3),
                  QStringList({"=== Test completato. Log salvato. ===", "Invio email in corso…",
                               "Email inviata con successo a " + DEST}));
@@ -189,14 +191,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(save_report_button(app)->isEnabled(), 30000);
         // No report, no e-mail.
         QTest::qWait(300);
-        QCOMPARE(status_part(app, "email_status")->text(), QString("\u2014"));
+        QCOMPARE(status_part(app, status_panel::EMAIL_STATUS)->text(), QString("\u2014"));
 
         f->dialogs->save_path = f->path(QStringLiteral("esito.txt"));
         save_report_button(app)->click();
-        QCOMPARE(status_part(app, "email_status")->text(), QString("Invio in corso\u2026"));
-        QCOMPARE(status_part(app, "recipient")->text(), DEST);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            status_part(app, "email_status")->text().startsWith("\u2714  Inviata alle "), 30000);
+        QCOMPARE(status_part(app, status_panel::EMAIL_STATUS)->text(),
+                 QString("Invio in corso\u2026"));
+        QCOMPARE(status_part(app, status_panel::RECIPIENT)->text(), DEST);
+        QTRY_VERIFY_WITH_TIMEOUT(status_part(app, status_panel::EMAIL_STATUS)
+                                     ->text()
+                                     .startsWith("\u2714  Inviata alle "),
+                                 30000);
         QCOMPARE(last_lines(app, 3),
                  QStringList({"Report salvato in " + f->path("esito.txt"), "Invio email in corso…",
                               "Email inviata con successo a " + DEST}));
@@ -214,7 +219,7 @@ private slots:
         const QString log_before = app.activity().log().text();
         app.closing_email_step(f->path(QStringLiteral("network_log.txt")));
         QTest::qWait(300);
-        QCOMPARE(status_part(app, "email_status")->text(), QString("\u2014"));
+        QCOMPARE(status_part(app, status_panel::EMAIL_STATUS)->text(), QString("\u2014"));
         QCOMPARE(app.activity().log().text(), log_before);
         QVERIFY(delivered(delivered_ + 1).isEmpty());
     }
@@ -229,10 +234,11 @@ private slots:
         finish_run(*f, fixtures::clean_run());
         app.closing_email_step(f->path(QStringLiteral("network_log.txt")));
         const QString why = QStringLiteral("535 5.7.8 Authentication credentials invalid");
-        QTRY_COMPARE_WITH_TIMEOUT(status_part(app, "email_status")->text(),
+        QTRY_COMPARE_WITH_TIMEOUT(status_part(app, status_panel::EMAIL_STATUS)->text(),
                                   "\u2716  Errore invio: " + why, 20000);
-        QCOMPARE(text_color(status_part(app, "email_status")), C_ERR);
-        QCOMPARE(status_part(app, "recipient")->text(), DEST); // kept from the sending notice
+        QCOMPARE(text_color(status_part(app, status_panel::EMAIL_STATUS)), C_ERR);
+        QCOMPARE(status_part(app, status_panel::RECIPIENT)->text(),
+                 DEST); // kept from the sending notice
         QVERIFY(app.activity().log().text().endsWith("] Errore invio email: " + why + "\n"));
         QCOMPARE(app.activity().log().line_tag(app.activity().log().line_count() - 1),
                  std::optional(LogTag::error));
@@ -255,8 +261,10 @@ private slots:
         app.session().records->add(QStringLiteral("127.0.0.99"));
         app.session().start_time = QDateTime::currentDateTime();
         app.session().end_time.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            status_part(app, "email_status")->text().startsWith("\u2714  Inviata alle "), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(status_part(app, status_panel::EMAIL_STATUS)
+                                     ->text()
+                                     .startsWith("\u2714  Inviata alle "),
+                                 20000);
         const QJsonObject got = delivered(++delivered_);
         QCOMPARE(got["facts"]["html"].toString(), build_email_body(first));
         QCOMPARE(got["facts"]["subject"].toString(),

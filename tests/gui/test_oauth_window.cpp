@@ -157,8 +157,8 @@ private slots:
         start_short_run(app, QStringLiteral("esito.txt"));
         QVERIFY(f.dialogs->errors.isEmpty());
         QTRY_VERIFY2_WITH_TIMEOUT(
-            status_part(app, "email_status")->text().startsWith("✔  Inviata alle "),
-            qPrintable(status_part(app, "email_status")->text()), 30000);
+            status_part(app, status_panel::EMAIL_STATUS)->text().startsWith("✔  Inviata alle "),
+            qPrintable(status_part(app, status_panel::EMAIL_STATUS)->text()), 30000);
 
         QFile dump(work_.filePath("msg-1.json"));
         QVERIFY(dump.open(QIODevice::ReadOnly));
@@ -179,9 +179,9 @@ private slots:
             ->setText(QStringLiteral("https://127.0.0.1:%1/token").arg(revoked_.port()));
         named_widget<QTabWidget>(app, QStringLiteral("tabs"))->setCurrentIndex(0);
         start_short_run(app, QStringLiteral("esito2.txt"));
-        QTRY_COMPARE_WITH_TIMEOUT(status_part(app, "email_status")->text(),
+        QTRY_COMPARE_WITH_TIMEOUT(status_part(app, status_panel::EMAIL_STATUS)->text(),
                                   QStringLiteral("✖  Errore invio: ") + OAUTH_EXPIRED, 30000);
-        QCOMPARE(text_color(status_part(app, "email_status")), QColor(C_ERR));
+        QCOMPARE(text_color(status_part(app, status_panel::EMAIL_STATUS)), QColor(C_ERR));
         QVERIFY(
             app.activity().log().text().endsWith("] Errore invio email: " + OAUTH_EXPIRED + "\n"));
         QCOMPARE(app.activity().log().line_tag(app.activity().log().line_count() - 1),

@@ -69,11 +69,11 @@ private slots:
         QTest::newRow("report path") << Place([](AppFixture &f) {
             f.app->status_panel().show_run(QStringLiteral("Test completato"), C_OK,
                                            "/tmp/" + MARKUP);
-            return status_part(*f.app, "report_file");
+            return status_part(*f.app, status_panel::REPORT_FILE);
         }) << "/tmp/" + MARKUP;
         QTest::newRow("recipient") << Place([](AppFixture &f) {
             f.app->status_panel().show_email(QStringLiteral("Invio in corso"), C_WARN, MARKUP);
-            return status_part(*f.app, "recipient");
+            return status_part(*f.app, status_panel::RECIPIENT);
         }) << MARKUP;
         QTest::newRow("e-mail status with the failure's description") << Place([](AppFixture &f) {
             bad_port_settings(*f.app);
@@ -81,7 +81,7 @@ private slots:
             write_file(report, "report\n");
             f.app->controller().deliver_email(report, RunSnapshot{}, f.app->email().settings());
             QCoreApplication::processEvents();
-            return status_part(*f.app, "email_status");
+            return status_part(*f.app, status_panel::EMAIL_STATUS);
         }) << "\u2716  Errore invio: porta non valida: \"" + MARKUP + "\"";
         QTest::newRow("SMTP test status") << Place([](AppFixture &f) {
             bad_port_settings(*f.app);

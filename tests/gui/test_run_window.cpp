@@ -79,10 +79,10 @@ struct RunWindow : FastRunWindow {
     void check_report_not_saved() const
     {
         const QString lead = QStringLiteral("\u2716  Report non salvato: ");
-        QVERIFY2(status_part(*app, "report_file")->text().startsWith(lead),
-                 qPrintable(status_part(*app, "report_file")->text()));
-        QVERIFY(status_part(*app, "report_file")->text().size() > lead.size() + 3);
-        QCOMPARE(text_color(status_part(*app, "report_file")), C_ERR);
+        QVERIFY2(status_part(*app, status_panel::REPORT_FILE)->text().startsWith(lead),
+                 qPrintable(status_part(*app, status_panel::REPORT_FILE)->text()));
+        QVERIFY(status_part(*app, status_panel::REPORT_FILE)->text().size() > lead.size() + 3);
+        QCOMPARE(text_color(status_part(*app, status_panel::REPORT_FILE)), C_ERR);
         QVERIFY(save_report_button(*app)->isEnabled());
         const QStringList lines = log_lines();
         QCOMPARE(lines.last(), QString("=== Test completato. Log NON salvato. ==="));
@@ -134,7 +134,7 @@ private slots:
         w.app->log("an earlier line", LogTag::ok);
         setup_parts(w.app).verdict->setText("Connessione OK");
         const QString log_before = w.app->activity().log().text();
-        const QString status_before = status_part(*w.app, "run_status")->text();
+        const QString status_before = status_part(*w.app, status_panel::RUN_STATUS)->text();
         const QString bar_before = activity_parts(w.app->activity()).bar->text();
         const int tab_before = tabs_of(w.app)->currentIndex();
 
@@ -145,7 +145,7 @@ private slots:
         QVERIFY(!w.app->session().running.load());
         QCOMPARE(w.app->activity().log().text(), log_before);
         QCOMPARE(setup_parts(w.app).verdict->text(), QString("Connessione OK"));
-        QCOMPARE(status_part(*w.app, "run_status")->text(), status_before);
+        QCOMPARE(status_part(*w.app, status_panel::RUN_STATUS)->text(), status_before);
         QCOMPARE(activity_parts(w.app->activity()).bar->text(), bar_before);
         QCOMPARE(tabs_of(w.app)->currentIndex(), tab_before);
         QVERIFY(setup_parts(w.app).start->isEnabled()
@@ -204,10 +204,10 @@ private slots:
         QCOMPARE(setup_parts(w.app).pause->text(), QString("⏸   Pausa"));
         for (QWidget *input : EmailWidgets(w.app->email()).inputs())
             QVERIFY(!input->isEnabled());
-        QCOMPARE(status_part(*w.app, "run_status")->text(), QString("Test in corso…"));
-        QCOMPARE(text_color(status_part(*w.app, "run_status")), C_WARN);
-        QCOMPARE(status_part(*w.app, "report_file")->text(), QString("—"));
-        QCOMPARE(status_part(*w.app, "email_status")->text(), QString("—"));
+        QCOMPARE(status_part(*w.app, status_panel::RUN_STATUS)->text(), QString("Test in corso…"));
+        QCOMPARE(text_color(status_part(*w.app, status_panel::RUN_STATUS)), C_WARN);
+        QCOMPARE(status_part(*w.app, status_panel::REPORT_FILE)->text(), QString("—"));
+        QCOMPARE(status_part(*w.app, status_panel::EMAIL_STATUS)->text(), QString("—"));
         QCOMPARE(activity_parts(w.app->activity()).bar->text(),
                  QString("  ● Test in corso  —  2 IP monitorati  |  Inizio: %1")
                      .arg(clock_time(*w.app->session().start_time)));
@@ -270,13 +270,13 @@ private slots:
         QCOMPARE(setup_parts(w.app).pause->text(), QString("⏸   Pausa"));
         QVERIFY(setup_parts(w.app).address_entries()[0]->isEnabled()
                 && setup_parts(w.app).duration->isEnabled());
-        QCOMPARE(status_part(*w.app, "run_status")->text(),
+        QCOMPARE(status_part(*w.app, status_panel::RUN_STATUS)->text(),
                  "Test completato alle " + end_clock + " — Problema di connessione");
-        QCOMPARE(text_color(status_part(*w.app, "run_status")), C_ERR);
+        QCOMPARE(text_color(status_part(*w.app, status_panel::RUN_STATUS)), C_ERR);
 
         const QString report = QDir::toNativeSeparators(
             QDir(w.f->dir.path()).filePath("esito.txt"));
-        QCOMPARE(status_part(*w.app, "report_file")->text(), report);
+        QCOMPARE(status_part(*w.app, status_panel::REPORT_FILE)->text(), report);
         QFile f(report);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const RunSnapshot snap{*w.app->session().start_time, end, *w.app->session().records};
@@ -319,8 +319,9 @@ private slots:
         QCOMPARE(setup_parts(w.app).verdict->text(), QString("Connessione OK"));
         QCOMPARE(text_color(setup_parts(w.app).verdict), C_OK);
         QCOMPARE(background_color(activity_parts(w.app->activity()).bar), QString("#27ae60"));
-        QVERIFY(status_part(*w.app, "run_status")->text().endsWith(" — Connessione OK"));
-        QCOMPARE(text_color(status_part(*w.app, "run_status")), C_OK);
+        QVERIFY(
+            status_part(*w.app, status_panel::RUN_STATUS)->text().endsWith(" — Connessione OK"));
+        QCOMPARE(text_color(status_part(*w.app, status_panel::RUN_STATUS)), C_OK);
     }
 
     void pause_resume_and_stop_while_paused()
@@ -339,7 +340,7 @@ private slots:
                  QString("  ⏸ Test in pausa  —  Premi 'Riprendi' per continuare"));
         QCOMPARE(background_color(activity_parts(w.app->activity()).bar), QString("#e67e22"));
         QCOMPARE(tabs_of(w.app)->tabText(2), QString("  Attività in tempo reale  ⏸  "));
-        QCOMPARE(status_part(*w.app, "run_status")->text(), QString("Test in pausa…"));
+        QCOMPARE(status_part(*w.app, status_panel::RUN_STATUS)->text(), QString("Test in pausa…"));
         QCOMPARE(w.log_lines().last(), QString("=== Test in pausa ==="));
         QCOMPARE(w.app->activity().log().line_tag(w.app->activity().log().line_count() - 1),
                  LogTag::warning);
@@ -353,7 +354,7 @@ private slots:
         QCOMPARE(setup_parts(w.app).pause->text(), QString("⏸   Pausa"));
         QCOMPARE(activity_parts(w.app->activity()).bar->text(), inizio);
         QCOMPARE(tabs_of(w.app)->tabText(2), QString("  Attività in tempo reale  ●  "));
-        QCOMPARE(status_part(*w.app, "run_status")->text(), QString("Test in corso…"));
+        QCOMPARE(status_part(*w.app, status_panel::RUN_STATUS)->text(), QString("Test in corso…"));
         QCOMPARE(w.log_lines().last(), QString("=== Test ripreso ==="));
         QTRY_VERIFY(w.log_lines().size() > during.size() + 3);
 
@@ -424,10 +425,10 @@ private slots:
                                        setup_parts(app).start,
                                        setup_parts(app).pause,
                                        setup_parts(app).stop,
-                                       status_part(app, "run_status"),
-                                       status_part(app, "report_file"),
-                                       status_part(app, "email_status"),
-                                       status_part(app, "recipient"),
+                                       status_part(app, status_panel::RUN_STATUS),
+                                       status_part(app, status_panel::REPORT_FILE),
+                                       status_part(app, status_panel::EMAIL_STATUS),
+                                       status_part(app, status_panel::RECIPIENT),
                                        (&app.setup_page())};
         const auto places = [&] {
             QCoreApplication::processEvents();
@@ -465,9 +466,9 @@ private slots:
         QCOMPARE(places(), running);
         // Nothing of the verdict is cut; the long failure is, and is whole
         // in its tooltip and for a screen reader.
-        auto *test_lbl = static_cast<ElidedLabel *>(status_part(app, "run_status"));
+        auto *test_lbl = static_cast<ElidedLabel *>(status_part(app, status_panel::RUN_STATUS));
         QVERIFY2(!test_lbl->elided(), qPrintable(test_lbl->shown_text()));
-        auto *email_lbl = static_cast<ElidedLabel *>(status_part(app, "email_status"));
+        auto *email_lbl = static_cast<ElidedLabel *>(status_part(app, status_panel::EMAIL_STATUS));
         QVERIFY(email_lbl->elided());
         QVERIFY(email_lbl->shown_text().endsWith(QChar(0x2026)));
         QCOMPARE(email_lbl->toolTip(), why);
@@ -536,17 +537,19 @@ private slots:
         QVERIFY(save_report_button(*w.app)->isEnabled());
         w.f->dialogs->save_path = w.f->path("still_missing/r.txt");
         save_report_button(*w.app)->click();
-        QVERIFY(
-            status_part(*w.app, "report_file")->text().startsWith("\u2716  Report non salvato: "));
+        QVERIFY(status_part(*w.app, status_panel::REPORT_FILE)
+                    ->text()
+                    .startsWith("\u2716  Report non salvato: "));
         QVERIFY(save_report_button(*w.app)->isEnabled());
         QVERIFY(w.log_lines().last().startsWith("Errore salvataggio report: "));
-        const QString status = status_part(*w.app, "run_status")->text();
+        const QString status = status_part(*w.app, status_panel::RUN_STATUS)->text();
         w.f->dialogs->save_path = w.f->path("elsewhere.txt");
         save_report_button(*w.app)->click();
         const QString elsewhere = QDir::toNativeSeparators(w.f->path("elsewhere.txt"));
-        QCOMPARE(status_part(*w.app, "report_file")->text(), elsewhere);
-        QCOMPARE(text_color(status_part(*w.app, "report_file")), C_MUTED);
-        QCOMPARE(status_part(*w.app, "run_status")->text(), status); // the verdict stays
+        QCOMPARE(status_part(*w.app, status_panel::REPORT_FILE)->text(), elsewhere);
+        QCOMPARE(text_color(status_part(*w.app, status_panel::REPORT_FILE)), C_MUTED);
+        QCOMPARE(status_part(*w.app, status_panel::RUN_STATUS)->text(),
+                 status); // the verdict stays
         QVERIFY(!save_report_button(*w.app)->isEnabled());
         QCOMPARE(w.log_lines().last(), "Report salvato in " + elsewhere);
         QFile saved(w.f->path("elsewhere.txt"));
