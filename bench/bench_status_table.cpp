@@ -39,8 +39,8 @@ Figures measure(MainWindow &app, const QStringList &addresses, int ticks, bool f
             const bool ok = !flip || (t + i) % 2 == 0;
             app.setup_page().status_model()->set_row(
                 addresses[i],
-                StatusRowLook{ok ? QStringLiteral("OK") : QStringLiteral("DOWN"), ok ? C_OK : C_ERR,
-                              t + 1, ok ? 0 : t,
+                StatusRowLook{ok ? QStringLiteral("OK") : QStringLiteral("DOWN"),
+                              ok ? Tone::ok : Tone::failed, t + 1, ok ? 0 : t,
                               QStringLiteral("10:%1:%2")
                                   .arg(t / 60 % 60, 2, 10, QLatin1Char('0'))
                                   .arg(t % 60, 2, 10, QLatin1Char('0')),

@@ -298,7 +298,7 @@ int main(int argc, char *argv[])
     if (cli.isSet(QStringLiteral("email-error")))
         app.status_panel().show_email(QStringLiteral("\u2716  Errore invio: ")
                                           + cli.value(QStringLiteral("email-error")),
-                                      C_ERR);
+                                      Tone::failed);
 
     tabs_of(app)->setCurrentIndex(cli.value(QStringLiteral("tab")).toInt());
     wait_ms(300);

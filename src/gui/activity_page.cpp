@@ -14,6 +14,7 @@
 #include "core/common/text_format.h"
 #include "core/log/activity_export.h"
 #include "core/log/log_clock.h"
+#include "gui/tones.h"
 #include "gui/widgets/compact_log_view.h"
 #include "gui/widgets/ui_kit.h"
 
@@ -133,14 +134,14 @@ void ActivityPage::show_bar(const BarLook &look)
 {
     ready();
     status_bar_->setText(look.text);
-    set_colors(status_bar_, look.color, look.background);
+    set_colors(status_bar_, WHITE, bar_background(look.tone));
 }
 
 void ActivityPage::show_verdict(const Verdict &verdict)
 {
     ready();
     result_->setText(verdict.text);
-    set_colors(result_, verdict.color);
+    set_colors(result_, tone_color(verdict.tone));
 }
 
 void ActivityPage::clear_verdict()

@@ -177,14 +177,14 @@ void MainWindow::connect_run()
     connect(c, &RunController::pause_counted, setup_, &SetupPage::add_pause);
     connect(c, &RunController::finished, this, &MainWindow::show_run_end);
     connect(c, &RunController::email_sending, this, [this](const QString &to) {
-        status_panel_->show_email(QStringLiteral("Invio in corso\u2026"), C_WARN, to);
+        status_panel_->show_email(QStringLiteral("Invio in corso\u2026"), Tone::waiting, to);
     });
     connect(c, &RunController::email_sent, this, [this](const QString &to, const QDateTime &at) {
-        status_panel_->show_email(QStringLiteral("\u2714  Inviata alle ") + clock_time(at), C_OK,
-                                  to);
+        status_panel_->show_email(QStringLiteral("\u2714  Inviata alle ") + clock_time(at),
+                                  Tone::ok, to);
     });
     connect(c, &RunController::email_failed, this, [this](const QString &why) {
-        status_panel_->show_email(QStringLiteral("\u2716  Errore invio: ") + why, C_ERR);
+        status_panel_->show_email(QStringLiteral("\u2716  Errore invio: ") + why, Tone::failed);
     });
     connect(c, &RunController::oauth_refresh_token_renewed, this,
             [this](const QString &token) { email().renew_refresh_token(token); });
@@ -225,7 +225,7 @@ void MainWindow::start_plan(RunPlan plan)
     status_panel_->set_save_report_enabled(false);
     setup_->show_run_started(plan.addresses, plan.duration_min * 60.0);
     email().set_locked(true);
-    status_panel_->show_email(QStringLiteral("—"), C_MUTED);
+    status_panel_->show_email(QStringLiteral("—"), Tone::muted);
     tabs_->setCurrentIndex(ACTIVITY_TAB);
 }
 
@@ -241,11 +241,11 @@ void MainWindow::show_run_state(RunState state)
         const RunSession &s = session();
         activity_->show_bar(running_bar(s.records->size(), s.start_time.value_or(now())));
         show_activity_caption(ActivityMark::running);
-        status_panel_->show_run(running_status_text(), C_WARN);
+        status_panel_->show_run(running_status_text(), Tone::running);
     } else if (state == RunState::paused) {
         activity_->show_bar(paused_bar());
         show_activity_caption(ActivityMark::paused);
-        status_panel_->show_run(paused_status_text(), C_WARN);
+        status_panel_->show_run(paused_status_text(), Tone::paused);
     }
 }
 
@@ -255,20 +255,20 @@ void MainWindow::show_run_end(const RunEnd &e)
 {
     setup_->show_run_end(e);
     email().set_locked(false);
-    activity_->show_bar(finished_bar(e.run.end_time, any_issues(e.run.records)));
+    activity_->show_bar(finished_bar(e.run.end_time, run_verdict(e.run.records)));
     activity_->show_verdict(run_verdict(e.run.records));
     show_activity_caption(ActivityMark::none);
     show_report_outcome(e.run, e.report);
 }
 
-// A report that could not be written is told on the file line, in C_ERR,
+// A report that could not be written is told on the file line, failed,
 // and never announced as saved; "Salva report…" writes it elsewhere.
 void MainWindow::show_report_outcome(const RunSnapshot &run, const ReportWrite &written)
 {
     const Verdict verdict = run_verdict(run.records);
     const ReportLine line = report_file_line(written);
-    status_panel_->show_run(finished_status_text(run.end_time, verdict), verdict.color, line.text,
-                            line.color);
+    status_panel_->show_run(finished_status_text(run.end_time, verdict), verdict.tone, line.text,
+                            line.tone);
     status_panel_->set_save_report_enabled(unsaved_report().pending());
 }
 

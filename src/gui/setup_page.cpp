@@ -24,6 +24,7 @@
 #include "core/run/timeline.h"
 #include "core/setup/address_fields.h"
 #include "core/setup/form_check.h"
+#include "gui/tones.h"
 #include "gui/widgets/count_spin.h"
 #include "gui/widgets/status_table_view.h"
 #include "gui/widgets/ui_kit.h"
@@ -448,7 +449,8 @@ void SetupPage::show_pause_look(const ButtonLook &look)
 {
     pause_btn_->setText(look.caption);
     // The run buttons' look (see build_buttons), recoloured.
-    style_button(pause_btn_, look.background, 11, 22, 9, look.active_background);
+    const ButtonColors colors = button_colors(look.tone);
+    style_button(pause_btn_, colors.background, 11, 22, 9, colors.active);
 }
 
 void SetupPage::show_run_started(const QStringList &addresses, double duration_sec)
@@ -504,7 +506,7 @@ void SetupPage::show_run_end(const RunEnd &e)
     finish_timeline(end);
     const Verdict verdict = run_verdict(records);
     verdict_->setText(verdict.text);
-    set_colors(verdict_, verdict.color);
+    set_colors(verdict_, tone_color(verdict.tone));
 }
 
 void SetupPage::build_status_table(const QStringList &addresses, double duration_sec)

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/common/palette.h"
+#include "gui/tones.h"
 #include "gui/widgets/elided_label.h"
 #include "gui/widgets/ui_kit.h"
 
@@ -129,20 +130,21 @@ StatusPanel::StatusPanel(QWidget *parent) : QFrame(parent)
     recipient_->setObjectName(status_panel::RECIPIENT);
 }
 
-void StatusPanel::show_run(const QString &text, const QString &color, const QString &file,
-                           const QString &file_color)
+void StatusPanel::show_run(const QString &text, Tone tone, const QString &file, Tone file_tone)
 {
+    const QString color = tone_color(tone);
     set_colors(run_dot_, color);
     run_status_->setText(text);
     set_plain_tooltip(run_status_, text);
     set_colors(run_status_, color);
     file_->setText(file.isEmpty() ? EM_DASH : file);
     set_plain_tooltip(file_, file);
-    set_colors(file_, file_color.isEmpty() ? C_MUTED : file_color);
+    set_colors(file_, tone_color(file_tone));
 }
 
-void StatusPanel::show_email(const QString &text, const QString &color, const QString &recipient)
+void StatusPanel::show_email(const QString &text, Tone tone, const QString &recipient)
 {
+    const QString color = tone_color(tone);
     set_colors(email_dot_, color);
     email_->setText(text);
     set_plain_tooltip(email_, text);

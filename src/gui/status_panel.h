@@ -7,6 +7,8 @@
 #include <QFrame>
 #include <QString>
 
+#include "core/common/tone.h"
+
 class QLabel;
 class QPushButton;
 
@@ -31,12 +33,13 @@ class StatusPanel : public QFrame {
 public:
     explicit StatusPanel(QWidget *parent = nullptr);
 
-    // The run's state in `color`, and the report's path (an em dash when
-    // empty) in `file_color` (C_MUTED when empty).
-    void show_run(const QString &text, const QString &color, const QString &file = {},
-                  const QString &file_color = {});
-    // The e-mail's state in `color`; the recipient changes only when given.
-    void show_email(const QString &text, const QString &color, const QString &recipient = {});
+    // The run's state in `tone`'s colour, and the report's path (an em dash
+    // when empty) in `file_tone`'s.
+    void show_run(const QString &text, Tone tone, const QString &file = {},
+                  Tone file_tone = Tone::muted);
+    // The e-mail's state in `tone`'s colour; the recipient changes only when
+    // given.
+    void show_email(const QString &text, Tone tone, const QString &recipient = {});
     // "Salva report…" is enabled while a report waits to be written.
     void set_save_report_enabled(bool enabled);
 

@@ -12,6 +12,7 @@
 #include "core/run/status_table_model.h"
 #include "gui/main_window.h"
 #include "gui/setup_page.h"
+#include "gui/tones.h"
 #include "gui/widgets/status_table_view.h"
 
 namespace orvalis::test {
@@ -38,6 +39,27 @@ inline QStringList row_texts(const SetupPage &app, const QString &address,
     QStringList out;
     for (int c = 0; c < StatusTableModel::timeline; ++c)
         out << cell_text(app, address, c, role);
+    return out;
+}
+
+// The colour of the text of `column` in the row of `address`, after its
+// tone; empty when there is no such row.
+inline QString cell_color(const SetupPage &app, const QString &address, int column)
+{
+    const int row = table_row(app, address);
+    if (row < 0)
+        return {};
+    const QVariant tone = app.status_model()->data(app.status_model()->index(row, column),
+                                                   StatusTableModel::ToneRole);
+    return tone.isValid() ? tone_color(tone.value<Tone>()) : QString();
+}
+
+// The text colours of the row's cells, address to time left.
+inline QStringList row_colors(const SetupPage &app, const QString &address)
+{
+    QStringList out;
+    for (int c = 0; c < StatusTableModel::timeline; ++c)
+        out << cell_color(app, address, c);
     return out;
 }
 
@@ -77,6 +99,10 @@ inline QStringList row_texts(const MainWindow &w, const QString &address,
                              int role = Qt::DisplayRole)
 {
     return row_texts(w.setup_page(), address, role);
+}
+inline QString cell_color(const MainWindow &w, const QString &address, int column)
+{
+    return cell_color(w.setup_page(), address, column);
 }
 inline QStringList table_addresses(const MainWindow &w) { return table_addresses(w.setup_page()); }
 

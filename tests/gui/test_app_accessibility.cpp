@@ -114,13 +114,13 @@ private slots:
         QLabel *label = nullptr;
         if (which == QLatin1String("test") || which == QLatin1String("log")) {
             f.app->status_panel().show_run(
-                which == QLatin1String("test") ? text : QStringLiteral("x"), C_WARN,
+                which == QLatin1String("test") ? text : QStringLiteral("x"), Tone::waiting,
                 which == QLatin1String("log") ? text : QString());
             label = which == QLatin1String("test") ? status_part(*f.app, status_panel::RUN_STATUS)
                                                    : status_part(*f.app, status_panel::REPORT_FILE);
         } else {
             f.app->status_panel().show_email(
-                which == QLatin1String("email") ? text : QStringLiteral("x"), C_WARN,
+                which == QLatin1String("email") ? text : QStringLiteral("x"), Tone::waiting,
                 which == QLatin1String("dest") ? text : QString());
             label = which == QLatin1String("email")
                         ? status_part(*f.app, status_panel::EMAIL_STATUS)

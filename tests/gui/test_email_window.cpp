@@ -72,8 +72,8 @@ class TestMailUi : public QObject {
         QFile report(path);
         if (report.open(QIODevice::WriteOnly))
             report.write("   REPORT \xe2\x80\x94 ORVALIS\n");
-        app.status_panel().show_email(QStringLiteral("\u2014"), C_MUTED);
-        app.status_panel().show_run(QStringLiteral("Test completato"), C_OK, path);
+        app.status_panel().show_email(QStringLiteral("\u2014"), Tone::muted);
+        app.status_panel().show_run(QStringLiteral("Test completato"), Tone::ok, path);
         return path;
     }
 

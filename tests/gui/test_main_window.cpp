@@ -312,7 +312,7 @@ private slots:
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.window.resize(820, 660);
-        f.app->status_panel().show_run(QStringLiteral("Test completato"), C_OK,
+        f.app->status_panel().show_run(QStringLiteral("Test completato"), Tone::ok,
                                        QStringLiteral("/very/long/folder/name").repeated(20));
         QTest::qWait(50);
         QCOMPARE(f.window.size(), QSize(820, 660));

@@ -67,12 +67,13 @@ private slots:
         QTest::addColumn<Place>("place");
         QTest::addColumn<QString>("shown");
         QTest::newRow("report path") << Place([](AppFixture &f) {
-            f.app->status_panel().show_run(QStringLiteral("Test completato"), C_OK,
+            f.app->status_panel().show_run(QStringLiteral("Test completato"), Tone::ok,
                                            "/tmp/" + MARKUP);
             return status_part(*f.app, status_panel::REPORT_FILE);
         }) << "/tmp/" + MARKUP;
         QTest::newRow("recipient") << Place([](AppFixture &f) {
-            f.app->status_panel().show_email(QStringLiteral("Invio in corso"), C_WARN, MARKUP);
+            f.app->status_panel().show_email(QStringLiteral("Invio in corso"), Tone::waiting,
+                                             MARKUP);
             return status_part(*f.app, status_panel::RECIPIENT);
         }) << MARKUP;
         QTest::newRow("e-mail status with the failure's description") << Place([](AppFixture &f) {

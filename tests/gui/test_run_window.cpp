@@ -228,9 +228,7 @@ private slots:
               std::tuple{QString("127.0.0.2"), QString("PROBLEMI"), C_ERR}}) {
             using orvalis::test::cell_text;
             QCOMPARE(cell_text(*w.app, address, StatusTableModel::status), status);
-            QCOMPARE(cell_text(*w.app, address, StatusTableModel::status,
-                               StatusTableModel::TextColorRole),
-                     color);
+            QCOMPARE(orvalis::test::cell_color(*w.app, address, StatusTableModel::status), color);
             QCOMPARE(cell_text(*w.app, address, StatusTableModel::last), end_clock);
             QCOMPARE(cell_text(*w.app, address, StatusTableModel::remaining), QString("FINE"));
             QCOMPARE(cell_text(*w.app, address, StatusTableModel::total),
@@ -454,14 +452,15 @@ private slots:
 
         // The end of a run, then an e-mail that failed with a long description.
         app.status_panel().show_run("Test completato alle 17:38:06 \u2014 Problema di connessione",
-                                    C_ERR,
+                                    Tone::failed,
                                     "/home/utente/Documenti/rapporti/di/rete/network_log.txt");
-        app.status_panel().show_email("\u2714  Inviata alle 17:38:09", C_OK, "helpdesk@esempio.it");
+        app.status_panel().show_email("\u2714  Inviata alle 17:38:09", Tone::ok,
+                                      "helpdesk@esempio.it");
         const QStringList finished = places();
         const QString why = "\u2716  Errore invio: Connessione al server SMTP non riuscita: il "
                             "server ha chiuso la connessione durante la negoziazione TLS "
                             "(handshake interrotto dopo 10 secondi di attesa)";
-        app.status_panel().show_email(why, C_ERR);
+        app.status_panel().show_email(why, Tone::failed);
         QCOMPARE(places(), finished);
         QCOMPARE(places(), running);
         // Nothing of the verdict is cut; the long failure is, and is whole

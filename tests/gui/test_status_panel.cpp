@@ -96,7 +96,7 @@ private Q_SLOTS:
 
     void test_status_always_rewrites_the_report_path()
     {
-        panel_->show_run(QStringLiteral("Test completato"), C_OK,
+        panel_->show_run(QStringLiteral("Test completato"), Tone::ok,
                          QStringLiteral("/tmp/report.txt"));
         QCOMPARE(part(status_panel::RUN_STATUS)->text(), QStringLiteral("Test completato"));
         QCOMPARE(text_color(part(status_panel::RUN_STATUS)), C_OK);
@@ -104,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(part(status_panel::REPORT_FILE)->text(), QStringLiteral("/tmp/report.txt"));
         QCOMPARE(text_color(part(status_panel::REPORT_FILE)), C_MUTED);
 
-        panel_->show_run(QStringLiteral("Test in corso"), C_WARN);
+        panel_->show_run(QStringLiteral("Test in corso"), Tone::waiting);
         QCOMPARE(part(status_panel::RUN_STATUS)->text(), QStringLiteral("Test in corso"));
         QCOMPARE(text_color(part(status_panel::RUN_STATUS)), C_WARN);
         QCOMPARE(text_color(part(status_panel::RUN_DOT)), C_WARN);
@@ -112,14 +112,14 @@ private Q_SLOTS:
         QCOMPARE(text_color(part(status_panel::REPORT_FILE)), C_MUTED);
 
         // A report that could not be written is told in its own colour.
-        panel_->show_run(QStringLiteral("Test completato"), C_ERR,
-                         QStringLiteral("\u2716  Report non salvato: disco pieno"), C_ERR);
+        panel_->show_run(QStringLiteral("Test completato"), Tone::failed,
+                         QStringLiteral("\u2716  Report non salvato: disco pieno"), Tone::failed);
         QCOMPARE(text_color(part(status_panel::REPORT_FILE)), C_ERR);
     }
 
     void email_status_keeps_the_recipient_when_none_is_given()
     {
-        panel_->show_email(QStringLiteral("Email inviata"), C_OK,
+        panel_->show_email(QStringLiteral("Email inviata"), Tone::ok,
                            QStringLiteral("noc@example.com"));
         QCOMPARE(part(status_panel::EMAIL_STATUS)->text(), QStringLiteral("Email inviata"));
         QCOMPARE(text_color(part(status_panel::EMAIL_STATUS)), C_OK);
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(part(status_panel::RECIPIENT)->text(), QStringLiteral("noc@example.com"));
         QCOMPARE(text_color(part(status_panel::RECIPIENT)), C_MUTED);
 
-        panel_->show_email(QStringLiteral("In attesa"), C_MUTED);
+        panel_->show_email(QStringLiteral("In attesa"), Tone::muted);
         QCOMPARE(part(status_panel::EMAIL_STATUS)->text(), QStringLiteral("In attesa"));
         QCOMPARE(text_color(part(status_panel::EMAIL_DOT)), C_MUTED);
         QCOMPARE(part(status_panel::RECIPIENT)->text(), QStringLiteral("noc@example.com"));

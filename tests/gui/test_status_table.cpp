@@ -17,7 +17,7 @@
 #include <algorithm>
 
 #include "core/common/palette.h"
-#include "core/setup/row_colors.h"
+#include "gui/tones.h"
 #include "gui/widgets/ui_kit.h"
 #include "setup_fixture.h"
 #include "setup_parts.h"
@@ -75,9 +75,10 @@ QString ink_of(const SetupPage &app, const QString &address, int column)
                            .status_view()
                            ->visualRect(app.status_model()->index(row, column))
                            .adjusted(0, 1, 0, -1);
-    const QColor bg(app.status_model()
-                        ->data(app.status_model()->index(row, column), M::RowBackgroundRole)
-                        .toString());
+    const QColor bg(
+        row_background(app.status_model()
+                           ->data(app.status_model()->index(row, column), M::RowToneRole)
+                           .value<Tone>()));
     QColor most = bg;
     for (int y = cell.top(); y <= cell.bottom(); ++y)
         for (int x = cell.left(); x <= cell.right(); ++x)
@@ -90,10 +91,10 @@ QString ink_of(const SetupPage &app, const QString &address, int column)
     return nearest;
 }
 
-StatusRowLook look(const QString &status, const QString &color, qint64 total, qint64 failed,
+StatusRowLook look(const QString &status, Tone tone, qint64 total, qint64 failed,
                    const QString &last, const QString &remaining)
 {
-    return StatusRowLook{status, color, total, failed, last, remaining};
+    return StatusRowLook{status, tone, total, failed, last, remaining};
 }
 
 } // namespace
@@ -103,7 +104,7 @@ class TestStatusTable : public QObject {
 private slots:
     void three_addresses_build_header_and_rows();
     void rows_are_drawn_as_bands_with_gaps();
-    void row_colour_follows_status_colour();
+    void row_colour_follows_status_tone();
     void update_shows_counts_and_texts();
     void unknown_address_changes_nothing();
     void updates_repaint_only_what_changed();
@@ -192,7 +193,7 @@ void TestStatusTable::rows_are_drawn_as_bands_with_gaps()
     SetupPage *app = w.app;
     app->build_status_table(addresses(2));
     app->status_model()->set_row(QStringLiteral("127.0.0.2"),
-                                 look(QStringLiteral("DOWN"), C_ERR, 1, 1,
+                                 look(QStringLiteral("DOWN"), Tone::failed, 1, 1,
                                       QStringLiteral("10:00:00"), QStringLiteral("04:59")));
     const QImage img = shown(*app);
     const StatusTableView *v = setup_parts(app).status_view();
@@ -216,25 +217,25 @@ void TestStatusTable::rows_are_drawn_as_bands_with_gaps()
     QCOMPARE(v->strip_rect(1).top(), v->rowViewportPosition(1) + 1 + 4);
 }
 
-void TestStatusTable::row_colour_follows_status_colour()
+void TestStatusTable::row_colour_follows_status_tone()
 {
     Page w;
     SetupPage *app = w.app;
     app->build_status_table(addresses(3));
-    for (const QString &color : {C_OK, C_ERR, C_WARN, C_INFO}) {
+    for (const Tone tone : {Tone::ok, Tone::failed, Tone::waiting, Tone::plain}) {
         // From a coloured row too, so that the way back to neutral is covered.
         app->status_model()->set_row(QStringLiteral("127.0.0.2"),
-                                     look(QStringLiteral("DOWN"), C_ERR, 1, 1,
+                                     look(QStringLiteral("DOWN"), Tone::failed, 1, 1,
                                           QStringLiteral("10:00:00"), QStringLiteral("04:59")));
         app->status_model()->set_row(QStringLiteral("127.0.0.2"),
-                                     look(QStringLiteral("X"), color, 2, 1,
+                                     look(QStringLiteral("X"), tone, 2, 1,
                                           QStringLiteral("10:00:01"), QStringLiteral("04:58")));
         QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.2")),
-                 QStringList(7, row_background(color)));
+                 QStringList(7, row_background(tone)));
         // The strip's cell too, where no result stands.
         const QImage img = shown(*app);
         QCOMPARE(img.pixelColor(setup_parts(app).status_view()->strip_area(1).center()).name(),
-                 row_background(color));
+                 row_background(tone));
         // The neighbours are untouched.
         QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.1")), QStringList(7, ROW_BG));
         QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.3")), QStringList(7, ROW_BG));
@@ -248,7 +249,7 @@ void TestStatusTable::update_shows_counts_and_texts()
     app->build_status_table(addresses(2));
     const QString address = QStringLiteral("127.0.0.1");
     app->status_model()->set_row(address,
-                                 look(QStringLiteral("OK"), C_OK, 120, 3,
+                                 look(QStringLiteral("OK"), Tone::ok, 120, 3,
                                       QStringLiteral("12:34:56"), QStringLiteral("02:15")));
     QCOMPARE(
         row_texts(*app, address),
@@ -258,14 +259,14 @@ void TestStatusTable::update_shows_counts_and_texts()
     // cell is drawn in its colour.
     const QStringList colors{
         QStringLiteral("#ecf0f1"), C_OK, QStringLiteral("#ecf0f1"), C_ERR, C_MUTED, C_WARN};
-    QCOMPARE(row_texts(*app, address, M::TextColorRole), colors);
+    QCOMPARE(row_colors(*app, address), colors);
     for (int c = 0; c < M::timeline; ++c)
         QCOMPARE(ink_of(*app, address, c), colors[c]);
     // The status in bold Courier, the others in plain.
     QCOMPARE(row_texts(*app, address, M::BoldRole),
              (QStringList{"false", "true", "false", "false", "false", "false"}));
     // Large counts are written without separators.
-    app->status_model()->set_row(address, look(QStringLiteral("OK"), C_OK, 1234567, 0,
+    app->status_model()->set_row(address, look(QStringLiteral("OK"), Tone::ok, 1234567, 0,
                                                QStringLiteral("12:34:57"), QStringLiteral("FINE")));
     QCOMPARE(cell_text(*app, address, M::total), QStringLiteral("1234567"));
     QCOMPARE(cell_text(*app, address, M::remaining), QStringLiteral("FINE"));
@@ -281,7 +282,7 @@ void TestStatusTable::unknown_address_changes_nothing()
         before[address] = row_texts(*app, address) + shown_backgrounds(*app, address);
     QSignalSpy changed(app->status_model(), &QAbstractItemModel::dataChanged);
     app->status_model()->set_row(QStringLiteral("10.9.9.9"),
-                                 look(QStringLiteral("DOWN"), C_ERR, 5, 5,
+                                 look(QStringLiteral("DOWN"), Tone::failed, 5, 5,
                                       QStringLiteral("10:00:00"), QStringLiteral("00:01")));
     app->add_to_timeline(QStringLiteral("10.9.9.9"), 1, false);
     QCOMPARE(changed.size(), 0);
@@ -305,27 +306,27 @@ void TestStatusTable::updates_repaint_only_what_changed()
                 setup_parts(app).status_view()->visualRect(app->status_model()->index(row, last)));
     };
     app->status_model()->set_row(address,
-                                 look(QStringLiteral("OK"), C_OK, 1, 0, QStringLiteral("10:00:00"),
-                                      QStringLiteral("04:59")));
+                                 look(QStringLiteral("OK"), Tone::ok, 1, 0,
+                                      QStringLiteral("10:00:00"), QStringLiteral("04:59")));
     QTest::qWait(20); // the first paint of the table and its update
     orvalis::test::PaintSpy spy(setup_parts(app).status_view()->viewport());
     // A repeat paints nothing.
     app->status_model()->set_row(address,
-                                 look(QStringLiteral("OK"), C_OK, 1, 0, QStringLiteral("10:00:00"),
-                                      QStringLiteral("04:59")));
+                                 look(QStringLiteral("OK"), Tone::ok, 1, 0,
+                                      QStringLiteral("10:00:00"), QStringLiteral("04:59")));
     QCoreApplication::processEvents();
     QVERIFY(spy.painted.isEmpty());
     // The next probe: its counter and times, not the strip nor the address.
     app->status_model()->set_row(address,
-                                 look(QStringLiteral("OK"), C_OK, 2, 0, QStringLiteral("10:00:01"),
-                                      QStringLiteral("04:58")));
+                                 look(QStringLiteral("OK"), Tone::ok, 2, 0,
+                                      QStringLiteral("10:00:01"), QStringLiteral("04:58")));
     QCoreApplication::processEvents();
     QVERIFY(!spy.painted.isEmpty());
     QVERIFY(cells(M::total, M::remaining).contains(spy.painted.boundingRect()));
     // A new colour: the whole row, and only it.
     spy.painted = {};
     app->status_model()->set_row(address,
-                                 look(QStringLiteral("DOWN"), C_ERR, 3, 1,
+                                 look(QStringLiteral("DOWN"), Tone::failed, 3, 1,
                                       QStringLiteral("10:00:02"), QStringLiteral("04:57")));
     QCoreApplication::processEvents();
     QCOMPARE(spy.painted.boundingRect(), cells(M::address, M::timeline));
@@ -338,8 +339,8 @@ void TestStatusTable::second_build_replaces_the_first()
     app->build_status_table(addresses(4));
     const int rows_of_four = setup_parts(app).status_view()->height();
     app->status_model()->set_row(QStringLiteral("127.0.0.1"),
-                                 look(QStringLiteral("OK"), C_OK, 1, 0, QStringLiteral("10:00:00"),
-                                      QStringLiteral("00:01")));
+                                 look(QStringLiteral("OK"), Tone::ok, 1, 0,
+                                      QStringLiteral("10:00:00"), QStringLiteral("00:01")));
     app->build_status_table({QStringLiteral("127.0.0.9")});
     QCOMPARE(table_addresses(*app), QStringList{QStringLiteral("127.0.0.9")});
     // The table alone: nothing else is left in the group, and it is as tall
@@ -350,8 +351,8 @@ void TestStatusTable::second_build_replaces_the_first()
     QCOMPARE(setup_parts(app).status_view()->height(),
              rows_of_four - 3 * setup_parts(app).status_view()->rowHeight(0));
     app->status_model()->set_row(QStringLiteral("127.0.0.1"),
-                                 look(QStringLiteral("OK"), C_OK, 1, 0, QStringLiteral("10:00:00"),
-                                      QStringLiteral("00:01")));
+                                 look(QStringLiteral("OK"), Tone::ok, 1, 0,
+                                      QStringLiteral("10:00:00"), QStringLiteral("00:01")));
     QCOMPARE(table_addresses(*app).size(), 1);
     QCOMPARE(cell_text(*app, QStringLiteral("127.0.0.9"), M::status), QStringLiteral("Attesa…"));
     QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.9")), QStringList(7, ROW_BG));
@@ -364,7 +365,7 @@ void TestStatusTable::screen_readers_get_a_table()
     const QStringList addresses{QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
     app->build_status_table(addresses, 600.0);
     app->status_model()->set_row(addresses[1],
-                                 look(QStringLiteral("DOWN"), C_ERR, 4, 2,
+                                 look(QStringLiteral("DOWN"), Tone::failed, 4, 2,
                                       QStringLiteral("10:00:03"), QStringLiteral("09:56")));
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(
         setup_parts(app).status_view());
@@ -410,7 +411,7 @@ void TestStatusTable::keyboard_goes_from_cell_to_cell()
     app->refresh_address_fields();
     app->build_status_table(addresses(20));
     app->status_model()->set_row(QStringLiteral("127.0.0.1"),
-                                 look(QStringLiteral("DOWN"), C_ERR, 4, 2,
+                                 look(QStringLiteral("DOWN"), Tone::failed, 4, 2,
                                       QStringLiteral("10:00:03"), QStringLiteral("09:56")));
     app->add_to_timeline(QStringLiteral("127.0.0.1"), 1.0, false);
     StatusTableView *v = setup_parts(app).status_view();
@@ -427,9 +428,10 @@ void TestStatusTable::keyboard_goes_from_cell_to_cell()
 
     w.page.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.page));
-    QCOMPARE(ring_at(0, 0), app->status_model()
-                                ->data(app->status_model()->index(0, 0), M::RowBackgroundRole)
-                                .toString());
+    QCOMPARE(ring_at(0, 0),
+             row_background(app->status_model()
+                                ->data(app->status_model()->index(0, 0), M::RowToneRole)
+                                .value<Tone>()));
     // Tab comes in after the start button (pause and stop are off) on the
     // first cell.
     setup_parts(app).start->setFocus(Qt::TabFocusReason);

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 #include "core/common/palette.h"
+#include "gui/tones.h"
 #include "gui/widgets/ui_kit.h"
 
 namespace orvalis {

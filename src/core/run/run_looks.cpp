@@ -2,39 +2,31 @@
 
 #include "core/run/run_looks.h"
 
-#include "core/common/palette.h"
 #include "core/common/text_format.h"
 
 namespace orvalis {
 
-ButtonLook pause_button_look()
-{
-    return {QStringLiteral("⏸   Pausa"), BTN_ORANGE, BTN_ORANGE_ACTIVE};
-}
+ButtonLook pause_button_look() { return {QStringLiteral("⏸   Pausa"), Tone::paused}; }
 
-ButtonLook resume_button_look()
-{
-    return {QStringLiteral("▶   Riprendi"), BTN_GREEN, BTN_GREEN_ACTIVE};
-}
+ButtonLook resume_button_look() { return {QStringLiteral("▶   Riprendi"), Tone::ok}; }
 
 BarLook running_bar(qsizetype address_count, const TimePoint &start_time)
 {
     return {QStringLiteral("  ● Test in corso  —  %1 IP monitorati  |  Inizio: %2")
                 .arg(address_count)
                 .arg(clock_time(start_time)),
-            BTN_RED_ACTIVE, WHITE};
+            Tone::running};
 }
 
 BarLook paused_bar()
 {
-    return {QStringLiteral("  ⏸ Test in pausa  —  Premi 'Riprendi' per continuare"), BTN_ORANGE,
-            WHITE};
+    return {QStringLiteral("  ⏸ Test in pausa  —  Premi 'Riprendi' per continuare"),
+            Tone::paused};
 }
 
-BarLook finished_bar(const TimePoint &end_time, bool issues)
+BarLook finished_bar(const TimePoint &end_time, const Verdict &v)
 {
-    return {QStringLiteral("  ✔ Test completato  |  Fine: %1").arg(clock_time(end_time)),
-            issues ? BTN_RED_ACTIVE : BTN_GREEN, WHITE};
+    return {QStringLiteral("  ✔ Test completato  |  Fine: %1").arg(clock_time(end_time)), v.tone};
 }
 
 QString activity_caption(ActivityMark mark)
@@ -56,8 +48,8 @@ QString paused_status_text() { return QStringLiteral("Test in pausa…"); }
 Verdict run_verdict(const AddressRecords &records)
 {
     if (any_issues(records))
-        return {verdict_text(true), C_ERR};
-    return {verdict_text(false), C_OK};
+        return {verdict_text(true), Tone::failed};
+    return {verdict_text(false), Tone::ok};
 }
 
 QString finished_status_text(const TimePoint &end_time, const Verdict &v)
@@ -68,7 +60,7 @@ QString finished_status_text(const TimePoint &end_time, const Verdict &v)
 StatusRowLook probe_row(const ProbeResult &r)
 {
     return StatusRowLook{r.up ? QStringLiteral("OK") : QStringLiteral("DOWN"),
-                         r.up ? C_OK : C_ERR,
+                         r.up ? Tone::ok : Tone::failed,
                          r.total,
                          r.failed,
                          clock_time(r.at),
@@ -79,7 +71,7 @@ StatusRowLook final_row(const AddressStats &stats, const TimePoint &end_time)
 {
     const bool issues = stats.has_issues();
     return StatusRowLook{issues ? QStringLiteral("PROBLEMI") : QStringLiteral("OK"),
-                         issues ? C_ERR : C_OK,
+                         issues ? Tone::failed : Tone::ok,
                          stats.total,
                          stats.failed,
                          clock_time(end_time),

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The texts and colours the window shows for each state of a run.
+// The texts the window shows for each state of a run, and the tone of each
+// (the window picks the colours).
 #include <QString>
 
+#include "core/common/tone.h"
 #include "core/monitor/worker.h"
 #include "core/records/run_records.h"
 
@@ -11,20 +13,27 @@ namespace orvalis {
 
 struct ButtonLook {
     QString caption;
-    QString background;
-    QString active_background; // under the pointer
+    Tone tone;
 };
-ButtonLook pause_button_look(); // "⏸   Pausa" on orange
-ButtonLook resume_button_look(); // "▶   Riprendi" on green
+ButtonLook pause_button_look(); // "⏸   Pausa", paused
+ButtonLook resume_button_look(); // "▶   Riprendi", ok
 
+// The run's verdict: "Connessione OK" (ok) or "Problema di connessione"
+// (failed).
+struct Verdict {
+    QString text;
+    Tone tone = Tone::ok;
+};
+Verdict run_verdict(const AddressRecords &records);
+
+// The activity tab's status bar.
 struct BarLook {
     QString text;
-    QString background;
-    QString color;
+    Tone tone;
 };
 BarLook running_bar(qsizetype address_count, const TimePoint &start_time);
 BarLook paused_bar();
-BarLook finished_bar(const TimePoint &end_time, bool issues);
+BarLook finished_bar(const TimePoint &end_time, const Verdict &v);
 
 enum class ActivityMark { none, running, paused };
 QString activity_caption(ActivityMark mark);
@@ -32,17 +41,12 @@ QString activity_caption(ActivityMark mark);
 QString running_status_text(); // "Test in corso…"
 QString paused_status_text(); // "Test in pausa…"
 
-struct Verdict {
-    QString text;
-    QString color;
-};
-Verdict run_verdict(const AddressRecords &records);
 QString finished_status_text(const TimePoint &end_time, const Verdict &v);
 
 // What one row of the status table shows.
 struct StatusRowLook {
     QString status;
-    QString color; // of the status, and through it of the row's background
+    Tone tone = Tone::waiting; // of the status, and through it of the row
     qint64 total = 0;
     qint64 failed = 0;
     QString last; // clock time of the last probe

@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <array>
 
-#include "core/common/palette.h"
-#include "core/setup/row_colors.h"
-
 namespace orvalis {
 
 namespace {
@@ -21,8 +18,8 @@ const std::array<QString, StatusTableModel::column_count> CAPTIONS{
 // What a row shows before its first probe.
 StatusRowLook waiting_look()
 {
-    return StatusRowLook{QStringLiteral("Attesa…"), C_WARN, 0, 0, QStringLiteral("--"),
-                         QStringLiteral("--:--")};
+    return StatusRowLook{QStringLiteral("Attesa…"), Tone::waiting,          0, 0,
+                         QStringLiteral("--"),      QStringLiteral("--:--")};
 }
 
 bool same_outages(const TimelineOutages &a, const TimelineOutages &b)
@@ -76,8 +73,8 @@ void StatusTableModel::set_row(const QString &address_text, const StatusRowLook 
     if (row < 0)
         return;
     StatusRowLook &now = rows_[size_t(row)].look;
-    const bool recolored = now.color != look.color;
-    // The changed cells, left to right; a new colour changes the row's
+    const bool recolored = now.tone != look.tone;
+    // The changed cells, left to right; a new tone changes the row's
     // background, so every cell, the timeline's too.
     int lo = column_count;
     int hi = -1;
@@ -96,9 +93,8 @@ void StatusTableModel::set_row(const QString &address_text, const StatusRowLook 
         return; // most probes repeat what the row shows
     now = look;
     if (recolored) {
-        Q_EMIT dataChanged(
-            index(row, 0), index(row, timeline),
-            {Qt::DisplayRole, Qt::AccessibleTextRole, TextColorRole, RowBackgroundRole});
+        Q_EMIT dataChanged(index(row, 0), index(row, timeline),
+                           {Qt::DisplayRole, Qt::AccessibleTextRole, ToneRole, RowToneRole});
     } else {
         Q_EMIT dataChanged(index(row, lo), index(row, hi),
                            {Qt::DisplayRole, Qt::AccessibleTextRole});
@@ -170,25 +166,25 @@ QString StatusTableModel::text(const Row &r, int column) const
     return {};
 }
 
-QString StatusTableModel::text_color(const Row &r, int column) const
+std::optional<Tone> StatusTableModel::text_tone(const Row &r, int column) const
 {
     switch (Column(column)) {
     case address:
     case total:
-        return LIGHT_TEXT;
+        return Tone::plain;
     case status:
-        return r.look.color;
+        return r.look.tone;
     case failed:
-        return C_ERR;
+        return Tone::failed;
     case last:
-        return C_MUTED;
+        return Tone::muted;
     case remaining:
-        return C_WARN;
+        return Tone::waiting;
     case timeline:
     case column_count:
         break;
     }
-    return {};
+    return std::nullopt;
 }
 
 QVariant StatusTableModel::data(const QModelIndex &index, int role) const
@@ -216,12 +212,12 @@ QVariant StatusTableModel::data(const QModelIndex &index, int role) const
         if (column == address)
             return caption(address);
         return QStringLiteral("%1 di %2").arg(caption(column), r.address);
-    case TextColorRole: {
-        const QString c = text_color(r, column);
-        return c.isEmpty() ? QVariant() : QVariant(c);
+    case ToneRole: {
+        const std::optional<Tone> tone = text_tone(r, column);
+        return tone ? QVariant::fromValue(*tone) : QVariant();
     }
-    case RowBackgroundRole:
-        return row_background(r.look.color);
+    case RowToneRole:
+        return QVariant::fromValue(r.look.tone);
     case BoldRole:
         return column == status;
     default:
@@ -237,10 +233,6 @@ QVariant StatusTableModel::headerData(int section, Qt::Orientation orientation, 
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return caption(section);
-    case TextColorRole:
-        return WHITE;
-    case RowBackgroundRole:
-        return HDR_BG;
     case BoldRole:
         return true;
     default:

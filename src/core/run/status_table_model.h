@@ -2,9 +2,9 @@
 
 #pragma once
 // The live status table's data: one row per address of the run, in the
-// order they were entered, with the texts and colours each cell shows. The
-// colours are colour names (core/common/palette.h) in the roles below, so
-// that the widgets that draw the table choose their own way of painting them.
+// order they were entered, with the texts each cell shows and the tone of
+// each (core/common/tone.h) in the roles below, so that the widgets that
+// draw the table choose their own colours.
 // Rows change only through a probe's result or the run's end, and a row
 // tells its views once per change, never when a result repeats what it shows.
 #include <QAbstractTableModel>
@@ -13,8 +13,10 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "core/common/tone.h"
 #include "core/run/run_looks.h"
 #include "core/run/timeline.h"
 
@@ -25,12 +27,13 @@ class StatusTableModel : public QAbstractTableModel {
 public:
     enum Column { address, status, total, failed, last, remaining, timeline, column_count };
     enum Role {
-        // The cell's text colour, a colour name; none for the timeline.
-        TextColorRole = Qt::UserRole + 1,
-        // The row's background, a colour name: row_background() of its
-        // status colour.
-        RowBackgroundRole,
-        // True where the text is drawn in bold: the status.
+        // The tone of the cell's text (a Tone); none for the timeline.
+        ToneRole = Qt::UserRole + 1,
+        // The tone of the row's status (a Tone), which its background
+        // follows.
+        RowToneRole,
+        // True where the text is drawn in bold: the status (and the
+        // captions).
         BoldRole,
     };
 
@@ -72,7 +75,8 @@ private:
         TimelineOutages described{-1, 0, 0}; // the outages the gist was made from
     };
     QString text(const Row &r, int column) const;
-    QString text_color(const Row &r, int column) const;
+    // The tone of the text of `column`; none for the timeline.
+    std::optional<Tone> text_tone(const Row &r, int column) const;
 
     std::vector<Row> rows_;
     QHash<QString, int> index_;

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "core/common/palette.h"
+#include "gui/tones.h"
 #include "gui/widgets/compact_log_accessible.h"
 
 namespace orvalis {

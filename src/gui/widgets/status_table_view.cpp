@@ -15,6 +15,7 @@
 #include <array>
 
 #include "core/common/palette.h"
+#include "gui/tones.h"
 #include "gui/widgets/timeline_strip.h"
 #include "gui/widgets/ui_kit.h"
 
@@ -109,7 +110,13 @@ void show_tip(QHelpEvent *e, QAbstractItemView *view, const QString &text, const
     QToolTip::showText(e->globalPos(), plain_tooltip_text(text), view->viewport(), where);
 }
 
-// The text columns: the row's background, the text in its colour.
+// The row's background, after the tone of its status.
+QColor row_color(const QModelIndex &index)
+{
+    return QColor(row_background(index.data(M::RowToneRole).value<Tone>()));
+}
+
+// The text columns: the row's background, the text in its tone's colour.
 class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -118,10 +125,11 @@ public:
                const QModelIndex &index) const override
     {
         const QRect band = row_band(option.rect);
-        p->fillRect(band, QColor(index.data(M::RowBackgroundRole).toString()));
+        p->fillRect(band, row_color(index));
         draw_cell_text(p, index.column(), option.rect,
                        band.adjusted(0, ROW_PADDING, 0, -ROW_PADDING), index.data().toString(),
-                       index.data(M::TextColorRole).toString(), index.data(M::BoldRole).toBool());
+                       tone_color(index.data(M::ToneRole).value<Tone>()),
+                       index.data(M::BoldRole).toBool());
         draw_focus(p, option);
     }
 
@@ -143,7 +151,7 @@ public:
     void paint(QPainter *p, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
-        p->fillRect(row_band(option.rect), QColor(index.data(M::RowBackgroundRole).toString()));
+        p->fillRect(row_band(option.rect), row_color(index));
         const RunTimeline *t = view_->table()->run_timeline();
         if (t && index.row() < t->rows())
             paint_timeline(*p, *t, index.row(), view_->strip_area(index.row()),
@@ -189,15 +197,14 @@ protected:
     void paintSection(QPainter *p, const QRect &rect, int section) const override
     {
         const QAbstractItemModel *m = model();
-        p->fillRect(
-            rect, QColor(m->headerData(section, Qt::Horizontal, M::RowBackgroundRole).toString()));
+        p->fillRect(rect, QColor(HDR_BG));
         // The timeline's caption starts where its strip's drawing does.
         const QRect inner = rect.adjusted(0, ROW_PADDING, 0, -ROW_PADDING);
         if (section == M::timeline) {
             p->save();
             p->setClipRect(rect, Qt::IntersectClip);
             p->setFont(cell_font(true));
-            p->setPen(QColor(m->headerData(section, Qt::Horizontal, M::TextColorRole).toString()));
+            p->setPen(QColor(WHITE));
             p->drawText(inner.adjusted(CELL_INSET, 0, -CELL_INSET, 0),
                         int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine),
                         m->headerData(section, Qt::Horizontal).toString());
@@ -205,7 +212,7 @@ protected:
             return;
         }
         draw_cell_text(p, section, rect, inner, m->headerData(section, Qt::Horizontal).toString(),
-                       m->headerData(section, Qt::Horizontal, M::TextColorRole).toString(), true);
+                       WHITE, true);
     }
 };
 
@@ -364,7 +371,7 @@ void StatusTableView::dataChanged(const QModelIndex &top_left, const QModelIndex
     // timeline, not the cell's text, so its cell only when the row's
     // background changed.
     int right = bottom_right.column();
-    if (right == M::timeline && !roles.isEmpty() && !roles.contains(M::RowBackgroundRole))
+    if (right == M::timeline && !roles.isEmpty() && !roles.contains(M::RowToneRole))
         --right;
     if (right >= top_left.column())
         viewport()->update(

@@ -4,7 +4,7 @@
 // The live status table on screen: a table view over StatusTableModel, its
 // header the column captions, its cells drawn as the rows of the first tab
 // have always looked (Courier 9, the status in bold, each row on the
-// background of its status colour, a gap between rows) and the last column,
+// background of its status tone, a gap between rows) and the last column,
 // "Andamento", drawing the row's timeline strip across the rest of the width.
 // It never scrolls itself: it is as tall as its rows, and the page scrolls.
 //

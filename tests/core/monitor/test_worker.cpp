@@ -7,7 +7,6 @@
 #include <limits>
 #include <thread>
 
-#include "core/common/palette.h"
 #include "core/common/text_format.h"
 #include "core/monitor/worker.h"
 #include "core/run/run_looks.h"

@@ -8,7 +8,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "core/common/palette.h"
 #include "core/common/text_format.h"
 #include "core/report/report_text.h"
 #include "core/report/unsaved_report.h"
@@ -279,22 +278,23 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("color");
+        QTest::addColumn<Tone>("tone");
         QTest::newRow("written") << "/home/u/network_log.txt" << QString()
-                                 << "/home/u/network_log.txt" << C_MUTED;
+                                 << "/home/u/network_log.txt" << Tone::muted;
         QTest::newRow("not written")
             << QString() << "No such file or directory"
-            << QStringLiteral("\u2716  Report non salvato: No such file or directory") << C_ERR;
+            << QStringLiteral("\u2716  Report non salvato: No such file or directory")
+            << Tone::failed;
     }
     void file_line_tells_path_or_failure()
     {
         QFETCH(QString, path);
         QFETCH(QString, error);
         QFETCH(QString, text);
-        QFETCH(QString, color);
+        QFETCH(Tone, tone);
         const ReportLine line = report_file_line(ReportWrite{path, error});
         QCOMPARE(line.text, text);
-        QCOMPARE(line.color, color);
+        QCOMPARE(line.tone, tone);
     }
 
     void unsaved_report_proposes_the_typed_name_data()

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <thread>
 
-#include "core/common/palette.h"
 #include "core/common/text_format.h"
 #include "core/monitor/run_gate.h"
 #include "core/records/run_records.h"

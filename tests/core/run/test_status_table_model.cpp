@@ -11,7 +11,6 @@
 
 #include <memory>
 
-#include "core/common/palette.h"
 #include "core/run/status_table_model.h"
 #include "core/run/timeline.h"
 
@@ -24,6 +23,39 @@ QDateTime t0() { return QDateTime(QDate(2025, 3, 5), QTime(9, 30, 0)); }
 
 const QStringList ADDRESSES{QStringLiteral("127.0.0.1"), QStringLiteral("localhost"),
                             QStringLiteral("::1")};
+
+// The name of a tone in a role's value; empty where the role gives none.
+QString tone_name(const QVariant &v)
+{
+    if (!v.isValid())
+        return {};
+    switch (v.value<Tone>()) {
+    case Tone::plain:
+        return QStringLiteral("plain");
+    case Tone::muted:
+        return QStringLiteral("muted");
+    case Tone::waiting:
+        return QStringLiteral("waiting");
+    case Tone::running:
+        return QStringLiteral("running");
+    case Tone::paused:
+        return QStringLiteral("paused");
+    case Tone::ok:
+        return QStringLiteral("ok");
+    case Tone::failed:
+        return QStringLiteral("failed");
+    }
+    return QStringLiteral("?");
+}
+
+// The tones of a row's cells in `role` (ToneRole or RowToneRole), by name.
+QStringList row_tones(const M &m, int row, int role)
+{
+    QStringList out;
+    for (int c = 0; c < M::column_count; ++c)
+        out << tone_name(m.data(m.index(row, c), role));
+    return out;
+}
 
 QStringList row_texts(const M &m, int row, int role = Qt::DisplayRole)
 {
@@ -63,10 +95,10 @@ QList<Change> changes(const QSignalSpy &spy)
     return out;
 }
 
-StatusRowLook look(const QString &status, const QString &color, qint64 total, qint64 failed,
+StatusRowLook look(const QString &status, Tone tone, qint64 total, qint64 failed,
                    const QString &last, const QString &remaining)
 {
-    return StatusRowLook{status, color, total, failed, last, remaining};
+    return StatusRowLook{status, tone, total, failed, last, remaining};
 }
 
 } // namespace
@@ -83,7 +115,7 @@ private slots:
         QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
         auto timeline = std::make_shared<RunTimeline>(3, 600.0, t0());
         m.reset(ADDRESSES, timeline);
-        m.set_row(ADDRESSES[1], look("DOWN", C_ERR, 1, 1, "09:30:01", "09:59"));
+        m.set_row(ADDRESSES[1], look("DOWN", Tone::failed, 1, 1, "09:30:01", "09:59"));
         m.show_probe(ProbeResult{ADDRESSES[0], true, 1, 0, t0().addSecs(1), 0.5, 599});
         timeline->add_probe(2, 1, false);
         m.refresh_timelines();
@@ -107,8 +139,8 @@ private slots:
         QStringList captions;
         for (int c = 0; c < M::column_count; ++c) {
             captions << m.headerData(c, Qt::Horizontal).toString();
-            QCOMPARE(m.headerData(c, Qt::Horizontal, M::TextColorRole).toString(), WHITE);
-            QCOMPARE(m.headerData(c, Qt::Horizontal, M::RowBackgroundRole).toString(), HDR_BG);
+            // The captions' colours are the view's own.
+            QVERIFY(!m.headerData(c, Qt::Horizontal, M::ToneRole).isValid());
             QVERIFY(m.headerData(c, Qt::Horizontal, M::BoldRole).toBool());
         }
         QCOMPARE(captions, (QStringList{"IP", "Stato", "Ping", "Falliti", "Ultimo ping",
@@ -119,9 +151,9 @@ private slots:
             QCOMPARE(m.address_at(row), address);
             QCOMPARE(row_texts(m, row),
                      (QStringList{address, "Attesa…", "0", "0", "--", "--:--", "0 interruzioni"}));
-            QCOMPARE(row_texts(m, row, M::TextColorRole),
-                     (QStringList{LIGHT_TEXT, C_WARN, LIGHT_TEXT, C_ERR, C_MUTED, C_WARN, ""}));
-            QCOMPARE(row_texts(m, row, M::RowBackgroundRole), QStringList(7, ROW_BG));
+            QCOMPARE(row_tones(m, row, M::ToneRole),
+                     (QStringList{"plain", "waiting", "plain", "failed", "muted", "waiting", ""}));
+            QCOMPARE(row_tones(m, row, M::RowToneRole), QStringList(7, "waiting"));
             QCOMPARE(row_texts(m, row, M::BoldRole),
                      (QStringList{"false", "true", "false", "false", "false", "false", "false"}));
             QCOMPARE(row_texts(m, row, Qt::AccessibleTextRole), row_texts(m, row));
@@ -133,34 +165,34 @@ private slots:
         QVERIFY(!m.run_timeline());
     }
 
-    void colours_follow_the_status_colour_data()
+    void tones_follow_the_status_tone_data()
     {
         QTest::addColumn<QString>("status");
-        QTest::addColumn<QString>("color");
-        QTest::addColumn<QString>("row_bg");
-        QTest::newRow("success") << "OK" << C_OK << ROW_OK;
-        QTest::newRow("failure") << "DOWN" << C_ERR << ROW_DOWN;
-        QTest::newRow("warning") << "Attesa…" << C_WARN << ROW_BG;
-        QTest::newRow("info") << "X" << C_INFO << ROW_BG;
+        QTest::addColumn<Tone>("tone");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("success") << "OK" << Tone::ok << "ok";
+        QTest::newRow("failure") << "DOWN" << Tone::failed << "failed";
+        QTest::newRow("waiting") << "Attesa…" << Tone::waiting << "waiting";
+        QTest::newRow("plain") << "X" << Tone::plain << "plain";
     }
-    void colours_follow_the_status_colour()
+    void tones_follow_the_status_tone()
     {
         QFETCH(QString, status);
-        QFETCH(QString, color);
-        QFETCH(QString, row_bg);
+        QFETCH(Tone, tone);
+        QFETCH(QString, name);
         M m;
         m.reset(ADDRESSES);
-        // From a coloured row too, so that the way back to neutral is covered.
-        m.set_row(ADDRESSES[1], look("DOWN", C_ERR, 1, 1, "10:00:00", "04:59"));
-        m.set_row(ADDRESSES[1], look(status, color, 2, 1, "10:00:01", "04:58"));
+        // From a failed row too, so that the way back to neutral is covered.
+        m.set_row(ADDRESSES[1], look("DOWN", Tone::failed, 1, 1, "10:00:00", "04:59"));
+        m.set_row(ADDRESSES[1], look(status, tone, 2, 1, "10:00:01", "04:58"));
         QCOMPARE(m.data(m.index(1, M::status)).toString(), status);
-        QCOMPARE(row_texts(m, 1, M::RowBackgroundRole), QStringList(7, row_bg));
-        // Status takes the call's colour, the other cells keep theirs.
-        QCOMPARE(row_texts(m, 1, M::TextColorRole),
-                 (QStringList{LIGHT_TEXT, color, LIGHT_TEXT, C_ERR, C_MUTED, C_WARN, ""}));
+        QCOMPARE(row_tones(m, 1, M::RowToneRole), QStringList(7, name));
+        // Status takes the call's tone, the other cells keep theirs.
+        QCOMPARE(row_tones(m, 1, M::ToneRole),
+                 (QStringList{"plain", name, "plain", "failed", "muted", "waiting", ""}));
         // The neighbours are untouched.
-        QCOMPARE(row_texts(m, 0, M::RowBackgroundRole), QStringList(7, ROW_BG));
-        QCOMPARE(row_texts(m, 2, M::RowBackgroundRole), QStringList(7, ROW_BG));
+        QCOMPARE(row_tones(m, 0, M::RowToneRole), QStringList(7, "waiting"));
+        QCOMPARE(row_tones(m, 2, M::RowToneRole), QStringList(7, "waiting"));
     }
 
     void probe_and_end_fill_the_row()
@@ -171,36 +203,38 @@ private slots:
         m.show_probe(ProbeResult{ADDRESSES[2], false, 1234567, 3, t0().addSecs(4), 3.0, 135.2});
         QCOMPARE(row_texts(m, 2).mid(0, 6),
                  (QStringList{"::1", "DOWN", "1234567", "3", "09:30:04", "02:15"}));
-        QCOMPARE(m.data(m.index(2, M::status), M::TextColorRole).toString(), C_ERR);
+        QCOMPARE(tone_name(m.data(m.index(2, M::status), M::ToneRole)), QString("failed"));
         AddressStats clean;
         clean.total = 1234568;
         m.show_final(ADDRESSES[2], clean, t0().addSecs(5));
         QCOMPARE(row_texts(m, 2).mid(0, 6),
                  (QStringList{"::1", "OK", "1234568", "0", "09:30:05", "FINE"}));
-        QCOMPARE(m.data(m.index(2, M::status), M::RowBackgroundRole).toString(), ROW_OK);
+        QCOMPARE(tone_name(m.data(m.index(2, M::status), M::RowToneRole)), QString("ok"));
         QLocale::setDefault(QLocale::c());
     }
 
     // One dataChanged per changed row, over the cells that changed; the
-    // whole row when its colour changed; nothing for a repeat or an address
+    // whole row when its tone changed; nothing for a repeat or an address
     // not in the table.
     void changes_are_announced_once_per_row_data()
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<StatusRowLook>("look");
         QTest::addColumn<QList<Change>>("expected");
-        const StatusRowLook first = look("OK", C_OK, 1, 0, "10:00:00", "04:59");
-        QTest::newRow("first probe: new colour, the whole row")
+        const StatusRowLook first = look("OK", Tone::ok, 1, 0, "10:00:00", "04:59");
+        QTest::newRow("first probe: new tone, the whole row")
             << ADDRESSES[1] << first << QList<Change>{{1, 0, 6}};
-        QTest::newRow("repeat") << ADDRESSES[1] << look("Attesa…", C_WARN, 0, 0, "--", "--:--")
+        QTest::newRow("repeat") << ADDRESSES[1]
+                                << look("Attesa…", Tone::waiting, 0, 0, "--", "--:--")
                                 << QList<Change>{};
         QTest::newRow("text only: from the first changed cell to the last")
-            << ADDRESSES[0] << look("Attesa…", C_WARN, 0, 0, "10:00:00", "04:59")
+            << ADDRESSES[0] << look("Attesa…", Tone::waiting, 0, 0, "10:00:00", "04:59")
             << QList<Change>{{0, 4, 5}};
-        QTest::newRow("one counter") << ADDRESSES[2] << look("Attesa…", C_WARN, 1, 0, "--", "--:--")
-                                     << QList<Change>{{2, 2, 2}};
-        QTest::newRow("colour alone")
-            << ADDRESSES[2] << look("Attesa…", C_INFO, 0, 0, "--", "--:--")
+        QTest::newRow("one counter")
+            << ADDRESSES[2] << look("Attesa…", Tone::waiting, 1, 0, "--", "--:--")
+            << QList<Change>{{2, 2, 2}};
+        QTest::newRow("tone alone")
+            << ADDRESSES[2] << look("Attesa…", Tone::plain, 0, 0, "--", "--:--")
             << QList<Change>{{2, 0, 6}};
         QTest::newRow("unknown address") << QStringLiteral("10.9.9.9") << first << QList<Change>{};
     }
@@ -213,8 +247,8 @@ private slots:
         m.reset(ADDRESSES);
         QList<QStringList> before;
         for (int row = 0; row < 3; ++row)
-            before << row_texts(m, row) + row_texts(m, row, M::TextColorRole)
-                          + row_texts(m, row, M::RowBackgroundRole);
+            before << row_texts(m, row) + row_tones(m, row, M::ToneRole)
+                          + row_tones(m, row, M::RowToneRole);
         QSignalSpy spy(&m, &QAbstractItemModel::dataChanged);
         m.set_row(address, look);
         QCOMPARE(changes(spy), expected);
@@ -223,8 +257,8 @@ private slots:
         QCOMPARE(spy.size(), expected.size());
         for (int row = 0; row < 3; ++row) {
             const bool touched = !expected.isEmpty() && expected[0].row == row;
-            QCOMPARE(row_texts(m, row) + row_texts(m, row, M::TextColorRole)
-                             + row_texts(m, row, M::RowBackgroundRole)
+            QCOMPARE(row_texts(m, row) + row_tones(m, row, M::ToneRole)
+                             + row_tones(m, row, M::RowToneRole)
                          != before[row],
                      touched);
         }
