@@ -13,9 +13,9 @@
 
 #include "bench_util.h"
 #include "bench_window.h"
-#include "core/common/palette.h"
 #include "core/run/status_table_model.h"
 #include "gui/main_window.h"
+#include "gui/palette.h"
 #include "gui/setup_page.h"
 
 using namespace orvalis;

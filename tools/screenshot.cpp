@@ -61,12 +61,12 @@
 #include <vector>
 
 #include "core/common/atomic_file.h"
-#include "core/common/palette.h"
 #include "core/settings/scramble.h"
 #include "core/settings/settings_codec.h"
 #include "fake_dialogs.h"
 #include "gui/email_settings_page.h"
 #include "gui/main_window.h"
+#include "gui/palette.h"
 #include "gui/status_panel.h"
 #include "gui/widgets/status_table_view.h"
 #include "setup_parts.h"

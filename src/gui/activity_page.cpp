@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/common/palette.h"
 #include "core/common/text_format.h"
 #include "core/log/activity_export.h"
 #include "core/log/log_clock.h"
+#include "gui/palette.h"
 #include "gui/tones.h"
 #include "gui/widgets/compact_log_view.h"
 #include "gui/widgets/ui_kit.h"

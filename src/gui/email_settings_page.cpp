@@ -29,13 +29,13 @@
 #include <variant>
 
 #include "core/common/atomic_file.h"
-#include "core/common/palette.h"
 #include "core/common/system_name.h"
 #include "core/common/text_format.h"
 #include "core/report/email_delivery.h"
 #include "core/report/oauth_refresh.h"
 #include "core/settings/scramble.h"
 #include "core/settings/settings_codec.h"
+#include "gui/palette.h"
 #include "gui/widgets/ui_kit.h"
 
 namespace orvalis {

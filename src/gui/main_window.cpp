@@ -14,13 +14,13 @@
 #include <QWheelEvent>
 #include <QWindow>
 
-#include "core/common/palette.h"
 #include "core/common/text_format.h"
 #include "core/common/wheel.h"
 #include "core/report/report_text.h"
 #include "core/run/run_looks.h"
 #include "gui/activity_page.h"
 #include "gui/email_settings_page.h"
+#include "gui/palette.h"
 #include "gui/qt_dialogs.h"
 #include "gui/setup_page.h"
 #include "gui/status_panel.h"

@@ -19,11 +19,11 @@
 
 #include <algorithm>
 
-#include "core/common/palette.h"
 #include "core/run/status_table_model.h"
 #include "core/run/timeline.h"
 #include "core/setup/address_fields.h"
 #include "core/setup/form_check.h"
+#include "gui/palette.h"
 #include "gui/tones.h"
 #include "gui/widgets/count_spin.h"
 #include "gui/widgets/status_table_view.h"

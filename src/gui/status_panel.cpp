@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/common/palette.h"
+#include "gui/palette.h"
 #include "gui/tones.h"
 #include "gui/widgets/elided_label.h"
 #include "gui/widgets/ui_kit.h"

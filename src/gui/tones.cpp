@@ -2,7 +2,7 @@
 
 #include "gui/tones.h"
 
-#include "core/common/palette.h"
+#include "gui/palette.h"
 
 namespace orvalis {
 

@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 
 #include "activity_parts.h"
-#include "core/common/palette.h"
 #include "core/common/text_format.h"
 #include "core/run/run_looks.h"
 #include "fake_dialogs.h"
 #include "gui/activity_page.h"
+#include "gui/palette.h"
 #include "gui/widgets/activity_log.h"
 #include "gui/widgets/compact_log_view.h"
 #include "gui/widgets/ui_kit.h"

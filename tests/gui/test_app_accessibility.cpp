@@ -19,8 +19,8 @@
 #include "accessibility_recorder.h"
 #include "activity_parts.h"
 #include "app_fixture.h"
-#include "core/common/palette.h"
 #include "fast_run.h"
+#include "gui/palette.h"
 #include "setup_parts.h"
 #include "status_parts.h"
 

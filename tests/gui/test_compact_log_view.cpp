@@ -9,10 +9,10 @@
 
 #include "activity_parts.h"
 #include "app_fixture.h"
-#include "core/common/palette.h"
 #include "core/common/text_format.h"
 #include "core/log/log_store.h"
 #include "core/log/log_tag.h"
+#include "gui/palette.h"
 #include "gui/widgets/compact_log_view.h"
 #include "tag_letters.h"
 

@@ -5,11 +5,11 @@
 #include <QElapsedTimer>
 #include <QStandardPaths>
 
-#include "core/common/palette.h"
 #include "core/common/system_name.h"
 #include "core/common/text_format.h"
 #include "core/settings/scramble.h"
 #include "core/settings/settings_codec.h"
+#include "gui/palette.h"
 #include "permissions.h"
 #include "settings_fixture.h"
 

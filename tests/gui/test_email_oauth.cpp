@@ -6,11 +6,11 @@
 // (scrambled, renewed, forgotten).
 #include <QtTest>
 
-#include "core/common/palette.h"
 #include "core/report/oauth_refresh.h"
 #include "core/report/oauth_sign_in.h"
 #include "core/settings/scramble.h"
 #include "core/settings/settings_codec.h"
+#include "gui/palette.h"
 #include "loopback_browser.h"
 #include "settings_fixture.h"
 #include "smtp_test_env.h"

@@ -5,8 +5,8 @@
 // test's way back to the page.
 #include <QtTest>
 
-#include "core/common/palette.h"
 #include "gui/browser_sign_in.h"
+#include "gui/palette.h"
 #include "settings_fixture.h"
 
 using namespace orvalis;

@@ -13,11 +13,11 @@
 #include <QTcpServer>
 
 #include "app_fixture.h"
-#include "core/common/palette.h"
 #include "core/report/email_delivery.h"
 #include "core/report/html_summary.h"
 #include "email_widgets.h"
 #include "gui/activity_page.h"
+#include "gui/palette.h"
 #include "gui/widgets/ui_kit.h"
 #include "in_dir.h"
 #include "run_fixtures.h"

@@ -20,9 +20,9 @@
 
 #include "activity_parts.h"
 #include "app_fixture.h"
-#include "core/common/palette.h"
 #include "email_widgets.h"
 #include "gui/activity_page.h"
+#include "gui/palette.h"
 #include "gui/widgets/ui_kit.h"
 #include "setup_parts.h"
 #include "status_parts.h"

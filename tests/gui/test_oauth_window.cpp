@@ -12,13 +12,13 @@
 #include <QComboBox>
 
 #include "app_fixture.h"
-#include "core/common/palette.h"
 #include "core/report/email_delivery.h"
 #include "core/report/html_summary.h"
 #include "core/report/oauth_refresh.h"
 #include "core/report/oauth_sign_in.h"
 #include "email_widgets.h"
 #include "gui/activity_page.h"
+#include "gui/palette.h"
 #include "gui/widgets/ui_kit.h"
 #include "in_dir.h"
 #include "setup_parts.h"

@@ -19,8 +19,8 @@
 
 #include "activity_parts.h"
 #include "app_fixture.h"
-#include "core/common/palette.h"
 #include "email_widgets.h"
+#include "gui/palette.h"
 #include "gui/qt_dialogs.h"
 #include "in_dir.h"
 #include "setup_parts.h"

@@ -22,12 +22,12 @@
 
 #include "activity_parts.h"
 #include "app_fixture.h"
-#include "core/common/palette.h"
 #include "core/common/text_format.h"
 #include "core/report/report_text.h"
 #include "core/run/timeline.h"
 #include "email_widgets.h"
 #include "fast_run.h"
+#include "gui/palette.h"
 #include "gui/widgets/elided_label.h"
 #include "gui/widgets/ui_kit.h"
 #include "in_dir.h"

@@ -15,8 +15,8 @@
 
 #include <memory>
 
-#include "core/common/palette.h"
 #include "core/setup/address_fields.h"
+#include "gui/palette.h"
 #include "gui/widgets/status_table_view.h"
 #include "setup_fixture.h"
 #include "setup_parts.h"

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "core/common/palette.h"
+#include "gui/palette.h"
 #include "gui/status_panel.h"
 #include "gui/widgets/ui_kit.h"
 

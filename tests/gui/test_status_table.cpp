@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-#include "core/common/palette.h"
+#include "gui/palette.h"
 #include "gui/tones.h"
 #include "gui/widgets/ui_kit.h"
 #include "setup_fixture.h"

@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/common/palette.h"
 #include "core/run/status_table_model.h"
 #include "core/run/timeline.h"
+#include "gui/palette.h"
 #include "gui/widgets/status_table_view.h"
 #include "gui/widgets/timeline_strip.h"
 #include "setup_fixture.h"

@@ -3,7 +3,7 @@
 // The palette's colours of the core's tones and of the log's tags.
 #include <QtTest>
 
-#include "core/common/palette.h"
+#include "gui/palette.h"
 #include "gui/tones.h"
 
 using namespace orvalis;

@@ -9,7 +9,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include "core/common/palette.h"
+#include "gui/palette.h"
 #include "gui/tones.h"
 #include "gui/widgets/ui_kit.h"
 

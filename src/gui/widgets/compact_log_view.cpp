@@ -17,7 +17,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/common/palette.h"
+#include "gui/palette.h"
 #include "gui/tones.h"
 #include "gui/widgets/compact_log_accessible.h"
 

@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QPainter>
 
-#include "core/common/palette.h"
 #include "core/setup/address_fields.h"
+#include "gui/palette.h"
 #include "gui/widgets/ui_kit.h"
 
 namespace orvalis {

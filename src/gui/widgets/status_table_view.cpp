@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/common/palette.h"
+#include "gui/palette.h"
 #include "gui/tones.h"
 #include "gui/widgets/timeline_strip.h"
 #include "gui/widgets/ui_kit.h"

@@ -2,8 +2,8 @@
 
 #include "gui/widgets/ui_kit.h"
 
-#include "core/common/palette.h"
 #include "core/common/system_name.h"
+#include "gui/palette.h"
 
 #include <QAction>
 #include <QColor>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// Named colours shared by every screen. Colours are compared by value, so
-// callers pass these constants themselves.
+// Named colours shared by every screen (the core's tones get theirs in
+// tones.h).
 #include <QString>
 
 namespace orvalis {
