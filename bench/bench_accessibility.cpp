@@ -60,8 +60,10 @@ RunCost simulated_run(bool accessible, const QString &minutes)
     const bool ended = w.wait_for_end(600'000);
     const qint64 spent = thread_cpu_ns() - start;
     RunCost cost;
-    for (const QString &address : app->session().records->addresses())
-        cost.probes += app->session().records->find(address)->total;
+    const RunProgress over = app->controller().progress();
+    if (over.records)
+        for (const auto &[address, stats] : *over.records)
+            cost.probes += stats.total;
     if (!ended || cost.probes == 0) {
         print("the run did not end cleanly\n");
         std::exit(1);

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 
+#include "../tests/support/table_feed.h"
 #include "bench_util.h"
 #include "bench_window.h"
 #include "core/run/status_table_model.h"
@@ -37,7 +38,7 @@ Figures measure(MainWindow &app, const QStringList &addresses, int ticks, bool f
         u.start();
         for (int i = 0; i < addresses.size(); ++i) {
             const bool ok = !flip || (t + i) % 2 == 0;
-            app.setup_page().status_model()->set_row(
+            app.controller().status_model().set_row(
                 addresses[i],
                 StatusRowLook{ok ? QStringLiteral("OK") : QStringLiteral("DOWN"),
                               ok ? Tone::ok : Tone::failed, t + 1, ok ? 0 : t,
@@ -62,7 +63,8 @@ int main(int argc, char *argv[])
     orvalis::bench::BenchWindow w(980, 900);
     MainWindow *app = w.app;
     const QStringList addresses = orvalis::bench::loopback_addresses(20);
-    app->setup_page().build_status_table(addresses);
+    TableFeed feed{app->controller()};
+    feed.build(addresses);
     QApplication::processEvents();
 
     const int ticks = 300;
@@ -73,7 +75,7 @@ int main(int argc, char *argv[])
     QElapsedTimer b;
     b.start();
     for (int i = 0; i < 20; ++i)
-        app->setup_page().build_status_table(addresses);
+        feed.build(addresses);
     const double build_ms = double(b.nsecsElapsed()) / 1e6 / 20;
 
     std::printf("20 rows, %d ticks of 20 updates\n", ticks);

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "../tests/support/setup_parts.h"
+#include "../tests/support/table_feed.h"
 #include "bench_util.h"
 #include "bench_window.h"
 #include "core/run/timeline.h"
@@ -30,7 +31,7 @@ namespace {
 
 // UI-thread CPU nanoseconds for `ticks` ticks starting at active second
 // `first_sec`; with `strips` false only the event loop turns.
-double tick_ns(MainWindow &app, const QStringList &addresses, int first_sec, int ticks, bool strips)
+double tick_ns(TableFeed &feed, const QStringList &addresses, int first_sec, int ticks, bool strips)
 {
     const qint64 start = b::thread_cpu_ns();
     for (int t = 0; t < ticks; ++t) {
@@ -39,10 +40,9 @@ double tick_ns(MainWindow &app, const QStringList &addresses, int first_sec, int
             for (int i = 0; i < addresses.size(); ++i) {
                 // One address in five fails in bursts: colours change too.
                 const bool ok = i % 5 != 0 || (t / 7) % 3 != 0;
-                app.setup_page().add_to_timeline(addresses[i], sec + 0.003 * i, ok);
+                feed.add_to_timeline(addresses[i], sec + 0.003 * i, ok);
             }
-            app.setup_page().timeline()->set_now(sec + 0.5);
-            setup_parts(app).status_view()->show_timeline_now();
+            feed.set_now(sec + 0.5);
         }
         QApplication::processEvents(); // paint, as the event loop would
     }
@@ -60,7 +60,8 @@ int main(int argc, char *argv[])
     MainWindow *app = w.app;
     const QStringList addresses = b::loopback_addresses(20);
     // A two-hour run: about seven seconds a bucket.
-    app->setup_page().build_status_table(addresses, 7200.0);
+    TableFeed feed{app->controller()};
+    feed.build(addresses, 7200.0);
     QApplication::processEvents();
     StatusTableView *table = setup_parts(app).status_view();
     const int width = table->strip_area(0).width();
@@ -72,14 +73,14 @@ int main(int argc, char *argv[])
         in_view += visible.intersects(table->strip_rect(row)) ? 1 : 0;
 
     const int ticks = 600;
-    tick_ns(*app, addresses, 0, 30, true); // warm up
+    tick_ns(feed, addresses, 0, 30, true); // warm up
     // Interleaved rounds, the best of each kind: other work on the machine
     // only ever adds.
     double with = 1e300;
     double without = 1e300;
     for (int round = 0; round < 5; ++round) {
-        with = std::min(with, tick_ns(*app, addresses, 30 + round * ticks, ticks, true));
-        without = std::min(without, tick_ns(*app, addresses, 0, ticks, false));
+        with = std::min(with, tick_ns(feed, addresses, 30 + round * ticks, ticks, true));
+        without = std::min(without, tick_ns(feed, addresses, 0, ticks, false));
     }
     const double updates = double(ticks) * double(addresses.size());
     const double us_per_update = (with - without) / updates / 1000.0;

@@ -186,7 +186,7 @@ int main(int argc, char *argv[])
     setup_parts(app).report_name->setText(dir.filePath(QStringLiteral("report.txt")));
     setup_parts(app).duration->setText(minutes);
     app.start_run();
-    if (!app.session().running) {
+    if (!run_going(app)) {
         print("the run did not start\n");
         return 1;
     }
@@ -194,9 +194,7 @@ int main(int argc, char *argv[])
     // The run's start empties the log: bring it back to size (not timed; the
     // workers' results queue up meanwhile and are shown right after).
     fill_log(app);
-    const auto finished = [&] {
-        return !app.session().running && setup_parts(app).start->isEnabled();
-    };
+    const auto finished = [&] { return !run_going(app) && setup_parts(app).start->isEnabled(); };
     const Gaps run = watch(finished, 600'000);
     const bool ended = finished();
     const qint64 lines = app.activity().log().line_count() - LOG_LINES;

@@ -113,9 +113,12 @@ inline ProgramRun run_program(const QStringList &addresses, const QString &minut
     ProgramRun out;
     out.cpu = cpu_since(cpu0);
     out.wall_seconds = double(t0.msecsTo(QDateTime::currentDateTime())) / 1000.0;
-    for (const auto &[address, st] : *app->session().records) {
-        out.probes.push_back(st.total);
-        out.failed += st.failed;
+    const orvalis::RunProgress over = app->controller().progress();
+    if (over.records) {
+        for (const auto &[address, st] : *over.records) {
+            out.probes.push_back(st.total);
+            out.failed += st.failed;
+        }
     }
     return out;
 }

@@ -231,15 +231,15 @@ int main(int argc, char *argv[])
     wall.start();
     const qint64 cpu0 = cpu_ns();
     app->start_run();
-    if (!app->session().running.load()) {
+    if (!run_going(app)) {
         print("FAILED: the run did not start: %s\n", qPrintable(dialogs->boxes.join(u"; ")));
         return 1;
     }
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!app->session().running.load() && setup_parts(app).start->isEnabled()
-            && app->session().end_time.has_value())
+        if (!run_going(app) && setup_parts(app).start->isEnabled()
+            && app->controller().progress().end_time.has_value())
             loop.quit();
         if (since_progress.elapsed() > STALL_LIMIT_MS) {
             print("FAILED: the run made no progress for %d s\n", STALL_LIMIT_MS / 1000);
@@ -254,7 +254,11 @@ int main(int argc, char *argv[])
     samples.push_back({QStringLiteral("end"), want.probes, rss_bytes(), store_bytes()});
 
     // What the closing step would send, built from the same finished run.
-    const QString html = build_email_body(snapshot_of(app->session(), app->now()));
+    const RunProgress over = app->controller().progress();
+    const QString html = over.records ? build_email_body(
+                             RunSnapshot{over.start_time.value_or(app->now()),
+                                         over.end_time.value_or(app->now()), *over.records})
+                                      : QString();
     QString report;
     QFile f(report_path);
     QStringList problems = dialogs->boxes;

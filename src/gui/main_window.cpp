@@ -173,8 +173,6 @@ void MainWindow::connect_run()
     RunController *c = controller_;
     connect(c, &RunController::state_changed, this, &MainWindow::show_run_state);
     connect(c, &RunController::log_line, activity_, &ActivityPage::append);
-    connect(c, &RunController::probe_result, setup_, &SetupPage::show_probe);
-    connect(c, &RunController::pause_counted, setup_, &SetupPage::add_pause);
     connect(c, &RunController::finished, this, &MainWindow::show_run_end);
     connect(c, &RunController::email_sending, this, [this](const QString &to) {
         status_panel_->show_email(QStringLiteral("Invio in corso\u2026"), Tone::waiting, to);
@@ -223,10 +221,13 @@ void MainWindow::start_plan(RunPlan plan)
     if (!controller_->start(plan))
         return;
     status_panel_->set_save_report_enabled(false);
-    setup_->show_run_started(plan.addresses, plan.duration_min * 60.0);
+    setup_->show_run_started();
     email().set_locked(true);
     status_panel_->show_email(QStringLiteral("—"), Tone::muted);
     tabs_->setCurrentIndex(ACTIVITY_TAB);
+    // A keyboard user goes on from the tabs, wherever the form left the
+    // focus when it locked.
+    tabs_->tabBar()->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::toggle_pause() { controller_->toggle_pause(); }
@@ -238,8 +239,8 @@ void MainWindow::show_run_state(RunState state)
 {
     setup_->show_run_state(state);
     if (state == RunState::running) {
-        const RunSession &s = session();
-        activity_->show_bar(running_bar(s.records->size(), s.start_time.value_or(now())));
+        const RunProgress p = controller_->progress();
+        activity_->show_bar(running_bar(p.addresses.size(), p.start_time.value_or(now())));
         show_activity_caption(ActivityMark::running);
         status_panel_->show_run(running_status_text(), Tone::running);
     } else if (state == RunState::paused) {
@@ -255,20 +256,21 @@ void MainWindow::show_run_end(const RunEnd &e)
 {
     setup_->show_run_end(e);
     email().set_locked(false);
-    activity_->show_bar(finished_bar(e.run.end_time, run_verdict(e.run.records)));
-    activity_->show_verdict(run_verdict(e.run.records));
+    activity_->show_bar(finished_bar(e.run.end_time, e.verdict));
+    activity_->show_verdict(e.verdict);
     show_activity_caption(ActivityMark::none);
-    show_report_outcome(e.run, e.report);
+    last_end_ = e.run.end_time;
+    last_verdict_ = e.verdict;
+    show_report_outcome(e.report);
 }
 
 // A report that could not be written is told on the file line, failed,
 // and never announced as saved; "Salva report…" writes it elsewhere.
-void MainWindow::show_report_outcome(const RunSnapshot &run, const ReportWrite &written)
+void MainWindow::show_report_outcome(const ReportWrite &written)
 {
-    const Verdict verdict = run_verdict(run.records);
     const ReportLine line = report_file_line(written);
-    status_panel_->show_run(finished_status_text(run.end_time, verdict), verdict.tone, line.text,
-                            line.tone);
+    status_panel_->show_run(finished_status_text(last_end_, last_verdict_), last_verdict_.tone,
+                            line.text, line.tone);
     status_panel_->set_save_report_enabled(unsaved_report().pending());
 }
 
@@ -289,14 +291,7 @@ void MainWindow::save_report_as()
                                                     QStringLiteral(".txt"), text_file_filters());
     if (path.isEmpty() || !unsaved_report().pending()) // cancelled, or a run started meanwhile
         return;
-    const RunSnapshot run = *unsaved_report().run();
-    show_report_outcome(run, controller_->save_report_as(path, email().result_email()));
-}
-
-void MainWindow::closing_email_step(const QString &report_path)
-{
-    if (const auto s = email().result_email(); s && !report_path.isEmpty())
-        controller_->send_email(report_path, snapshot_of(session(), now()), *s);
+    show_report_outcome(controller_->save_report_as(path, email().result_email()));
 }
 
 void MainWindow::tab_changed(int index)

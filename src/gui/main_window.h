@@ -76,9 +76,6 @@ public:
     void start_run(); // the form and the e-mail checked, then the run
     void toggle_pause();
     void stop_run();
-    // Sends the result e-mail of the finished run with the report at
-    // `report_path`, when the e-mail box is ticked.
-    void closing_email_step(const QString &report_path);
 
     // A line in the activity log (ActivityPage::append).
     void log(const QString &message, LogTag tag = LogTag::info);
@@ -86,10 +83,8 @@ public:
     // in front.
     bool wheel_rule_armed() const { return wheel_bound_; }
 
-    // The run, its records and the report it could not write.
+    // The run, its live table and the report it could not write.
     RunController &controller() { return *controller_; }
-    RunSession &session() { return controller_->session(); }
-    const RunSession &session() const { return controller_->session(); }
     const UnsavedReport &unsaved_report() const { return controller_->unsaved_report(); }
 
     // Queues `f` on the UI thread (first in, first out); safe from any thread.
@@ -118,8 +113,9 @@ private:
     // The result e-mail found the OAuth sign-in refused: the question
     // whether to sign in again now.
     void offer_sign_in();
-    // The status panel's lines for a finished run's report.
-    void show_report_outcome(const RunSnapshot &run, const ReportWrite &written);
+    // The status panel's lines for the last run's report: its end and
+    // verdict, and where the report went.
+    void show_report_outcome(const ReportWrite &written);
     void show_run_state(RunState state);
     void show_run_end(const RunEnd &end);
     void show_activity_caption(ActivityMark mark);
@@ -137,6 +133,8 @@ private:
     EmailSettingsPage *email_ = nullptr;
     ActivityPage *activity_ = nullptr;
     StatusPanel *status_panel_ = nullptr;
+    TimePoint last_end_; // of the last run
+    Verdict last_verdict_;
     bool wheel_bound_ = false;
     bool painted_ = false;
     std::unique_ptr<QAccessible::ActivationObserver> accessibility_observer_;

@@ -14,13 +14,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "core/run/status_table_model.h"
-#include "core/run/timeline.h"
 #include "core/setup/address_fields.h"
 #include "core/setup/form_check.h"
 #include "gui/palette.h"
@@ -153,11 +151,14 @@ QLineEdit *make_address_cell(QWidget *parent, int i, const QString &text)
 
 QString address_entry_name(int n) { return QStringLiteral("address_entry_%1").arg(n); }
 
-SetupPage::SetupPage(std::shared_ptr<Dialogs> dialogs, const RunController &run, QWidget *parent)
+SetupPage::SetupPage(std::shared_ptr<Dialogs> dialogs, RunController &run, QWidget *parent)
     : QWidget(parent), dialogs_(std::move(dialogs)), run_(run)
 {
     set_colors(this, {}, BG);
     build();
+    // The first table the run builds takes the placeholder's place.
+    connect(&run_.status_model(), &QAbstractItemModel::modelReset, this, &SetupPage::show_table,
+            Qt::SingleShotConnection);
 }
 
 SetupPage::~SetupPage()
@@ -404,8 +405,6 @@ void SetupPage::scroll_units(int units)
     bar->setValue(int(std::clamp<qint64>(target, bar->minimum(), bar->maximum())));
 }
 
-int SetupPage::address_count_var() const { return parse_address_count(count_->text()); }
-
 QStringList SetupPage::address_vars() const
 {
     QStringList out;
@@ -453,19 +452,12 @@ void SetupPage::show_pause_look(const ButtonLook &look)
     style_button(pause_btn_, colors.background, 11, 22, 9, colors.active);
 }
 
-void SetupPage::show_run_started(const QStringList &addresses, double duration_sec)
+void SetupPage::show_run_started()
 {
     verdict_->clear();
     set_form_locked(true);
     pause_btn_->setEnabled(true);
     stop_btn_->setEnabled(true);
-    build_status_table(addresses, duration_sec);
-    if (!timeline_timer_) {
-        timeline_timer_ = new QTimer(this);
-        timeline_timer_->setInterval(250);
-        connect(timeline_timer_, &QTimer::timeout, this, &SetupPage::tick_timeline);
-    }
-    timeline_timer_->start();
 }
 
 void SetupPage::show_run_state(RunState state)
@@ -476,40 +468,17 @@ void SetupPage::show_run_state(RunState state)
         show_pause_look(resume_button_look());
 }
 
-void SetupPage::show_probe(const ProbeResult &r)
-{
-    if (status_model_)
-        status_model_->set_row(r.address, probe_row(r));
-    add_to_timeline(r.address, r.sent_at, r.up);
-}
-
-void SetupPage::add_pause(const TimelinePause &pause)
-{
-    if (timeline_)
-        timeline_->add_pause(pause);
-}
-
 void SetupPage::show_run_end(const RunEnd &e)
 {
-    const TimePoint &end = e.run.end_time;
-    const AddressRecords &records = e.run.records;
-
     set_form_locked(false);
     pause_btn_->setEnabled(false);
     show_pause_look(pause_button_look());
     stop_btn_->setEnabled(false);
-
-    if (status_model_) {
-        for (const auto &[address, stats] : records)
-            status_model_->set_row(address, final_row(stats, end));
-    }
-    finish_timeline(end);
-    const Verdict verdict = run_verdict(records);
-    verdict_->setText(verdict.text);
-    set_colors(verdict_, tone_color(verdict.tone));
+    verdict_->setText(e.verdict.text);
+    set_colors(verdict_, tone_color(e.verdict.tone));
 }
 
-void SetupPage::build_status_table(const QStringList &addresses, double duration_sec)
+void SetupPage::show_table()
 {
     if (!status_view_) {
         // The placeholder goes; the table stays for every later run.
@@ -517,8 +486,7 @@ void SetupPage::build_status_table(const QStringList &addresses, double duration
         auto *lay = static_cast<QVBoxLayout *>(preview_->layout());
         while (QLayoutItem *item = lay->takeAt(0))
             delete item;
-        status_model_ = new StatusTableModel(this);
-        status_view_ = new StatusTableView(status_model_, preview_);
+        status_view_ = new StatusTableView(&run_.status_model(), preview_);
         status_view_->setObjectName(setup_page::STATUS_TABLE);
         lay->addWidget(status_view_);
         // The page follows the keyboard's cell up and down the table.
@@ -532,49 +500,12 @@ void SetupPage::build_status_table(const QStringList &addresses, double duration
                 });
         status_view_
             ->show(); // now, not on the next turn of the event loop: sync_scroll measures it
+        // Every later table: the page's height follows, once the view has
+        // fitted itself to the new rows (its own connection comes first).
+        connect(&run_.status_model(), &QAbstractItemModel::modelReset, this,
+                &SetupPage::sync_scroll);
     }
-    // Every row draws its own row of one timeline, so moments line up.
-    QStringList rows = addresses;
-    rows.removeDuplicates();
-    timeline_ = std::make_shared<RunTimeline>(int(rows.size()), duration_sec,
-                                              run_.session().start_time.value_or(run_.now()));
-    status_model_->reset(rows, timeline_);
     sync_scroll();
-}
-
-void SetupPage::add_to_timeline(const QString &address, double sent_at, bool ok)
-{
-    if (!status_model_ || !timeline_)
-        return;
-    const int row = status_model_->row_of(address);
-    if (row < 0 || row >= timeline_->rows())
-        return;
-    status_view_->show_timeline_change(row, timeline_->add_probe(row, sent_at, ok));
-    status_model_->refresh_timeline(row);
-}
-
-void SetupPage::tick_timeline()
-{
-    if (!status_view_ || !timeline_ || !timeline_->running() || !run_.session().running.load())
-        return;
-    const TimelineChange change = timeline_->set_now(active_seconds(run_.session(), run_.now()));
-    if (change.all)
-        status_view_->show_timeline_change(-1, change);
-    else
-        status_view_->show_timeline_now();
-}
-
-void SetupPage::finish_timeline(const TimePoint &end)
-{
-    if (timeline_timer_)
-        timeline_timer_->stop();
-    if (!timeline_)
-        return;
-    timeline_->finish(active_seconds(run_.session(), end));
-    if (!status_view_)
-        return;
-    status_view_->show_timeline_change(-1, TimelineChange{0, RunTimeline::BUCKETS - 1, true});
-    status_model_->refresh_timelines();
 }
 
 } // namespace orvalis

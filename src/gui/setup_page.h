@@ -4,14 +4,14 @@
 // The test configuration tab: a vertically scrolling page with the address
 // count, the address grid, the run parameters, the run buttons, the live
 // status table and the verdict. It checks the form and asks for a run with
-// start_requested; the window hands the run's states and results back to
-// it, and it shows them.
+// start_requested; the window tells it when a run starts, changes its state
+// and ends. The live table is the run controller's: its view draws the
+// controller's status table model, which the controller keeps up to date.
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
-#include <limits>
 #include <memory>
 #include <optional>
 
@@ -25,12 +25,9 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
-class QTimer;
 
 namespace orvalis {
 
-class RunTimeline;
-class StatusTableModel;
 class StatusTableView;
 
 // Object names of the page's widgets, for whoever has to find one. The
@@ -58,19 +55,14 @@ QString address_entry_name(int n);
 class SetupPage : public QWidget {
     Q_OBJECT
 public:
-    // `run` is read for the run's clock (where the timeline's marker is).
-    SetupPage(std::shared_ptr<Dialogs> dialogs, const RunController &run,
-              QWidget *parent = nullptr);
+    // The live table shows `run`'s status table, from the first one the run
+    // builds.
+    SetupPage(std::shared_ptr<Dialogs> dialogs, RunController &run, QWidget *parent = nullptr);
     ~SetupPage() override;
 
     // The run buttons' keys (F5, F6, F7), working anywhere in `window`.
     void add_run_keys(QWidget *window);
 
-    // Form values, as typed.
-    int address_count_var() const;
-    QStringList address_vars() const;
-    QString report_name_var() const;
-    QString duration_var() const;
     // The form checked: a plan without e-mail, or nothing after an error
     // box naming what is wrong.
     std::optional<RunPlan> checked_plan();
@@ -85,30 +77,13 @@ public:
     // positive is down. Never past either end.
     void scroll_units(int units);
 
-    // A run has started: the form locks, pause and stop come on, the
-    // verdict clears and the status table is built for `addresses`.
-    void show_run_started(const QStringList &addresses, double duration_sec);
+    // A run has started: the form locks, pause and stop come on and the
+    // verdict clears.
+    void show_run_started();
     // The pause button's caption follows the run's state.
     void show_run_state(RunState state);
-    // One probe on its address's row and timeline strip.
-    void show_probe(const ProbeResult &r);
-    // A pause as the timeline counts it.
-    void add_pause(const TimelinePause &pause);
-    // The run is over: final rows, the timeline closed, the verdict shown
-    // and the form unlocked.
+    // The run is over: the verdict shown and the form unlocked.
     void show_run_end(const RunEnd &end);
-
-    // Builds the status table afresh, with a new timeline for a run of
-    // `duration_sec` seconds (none given: not drawn to scale).
-    void build_status_table(const QStringList &addresses,
-                            double duration_sec = std::numeric_limits<double>::infinity());
-    // The rows' model (null before the first table is built) and the
-    // current (or last) run's timeline.
-    StatusTableModel *status_model() const { return status_model_; }
-    std::shared_ptr<RunTimeline> timeline() const { return timeline_; }
-    // One probe of `address`, sent at `sent_at` seconds of active time, on its
-    // row's timeline strip.
-    void add_to_timeline(const QString &address, double sent_at, bool ok);
 
 Q_SIGNALS:
     // The form passed its checks; the window adds the e-mail and starts.
@@ -124,14 +99,19 @@ private:
     void build_buttons();
     void build_preview();
     void build_verdict();
+    // Form values, as typed.
+    QStringList address_vars() const;
+    QString report_name_var() const;
+    QString duration_var() const;
     void start_clicked();
     void set_form_locked(bool locked);
     void show_pause_look(const ButtonLook &look);
-    void tick_timeline();
-    void finish_timeline(const TimePoint &end);
+    // The live table in place of the placeholder, the first time the run
+    // builds one; the page's height follows the table's.
+    void show_table();
 
     std::shared_ptr<Dialogs> dialogs_;
-    const RunController &run_;
+    RunController &run_;
     bool locked_ = false;
 
     QScrollArea *canvas_ = nullptr;
@@ -147,12 +127,7 @@ private:
     QPushButton *stop_btn_ = nullptr;
     QGroupBox *preview_ = nullptr;
     QLabel *verdict_ = nullptr;
-    StatusTableModel *status_model_ = nullptr;
     StatusTableView *status_view_ = nullptr;
-    // The timeline the rows' strips draw; its marker moves on the timer's
-    // ticks while the run goes on.
-    std::shared_ptr<RunTimeline> timeline_;
-    QTimer *timeline_timer_ = nullptr;
 };
 
 } // namespace orvalis

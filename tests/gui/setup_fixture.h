@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The test setup page alone, with fake dialogs and an idle run controller
-// on a settable clock, shown at a given size (980 × 722 is its size in the
-// main window's default 980 × 900) and laid out.
+// The setup page alone, with fake dialogs and an idle run controller on a
+// settable clock, shown at a given size (980 × 722 is its size in the main
+// window's default 980 × 900) and laid out; `table` feeds the controller's
+// live table without a run.
 #include <QDate>
 #include <QDateTime>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "fake_dialogs.h"
 #include "gui/setup_page.h"
 #include "setup_parts.h"
+#include "table_feed.h"
 
 namespace orvalis::test {
 
@@ -25,6 +27,7 @@ struct Page {
     RunController run{RunSeams{{}, {}, [this] { return clock; }}};
     SetupPage page{dialogs, run};
     SetupPage *app = &page;
+    TableFeed table{run};
 
     explicit Page(QSize size = {980, 722})
     {

@@ -17,9 +17,17 @@
 
 namespace orvalis::test {
 
+// The model the page's live table shows (the run controller's); null
+// before the first table.
+inline StatusTableModel *model_of(const SetupPage &app)
+{
+    const auto *view = app.findChild<StatusTableView *>(setup_page::STATUS_TABLE);
+    return view ? view->table() : nullptr;
+}
+
 inline int table_row(const SetupPage &app, const QString &address)
 {
-    return app.status_model() ? app.status_model()->row_of(address) : -1;
+    return model_of(app) ? model_of(app)->row_of(address) : -1;
 }
 
 // The text of `column` in the row of `address`; empty when there is no such row.
@@ -29,7 +37,7 @@ inline QString cell_text(const SetupPage &app, const QString &address, int colum
     const int row = table_row(app, address);
     if (row < 0)
         return {};
-    return app.status_model()->data(app.status_model()->index(row, column), role).toString();
+    return model_of(app)->data(model_of(app)->index(row, column), role).toString();
 }
 
 // The texts of the row's cells, address to time left.
@@ -49,8 +57,8 @@ inline QString cell_color(const SetupPage &app, const QString &address, int colu
     const int row = table_row(app, address);
     if (row < 0)
         return {};
-    const QVariant tone = app.status_model()->data(app.status_model()->index(row, column),
-                                                   StatusTableModel::ToneRole);
+    const QVariant tone = model_of(app)->data(model_of(app)->index(row, column),
+                                              StatusTableModel::ToneRole);
     return tone.isValid() ? tone_color(tone.value<Tone>()) : QString();
 }
 
@@ -80,8 +88,9 @@ public:
 inline QStringList table_addresses(const SetupPage &app)
 {
     QStringList out;
-    for (int r = 0; app.status_model() && r < app.status_model()->rowCount(); ++r)
-        out << app.status_model()->address_at(r);
+    const StatusTableModel *m = model_of(app);
+    for (int r = 0; m && r < m->rowCount(); ++r)
+        out << m->data(m->index(r, StatusTableModel::address)).toString();
     return out;
 }
 

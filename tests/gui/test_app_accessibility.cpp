@@ -191,7 +191,7 @@ private slots:
         w.key(Qt::Key_Space);
         QVERIFY(w.f->dialogs->errors.isEmpty());
         QVERIFY(!setup_parts(app).start->isEnabled());
-        QVERIFY(app->session().running.load());
+        QVERIFY(run_going(app));
         QVERIFY(announced(seen, status_part(*app, status_panel::RUN_STATUS),
                           status_part(*app, status_panel::RUN_STATUS)->text()));
 
@@ -208,9 +208,9 @@ private slots:
         w.key(Qt::Key_Tab);
         QCOMPARE(w.focus(), setup_parts(app).pause);
         w.key(Qt::Key_Return);
-        QVERIFY(app->session().paused);
+        QCOMPARE(app->controller().state(), RunState::paused);
         w.key(Qt::Key_Return);
-        QVERIFY(!app->session().paused);
+        QCOMPARE(app->controller().state(), RunState::running);
 
         QVERIFY(w.wait_for_end(30000));
         QCOMPARE(setup_parts(app).address_entries()[1]->text(), addresses[1]);

@@ -60,14 +60,11 @@ class TestMailUi : public QObject {
         return f;
     }
 
-    // What the end of a run leaves for the closing e-mail step: the run's
-    // records and the report path in the status panel.
-    static QString finish_run(AppFixture &f, const RunSnapshot &run)
+    // What the end of a run leaves for its e-mail: the report, and its path
+    // in the status panel.
+    static QString finish_run(AppFixture &f)
     {
         MainWindow &app = *f.app;
-        app.session().start_time = run.start_time;
-        app.session().end_time = run.end_time;
-        app.session().records = std::make_shared<AddressRecords>(run.records);
         const QString path = f.path(QStringLiteral("network_log.txt"));
         QFile report(path);
         if (report.open(QIODevice::WriteOnly))
@@ -107,9 +104,11 @@ class TestMailUi : public QObject {
     // run: its subject, its summary and the report `report_name` attached.
     void check_email_of_the_run(AppFixture &f, const QString &report_name)
     {
-        const MainWindow &app = *f.app;
+        MainWindow &app = *f.app;
         const QJsonObject got = delivered(++delivered_);
-        RunSnapshot run{*app.session().start_time, *app.session().end_time, *app.session().records};
+        const RunProgress p = app.controller().progress();
+        QVERIFY(p.start_time && p.end_time && p.records);
+        const RunSnapshot run{*p.start_time, *p.end_time, *p.records};
         QCOMPARE(got["facts"]["html"].toString(), build_email_body(run));
         QCOMPARE(got["facts"]["subject"].toString(), result_email_subject(run.end_time));
         QCOMPARE(got["facts"]["attachment_filename"].toString(), report_name);
@@ -139,9 +138,9 @@ private slots:
         const EmailWidgets w(app.email());
         QVERIFY(w.enabled->isChecked());
         const RunSnapshot run = fixtures::outage_run();
-        finish_run(*f, run);
+        const QString report = finish_run(*f);
 
-        app.closing_email_step(f->path(QStringLiteral("network_log.txt")));
+        app.controller().send_email(report, run, *app.email().result_email());
         QCOMPARE(status_part(app, status_panel::EMAIL_STATUS)->text(),
                  QString("Invio in corso\u2026"));
         QCOMPARE(text_color(status_part(app, status_panel::EMAIL_STATUS)), C_WARN);
@@ -210,17 +209,19 @@ private slots:
 
     void unticked_box_sends_nothing()
     {
-        auto f = make_app();
+        auto f = make_app(real_run_seams());
         MainWindow &app = *f->app;
+        InDir in(f->dir.path());
         const EmailWidgets w(app.email());
-        w.enabled->click(); // unticked during the run
+        w.enabled->click(); // unticked before the run
         QVERIFY(!w.enabled->isChecked());
-        finish_run(*f, fixtures::clean_run());
+        start_short_run(app, QStringLiteral("esito.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.controller().state() == RunState::idle, 30000);
         const QString log_before = app.activity().log().text();
-        app.closing_email_step(f->path(QStringLiteral("network_log.txt")));
         QTest::qWait(300);
         QCOMPARE(status_part(app, status_panel::EMAIL_STATUS)->text(), QString("\u2014"));
         QCOMPARE(app.activity().log().text(), log_before);
+        QCOMPARE(last_lines(app, 1), QStringList{"=== Test completato. Log salvato. ==="});
         QVERIFY(delivered(delivered_ + 1).isEmpty());
     }
 
@@ -231,8 +232,8 @@ private slots:
         const EmailWidgets w(app.email());
         QVERIFY(w.enabled->isChecked());
         w.pass->setText(QStringLiteral("sbagliata-") + PASSWORD);
-        finish_run(*f, fixtures::clean_run());
-        app.closing_email_step(f->path(QStringLiteral("network_log.txt")));
+        const QString report = finish_run(*f);
+        app.controller().send_email(report, fixtures::clean_run(), *app.email().result_email());
         const QString why = QStringLiteral("535 5.7.8 Authentication credentials invalid");
         QTRY_COMPARE_WITH_TIMEOUT(status_part(app, status_panel::EMAIL_STATUS)->text(),
                                   "\u2716  Errore invio: " + why, 20000);
@@ -254,13 +255,11 @@ private slots:
         const EmailWidgets w(app.email());
         QVERIFY(w.enabled->isChecked());
         const RunSnapshot first = fixtures::outage_run();
-        finish_run(*f, first);
-        app.closing_email_step(f->path(QStringLiteral("network_log.txt")));
+        const QString report = finish_run(*f);
+        app.controller().send_email(report, first, *app.email().result_email());
         // The next run replaces the records and the times at once.
-        app.session().records = std::make_shared<AddressRecords>();
-        app.session().records->add(QStringLiteral("127.0.0.99"));
-        app.session().start_time = QDateTime::currentDateTime();
-        app.session().end_time.reset();
+        QVERIFY(app.controller().start(
+            RunPlan{{QStringLiteral("127.0.0.99")}, 0.01, f->path(QStringLiteral("next")), {}}));
         QTRY_VERIFY_WITH_TIMEOUT(status_part(app, status_panel::EMAIL_STATUS)
                                      ->text()
                                      .startsWith("\u2714  Inviata alle "),

@@ -26,6 +26,7 @@
 #include "gui/widgets/ui_kit.h"
 #include "setup_parts.h"
 #include "status_parts.h"
+#include "table_feed.h"
 
 using namespace orvalis;
 
@@ -60,7 +61,7 @@ bool show_tall_first_tab(AppFixture &f)
     f.window.resize(980, 660);
     setup_parts(f.app).count->setValue(20);
     f.app->setup_page().refresh_address_fields();
-    f.app->setup_page().build_status_table(f.app->setup_page().address_vars());
+    TableFeed{f.app->controller()}.build(setup_parts(f.app).address_texts());
     QScrollBar *bar = setup_parts(f.app).canvas->verticalScrollBar();
     return QTest::qWaitFor(
         [&] { return bar->maximum() > setup_parts(f.app).canvas->viewport()->height(); }, 2000);

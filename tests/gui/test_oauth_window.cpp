@@ -165,8 +165,9 @@ private slots:
         const QJsonObject got = QJsonDocument::fromJson(dump.readAll()).object();
         QCOMPARE(got["login"].toString(), "xoauth2:" + SENDER);
         QCOMPARE(got["rcpt_tos"].toArray(), QJsonArray({DEST}));
-        const RunSnapshot run{*app.session().start_time, *app.session().end_time,
-                              *app.session().records};
+        const RunProgress p = app.controller().progress();
+        QVERIFY(p.start_time && p.end_time && p.records);
+        const RunSnapshot run{*p.start_time, *p.end_time, *p.records};
         QCOMPARE(got["facts"]["html"].toString(), build_email_body(run));
         QCOMPARE(got["facts"]["subject"].toString(), result_email_subject(run.end_time));
         QCOMPARE(got["facts"]["attachment_filename"].toString(), QStringLiteral("esito.txt"));

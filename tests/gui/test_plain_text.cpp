@@ -26,6 +26,7 @@
 #include "setup_parts.h"
 #include "status_parts.h"
 #include "status_table_cells.h"
+#include "table_feed.h"
 
 using namespace orvalis;
 
@@ -80,9 +81,12 @@ private slots:
             bad_port_settings(*f.app);
             const QString report = f.path(QStringLiteral("r.txt"));
             write_file(report, "report\n");
-            f.app->controller().deliver_email(report, RunSnapshot{}, f.app->email().settings());
-            QCoreApplication::processEvents();
-            return status_part(*f.app, status_panel::EMAIL_STATUS);
+            f.app->controller().send_email(report, RunSnapshot{}, f.app->email().settings());
+            QLabel *status = status_part(*f.app, status_panel::EMAIL_STATUS);
+            // The failure comes from the e-mail's thread; the check below
+            // says what was shown if it never does.
+            (void)QTest::qWaitFor([status] { return status->text().startsWith(u'\u2716'); }, 20000);
+            return status;
         }) << "\u2716  Errore invio: porta non valida: \"" + MARKUP + "\"";
         QTest::newRow("SMTP test status") << Place([](AppFixture &f) {
             bad_port_settings(*f.app);
@@ -142,13 +146,13 @@ private slots:
         AppFixture f;
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-        f.app->setup_page().build_status_table({MARKUP});
+        TableFeed{f.app->controller()}.build({MARKUP});
         QCOMPARE(orvalis::test::cell_text(*f.app, MARKUP, StatusTableModel::address), MARKUP);
         QAccessibleInterface *table = QAccessible::queryAccessibleInterface(
             setup_parts(f.app).status_view());
         QCOMPARE(table->tableInterface()->cellAt(0, 0)->text(QAccessible::Name), MARKUP);
         StatusTableView *v = setup_parts(f.app).status_view();
-        const QRect cell = v->visualRect(f.app->setup_page().status_model()->index(0, 0));
+        const QRect cell = v->visualRect(v->table()->index(0, 0));
         QWidget *vp = v->viewport();
         const QPoint at = cell.center();
         QHelpEvent help(QEvent::ToolTip, at, vp->mapToGlobal(at));
@@ -166,7 +170,7 @@ private slots:
     void every_label_is_plain_text()
     {
         AppFixture f;
-        f.app->setup_page().build_status_table({QStringLiteral("127.0.0.1")});
+        TableFeed{f.app->controller()}.build({QStringLiteral("127.0.0.1")});
         f.app->email(); // the tabs built, as once the window is shown
         f.app->activity();
         const QList<QLabel *> labels = f.window.findChildren<QLabel *>();
@@ -188,7 +192,7 @@ private slots:
         QCOMPARE(f.dialogs->errors.size(), 1);
         QCOMPARE(f.dialogs->errors[0].first, QStringLiteral("Errore"));
         QCOMPARE(f.dialogs->errors[0].second, "Indirizzo IP ripetuto: " + MARKUP + ".");
-        QVERIFY(!f.app->session().running.load());
+        QVERIFY(!run_going(f.app));
     }
 
     // The real boxes take their text as plain text.

@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(w.f->dialogs->errors.size(), 1);
         QCOMPARE(w.f->dialogs->errors[0].first, QString("Errore"));
         QCOMPARE(w.f->dialogs->errors[0].second, message);
-        QVERIFY(!w.app->session().running.load());
+        QVERIFY(!run_going(w.app));
         QCOMPARE(w.app->activity().log().text(), log_before);
         QCOMPARE(setup_parts(w.app).verdict->text(), QString("Connessione OK"));
         QCOMPARE(status_part(*w.app, status_panel::RUN_STATUS)->text(), status_before);
@@ -170,12 +170,12 @@ private slots:
         w.app->start_run();
         QCOMPARE(w.f->dialogs->errors.size(), 2);
         QCOMPARE(w.f->dialogs->errors[1].first, QString("Errore Email"));
-        QVERIFY(!w.app->session().running.load());
+        QVERIFY(!run_going(w.app));
 
         email.enabled->setChecked(false);
         w.app->start_run();
         QCOMPARE(w.f->dialogs->errors.size(), 2);
-        QVERIFY(w.app->session().running.load());
+        QVERIFY(run_going(w.app));
         w.app->stop_run();
         QVERIFY(w.wait_for_end());
     }
@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(status_part(*w.app, status_panel::EMAIL_STATUS)->text(), QString("—"));
         QCOMPARE(activity_parts(w.app->activity()).bar->text(),
                  QString("  ● Test in corso  —  2 IP monitorati  |  Inizio: %1")
-                     .arg(clock_time(*w.app->session().start_time)));
+                     .arg(clock_time(*w.app->controller().progress().start_time)));
         QCOMPARE(background_color(activity_parts(w.app->activity()).bar), QString("#c0392b"));
         QCOMPARE(tabs_of(w.app)->tabText(2), QString("  Attività in tempo reale  ●  "));
         QCOMPARE(tabs_of(w.app)->currentIndex(), 2);
@@ -219,9 +219,11 @@ private slots:
         QVERIFY(w.wait_for_end());
 
         // Finished.
-        const QDateTime end = *w.app->session().end_time;
+        const RunProgress over = w.app->controller().progress();
+        QVERIFY(over.end_time && over.records);
+        const QDateTime end = *over.end_time;
         const QString end_clock = clock_time(end);
-        const AddressStats &good = *w.app->session().records->find("127.0.0.1");
+        const AddressStats &good = *over.records->find("127.0.0.1");
         QVERIFY2(good.total >= 3 && good.total <= 6, qPrintable(QString::number(good.total)));
         for (const auto &[address, status, color] :
              {std::tuple{QString("127.0.0.1"), QString("OK"), C_OK},
@@ -232,13 +234,13 @@ private slots:
             QCOMPARE(cell_text(*w.app, address, StatusTableModel::last), end_clock);
             QCOMPARE(cell_text(*w.app, address, StatusTableModel::remaining), QString("FINE"));
             QCOMPARE(cell_text(*w.app, address, StatusTableModel::total),
-                     QString::number(w.app->session().records->find(address)->total));
+                     QString::number(over.records->find(address)->total));
         }
         QCOMPARE(orvalis::test::cell_text(*w.app, "127.0.0.2", StatusTableModel::failed),
                  QString("1"));
         // The timelines stay with the final rows: six seconds to scale, every
         // probe in, the marker gone.
-        const RunTimeline &timeline = *w.app->setup_page().timeline();
+        const RunTimeline &timeline = *w.app->controller().status_model().run_timeline();
         QVERIFY(!timeline.running() && !timeline.open_axis());
         QCOMPARE(timeline.axis_seconds(), 6.0);
         for (const QString address : {"127.0.0.1", "127.0.0.2"}) {
@@ -247,8 +249,8 @@ private slots:
                     && setup_parts(w.app).status_view()->isVisibleTo(setup_parts(w.app).preview));
             QVERIFY(setup_parts(w.app).status_view()->strip_rect(row).width() > 0);
             const TimelineCounts c = timeline.counts(row, 0, RunTimeline::BUCKETS);
-            QCOMPARE(c.probes, w.app->session().records->find(address)->total);
-            QCOMPARE(c.failed, w.app->session().records->find(address)->failed);
+            QCOMPARE(c.probes, over.records->find(address)->total);
+            QCOMPARE(c.failed, over.records->find(address)->failed);
         }
         QCOMPARE(setup_parts(w.app).status_view()->now_column(), -1);
         QVERIFY(orvalis::test::cell_text(*w.app, "127.0.0.2", StatusTableModel::timeline)
@@ -277,7 +279,7 @@ private slots:
         QCOMPARE(status_part(*w.app, status_panel::REPORT_FILE)->text(), report);
         QFile f(report);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const RunSnapshot snap{*w.app->session().start_time, end, *w.app->session().records};
+        const RunSnapshot snap{*over.start_time, end, *over.records};
         const QByteArray written = f.readAll();
         QCOMPARE(written, report_text(snap).toUtf8());
         // Numbers have a decimal point whatever the user's locale says.
@@ -342,7 +344,7 @@ private slots:
         QCOMPARE(w.log_lines().last(), QString("=== Test in pausa ==="));
         QCOMPARE(w.app->activity().log().line_tag(w.app->activity().log().line_count() - 1),
                  LogTag::warning);
-        QTRY_COMPARE(w.app->session().gate.waiting(), 2);
+        QTRY_COMPARE(w.app->controller().progress().held_workers, 2);
         QTest::qWait(50); // ten simulated seconds
         const QStringList during = w.log_lines();
         const int paused_at = during.lastIndexOf("=== Test in pausa ===");
@@ -357,7 +359,7 @@ private slots:
         QTRY_VERIFY(w.log_lines().size() > during.size() + 3);
 
         w.app->toggle_pause();
-        QTRY_COMPARE(w.app->session().gate.waiting(), 2);
+        QTRY_COMPARE(w.app->controller().progress().held_workers, 2);
         QTest::qWait(10);
         const int lines_before_stop = int(w.log_lines().size());
         w.app->stop_run();
@@ -375,10 +377,12 @@ private slots:
 
         // The timeline left both pauses out of its axis and knows where they
         // fell: its end, put back on the wall clock, is the run's end.
-        const RunTimeline &timeline = *w.app->setup_page().timeline();
-        const QDateTime start = *w.app->session().start_time;
-        const QDateTime end = *w.app->session().end_time;
-        const double paused = w.app->session().paused_sec.load();
+        const RunTimeline &timeline = *w.app->controller().status_model().run_timeline();
+        const RunProgress over = w.app->controller().progress();
+        QVERIFY(over.start_time && over.end_time && over.records);
+        const QDateTime start = *over.start_time;
+        const QDateTime end = *over.end_time;
+        const double paused = over.paused_sec;
         QVERIFY(paused > 0);
         QCOMPARE(timeline.limit(), seconds_between(start, end) - paused);
         QVERIFY(qAbs(timeline.wall_at(timeline.limit(), true).msecsTo(end)) <= 1);
@@ -386,7 +390,7 @@ private slots:
             QCOMPARE(
                 timeline.counts(orvalis::test::table_row(*w.app, address), 0, RunTimeline::BUCKETS)
                     .probes,
-                w.app->session().records->find(address)->total);
+                over.records->find(address)->total);
     }
 
     void pause_while_finishing_still_ends()
@@ -443,11 +447,11 @@ private slots:
         QTest::qWait(100); // the live table and its strips settle
         const QStringList running = places();
         setup_parts(app).pause->click();
-        QVERIFY(app.session().paused);
+        QCOMPARE(app.controller().state(), RunState::paused);
         QCOMPARE(tabs_of(app)->tabText(2), QString("  Attivit\u00e0 in tempo reale  \u23f8  "));
         QCOMPARE(places(), running);
         setup_parts(app).pause->click();
-        QVERIFY(!app.session().paused);
+        QVERIFY(app.controller().state() != RunState::paused);
         QCOMPARE(places(), running);
 
         // The end of a run, then an e-mail that failed with a long description.
@@ -495,23 +499,23 @@ private slots:
         tabs_of(app)->setCurrentIndex(1);
         EmailWidgets(app.email()).server->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-        QVERIFY(app.session().running.load());
+        QVERIFY(run_going(app));
         QCOMPARE(tabs_of(app)->currentIndex(), 2); // the run shows its activity
         // From the activity tab, which has no run buttons.
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &app.activity(),
                         Qt::Key_F6);
-        QVERIFY(app.session().paused);
+        QCOMPARE(app.controller().state(), RunState::paused);
         QCOMPARE(setup_parts(app).pause->text(), QString("\u25b6   Riprendi"));
         QCOMPARE(setup_parts(app).pause->toolTip(),
                  QString("Mette in pausa o riprende il test (F6)"));
         QTest::keyClick(&app.activity(), Qt::Key_F6);
-        QVERIFY(!app.session().paused);
+        QVERIFY(app.controller().state() != RunState::paused);
         QTest::keyClick(&app.activity(), Qt::Key_F5); // a run goes on: nothing happens
-        QVERIFY(app.session().running.load());
+        QVERIFY(run_going(app));
         QTest::keyClick(&app.activity(), Qt::Key_F7);
         QVERIFY(w.wait_for_end());
         QTest::keyClick(&app.activity(), Qt::Key_F6); // no run: nothing happens
-        QVERIFY(!app.session().paused);
+        QVERIFY(app.controller().state() != RunState::paused);
     }
 
     void report_that_cannot_be_written()
@@ -615,7 +619,9 @@ private slots:
         const QString rem = cell_text(*app, "127.0.0.1", StatusTableModel::remaining);
         QVERIFY2(QStringList({"00:03", "00:02", "00:01", "00:00"}).contains(rem), qPrintable(rem));
         QVERIFY(QTest::qWaitFor([&] { return setup_parts(app).start->isEnabled(); }, 15000));
-        const AddressStats &st = *app->session().records->find("127.0.0.1");
+        const RunProgress over = app->controller().progress();
+        QVERIFY(over.records);
+        const AddressStats &st = *over.records->find("127.0.0.1");
         QVERIFY2(st.total >= 2 && st.total <= 3, qPrintable(QString::number(st.total)));
         QCOMPARE(st.failed, 0);
         QCOMPARE(cell_text(*app, "127.0.0.1", StatusTableModel::total), QString::number(st.total));

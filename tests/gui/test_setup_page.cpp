@@ -77,11 +77,11 @@ void TestSetupPage::starts_with_one_field_and_the_defaults()
 {
     Page w;
     SetupPage *app = w.app;
-    QCOMPARE(app->address_vars(), QStringList{QStringLiteral("8.8.8.8")});
-    QCOMPARE(app->address_count_var(), 1);
+    QCOMPARE(setup_parts(app).address_texts(), QStringList{QStringLiteral("8.8.8.8")});
+    QCOMPARE(setup_parts(app).address_entries().size(), 1);
     QCOMPARE(setup_parts(app).count->text(), QStringLiteral("1"));
-    QCOMPARE(app->report_name_var(), QStringLiteral("network_log.txt"));
-    QCOMPARE(app->duration_var(), QStringLiteral("5"));
+    QCOMPARE(setup_parts(app).report_name->text(), QStringLiteral("network_log.txt"));
+    QCOMPARE(setup_parts(app).duration->text(), QStringLiteral("5"));
     QCOMPARE(setup_parts(app).verdict->text(), QString());
     auto *placeholder = setup_parts(app).preview->findChild<QLabel *>();
     QVERIFY(placeholder);
@@ -112,7 +112,7 @@ void TestSetupPage::count_from_typed_text()
     SetupPage *app = w.app;
     type_count(app, typed);
     QCOMPARE(setup_parts(app).address_entries().size(), fields);
-    QCOMPARE(app->address_vars().size(), fields);
+    QCOMPARE(setup_parts(app).address_texts().size(), fields);
     // The field is never corrected, also after it loses the focus.
     QCOMPARE(setup_parts(app).count->text(), typed);
     setup_parts(app).report_name->setFocus();
@@ -151,7 +151,7 @@ void TestSetupPage::count_twelve_from_the_start()
     type_count(w.app, QStringLiteral("12"));
     QStringList expected = DEFAULT_ADDRESSES;
     expected << QStringLiteral("192.168.1.11") << QStringLiteral("192.168.1.12");
-    QCOMPARE(w.app->address_vars(), expected);
+    QCOMPARE(setup_parts(w.app).address_texts(), expected);
     auto *label =
         setup_parts(w.app).address_entries().at(11)->parentWidget()->findChild<QLabel *>();
     QCOMPARE(label->text(), QStringLiteral("IP #12:"));
@@ -164,7 +164,7 @@ void TestSetupPage::texts_survive_by_position()
     type_count(app, QStringLiteral("3"));
     setup_parts(app).address_entries().at(1)->setText(QStringLiteral("10.0.0.2 "));
     type_count(app, QStringLiteral("5"));
-    QCOMPARE(app->address_vars(),
+    QCOMPARE(setup_parts(app).address_texts(),
              (QStringList{QStringLiteral("8.8.8.8"), QStringLiteral("10.0.0.2 "),
                           QStringLiteral("8.8.4.4"), QStringLiteral("9.9.9.9"),
                           QStringLiteral("208.67.222.222")}));
@@ -178,10 +178,10 @@ void TestSetupPage::dropped_positions_come_back_with_defaults()
     for (int i = 0; i < 5; ++i)
         setup_parts(app).address_entries().at(i)->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
     type_count(app, QStringLiteral("2"));
-    QCOMPARE(app->address_vars(),
+    QCOMPARE(setup_parts(app).address_texts(),
              (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}));
     type_count(app, QStringLiteral("5"));
-    QCOMPARE(app->address_vars(),
+    QCOMPARE(setup_parts(app).address_texts(),
              (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
                           QStringLiteral("8.8.4.4"), QStringLiteral("9.9.9.9"),
                           QStringLiteral("208.67.222.222")}));
@@ -193,16 +193,16 @@ void TestSetupPage::refresh_button_keeps_texts()
     SetupPage *app = w.app;
     type_count(app, QStringLiteral("4"));
     setup_parts(app).address_entries().at(3)->setText(QStringLiteral("host.example"));
-    const QStringList before = app->address_vars();
+    const QStringList before = setup_parts(app).address_texts();
     QTest::mouseClick(setup_parts(app).refresh, Qt::LeftButton);
-    QCOMPARE(app->address_vars(), before);
+    QCOMPARE(setup_parts(app).address_texts(), before);
     QCOMPARE(setup_parts(app).address_entries().size(), 4);
     // Typed without Return: the button takes the new count.
     setup_parts(app).count->findChild<QLineEdit *>()->selectAll();
     QTest::keyClicks(setup_parts(app).count, QStringLiteral("6"));
     QTest::mouseClick(setup_parts(app).refresh, Qt::LeftButton);
     QCOMPARE(setup_parts(app).address_entries().size(), 6);
-    QCOMPARE(app->address_vars().at(3), QStringLiteral("host.example"));
+    QCOMPARE(setup_parts(app).address_texts().at(3), QStringLiteral("host.example"));
 }
 
 void TestSetupPage::arrows_and_focus_loss_refresh()
@@ -235,7 +235,7 @@ void TestSetupPage::nothing_rebuilds_while_running()
     SetupPage *app = w.app;
     type_count(app, QStringLiteral("3"));
     const auto entries = setup_parts(app).address_entries();
-    app->show_run_started(app->address_vars(), 60.0);
+    app->show_run_started();
     QVERIFY(!setup_parts(app).count->isEnabled());
     // A count that changes anyway (as a stray event would) rebuilds nothing.
     setup_parts(app).count->setValue(9);
@@ -359,7 +359,7 @@ void TestSetupPage::page_follows_viewport_width()
     QCOMPARE(setup_parts(app).body->height(), setup_parts(app).body->sizeHint().height());
     QVERIFY(setup_parts(app).body->height() < setup_parts(app).canvas->viewport()->height());
     type_count(app, QStringLiteral("20"));
-    app->build_status_table(app->address_vars());
+    w.table.build(setup_parts(app).address_texts());
     QCOMPARE(setup_parts(app).body->height(), setup_parts(app).body->sizeHint().height());
     QVERIFY(setup_parts(app).body->height() > setup_parts(app).canvas->viewport()->height());
     QCOMPARE(setup_parts(app).canvas->verticalScrollBar()->maximum(),
@@ -376,7 +376,7 @@ void TestSetupPage::scroll_units_step_and_clamp()
     Page w(QSize(980, 482));
     SetupPage *app = w.app;
     type_count(app, QStringLiteral("20"));
-    app->build_status_table(app->address_vars());
+    w.table.build(setup_parts(app).address_texts());
     QScrollBar *bar = setup_parts(app).canvas->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     const int unit = setup_parts(app).canvas->viewport()->height() / 10;
@@ -396,7 +396,7 @@ void TestSetupPage::scroll_units_step_and_clamp()
 
     // A page that fits does not move.
     type_count(app, QStringLiteral("1"));
-    app->build_status_table({});
+    w.table.build({});
     w.page.resize(980, 1222);
     QTRY_COMPARE(bar->maximum(), 0);
     app->scroll_units(3);

@@ -50,12 +50,11 @@ QStringList shown_backgrounds(const SetupPage &app, const QString &address)
     const QImage img = shown(app);
     const StatusTableView *v = setup_parts(app).status_view();
     const int row = table_row(app, address);
-    const QRect first = v->visualRect(app.status_model()->index(row, 0));
+    const QRect first = v->visualRect(model_of(app)->index(row, 0));
     const int y = first.center().y();
     QStringList out{img.pixelColor(1, first.top() + 2).name()};
     for (int c = 0; c < M::timeline; ++c)
-        out << img.pixelColor(v->visualRect(app.status_model()->index(row, c)).right() - 2, y)
-                   .name();
+        out << img.pixelColor(v->visualRect(model_of(app)->index(row, c)).right() - 2, y).name();
     return out;
 }
 
@@ -73,12 +72,10 @@ QString ink_of(const SetupPage &app, const QString &address, int column)
     // Within the row's background, without the gaps above and below.
     const QRect cell = setup_parts(app)
                            .status_view()
-                           ->visualRect(app.status_model()->index(row, column))
+                           ->visualRect(model_of(app)->index(row, column))
                            .adjusted(0, 1, 0, -1);
-    const QColor bg(
-        row_background(app.status_model()
-                           ->data(app.status_model()->index(row, column), M::RowToneRole)
-                           .value<Tone>()));
+    const QColor bg(row_background(
+        model_of(app)->data(model_of(app)->index(row, column), M::RowToneRole).value<Tone>()));
     QColor most = bg;
     for (int y = cell.top(); y <= cell.bottom(); ++y)
         for (int x = cell.left(); x <= cell.right(); ++x)
@@ -120,7 +117,7 @@ void TestStatusTable::three_addresses_build_header_and_rows()
     SetupPage *app = w.app;
     const QStringList addresses{QStringLiteral("127.0.0.1"), QStringLiteral("localhost"),
                                 QStringLiteral("::1")};
-    app->build_status_table(addresses);
+    w.table.build(addresses);
 
     QVERIFY(!setup_parts(app).preview->findChild<QLabel *>(QStringLiteral("rows_placeholder")));
     StatusTableView *v = setup_parts(app).status_view();
@@ -149,14 +146,14 @@ void TestStatusTable::three_addresses_build_header_and_rows()
                  (QStringList{address, QStringLiteral("Attesa…"), QStringLiteral("0"),
                               QStringLiteral("0"), QStringLiteral("--"), QStringLiteral("--:--")}));
         QCOMPARE(shown_backgrounds(*app, address), QStringList(7, ROW_BG));
-        const int y = v->visualRect(app->status_model()->index(table_row(*app, address), 0)).y();
+        const int y = v->visualRect(model_of(*app)->index(table_row(*app, address), 0)).y();
         QVERIFY(y > last_y); // top to bottom
         last_y = y;
     }
     // Header captions line up with the cells below them: the header's
     // sections are the view's columns.
     for (int c = 0; c < M::column_count; ++c) {
-        const QRect cell = v->visualRect(app->status_model()->index(0, c));
+        const QRect cell = v->visualRect(model_of(*app)->index(0, c));
         QCOMPARE(header->sectionViewportPosition(c), cell.x());
         QCOMPARE(header->sectionSize(c), cell.width());
     }
@@ -191,10 +188,10 @@ void TestStatusTable::rows_are_drawn_as_bands_with_gaps()
 {
     Page w;
     SetupPage *app = w.app;
-    app->build_status_table(addresses(2));
-    app->status_model()->set_row(QStringLiteral("127.0.0.2"),
-                                 look(QStringLiteral("DOWN"), Tone::failed, 1, 1,
-                                      QStringLiteral("10:00:00"), QStringLiteral("04:59")));
+    w.table.build(addresses(2));
+    w.table.model().set_row(QStringLiteral("127.0.0.2"),
+                            look(QStringLiteral("DOWN"), Tone::failed, 1, 1,
+                                 QStringLiteral("10:00:00"), QStringLiteral("04:59")));
     const QImage img = shown(*app);
     const StatusTableView *v = setup_parts(app).status_view();
     // Each row: one pixel of the page above and below, its background
@@ -221,15 +218,15 @@ void TestStatusTable::row_colour_follows_status_tone()
 {
     Page w;
     SetupPage *app = w.app;
-    app->build_status_table(addresses(3));
+    w.table.build(addresses(3));
     for (const Tone tone : {Tone::ok, Tone::failed, Tone::waiting, Tone::plain}) {
         // From a coloured row too, so that the way back to neutral is covered.
-        app->status_model()->set_row(QStringLiteral("127.0.0.2"),
-                                     look(QStringLiteral("DOWN"), Tone::failed, 1, 1,
-                                          QStringLiteral("10:00:00"), QStringLiteral("04:59")));
-        app->status_model()->set_row(QStringLiteral("127.0.0.2"),
-                                     look(QStringLiteral("X"), tone, 2, 1,
-                                          QStringLiteral("10:00:01"), QStringLiteral("04:58")));
+        w.table.model().set_row(QStringLiteral("127.0.0.2"),
+                                look(QStringLiteral("DOWN"), Tone::failed, 1, 1,
+                                     QStringLiteral("10:00:00"), QStringLiteral("04:59")));
+        w.table.model().set_row(QStringLiteral("127.0.0.2"),
+                                look(QStringLiteral("X"), tone, 2, 1, QStringLiteral("10:00:01"),
+                                     QStringLiteral("04:58")));
         QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.2")),
                  QStringList(7, row_background(tone)));
         // The strip's cell too, where no result stands.
@@ -246,11 +243,10 @@ void TestStatusTable::update_shows_counts_and_texts()
 {
     Page w;
     SetupPage *app = w.app;
-    app->build_status_table(addresses(2));
+    w.table.build(addresses(2));
     const QString address = QStringLiteral("127.0.0.1");
-    app->status_model()->set_row(address,
-                                 look(QStringLiteral("OK"), Tone::ok, 120, 3,
-                                      QStringLiteral("12:34:56"), QStringLiteral("02:15")));
+    w.table.model().set_row(address, look(QStringLiteral("OK"), Tone::ok, 120, 3,
+                                          QStringLiteral("12:34:56"), QStringLiteral("02:15")));
     QCOMPARE(
         row_texts(*app, address),
         (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("OK"), QStringLiteral("120"),
@@ -266,8 +262,8 @@ void TestStatusTable::update_shows_counts_and_texts()
     QCOMPARE(row_texts(*app, address, M::BoldRole),
              (QStringList{"false", "true", "false", "false", "false", "false"}));
     // Large counts are written without separators.
-    app->status_model()->set_row(address, look(QStringLiteral("OK"), Tone::ok, 1234567, 0,
-                                               QStringLiteral("12:34:57"), QStringLiteral("FINE")));
+    w.table.model().set_row(address, look(QStringLiteral("OK"), Tone::ok, 1234567, 0,
+                                          QStringLiteral("12:34:57"), QStringLiteral("FINE")));
     QCOMPARE(cell_text(*app, address, M::total), QStringLiteral("1234567"));
     QCOMPARE(cell_text(*app, address, M::remaining), QStringLiteral("FINE"));
 }
@@ -276,15 +272,15 @@ void TestStatusTable::unknown_address_changes_nothing()
 {
     Page w;
     SetupPage *app = w.app;
-    app->build_status_table(addresses(3));
+    w.table.build(addresses(3));
     QMap<QString, QStringList> before;
     for (const QString &address : addresses(3))
         before[address] = row_texts(*app, address) + shown_backgrounds(*app, address);
-    QSignalSpy changed(app->status_model(), &QAbstractItemModel::dataChanged);
-    app->status_model()->set_row(QStringLiteral("10.9.9.9"),
-                                 look(QStringLiteral("DOWN"), Tone::failed, 5, 5,
-                                      QStringLiteral("10:00:00"), QStringLiteral("00:01")));
-    app->add_to_timeline(QStringLiteral("10.9.9.9"), 1, false);
+    QSignalSpy changed(&w.table.model(), &QAbstractItemModel::dataChanged);
+    w.table.model().set_row(QStringLiteral("10.9.9.9"),
+                            look(QStringLiteral("DOWN"), Tone::failed, 5, 5,
+                                 QStringLiteral("10:00:00"), QStringLiteral("00:01")));
+    w.table.add_to_timeline(QStringLiteral("10.9.9.9"), 1, false);
     QCOMPARE(changed.size(), 0);
     QCOMPARE(table_addresses(*app), addresses(3));
     for (const QString &address : addresses(3))
@@ -295,39 +291,34 @@ void TestStatusTable::updates_repaint_only_what_changed()
 {
     Page w;
     SetupPage *app = w.app;
-    app->build_status_table(addresses(3));
+    w.table.build(addresses(3));
     const QString address = QStringLiteral("127.0.0.2");
     const auto cells = [&](int first, int last) {
         const int row = table_row(*app, address);
         return setup_parts(app)
             .status_view()
-            ->visualRect(app->status_model()->index(row, first))
-            .united(
-                setup_parts(app).status_view()->visualRect(app->status_model()->index(row, last)));
+            ->visualRect(model_of(*app)->index(row, first))
+            .united(setup_parts(app).status_view()->visualRect(model_of(*app)->index(row, last)));
     };
-    app->status_model()->set_row(address,
-                                 look(QStringLiteral("OK"), Tone::ok, 1, 0,
-                                      QStringLiteral("10:00:00"), QStringLiteral("04:59")));
+    w.table.model().set_row(address, look(QStringLiteral("OK"), Tone::ok, 1, 0,
+                                          QStringLiteral("10:00:00"), QStringLiteral("04:59")));
     QTest::qWait(20); // the first paint of the table and its update
     orvalis::test::PaintSpy spy(setup_parts(app).status_view()->viewport());
     // A repeat paints nothing.
-    app->status_model()->set_row(address,
-                                 look(QStringLiteral("OK"), Tone::ok, 1, 0,
-                                      QStringLiteral("10:00:00"), QStringLiteral("04:59")));
+    w.table.model().set_row(address, look(QStringLiteral("OK"), Tone::ok, 1, 0,
+                                          QStringLiteral("10:00:00"), QStringLiteral("04:59")));
     QCoreApplication::processEvents();
     QVERIFY(spy.painted.isEmpty());
     // The next probe: its counter and times, not the strip nor the address.
-    app->status_model()->set_row(address,
-                                 look(QStringLiteral("OK"), Tone::ok, 2, 0,
-                                      QStringLiteral("10:00:01"), QStringLiteral("04:58")));
+    w.table.model().set_row(address, look(QStringLiteral("OK"), Tone::ok, 2, 0,
+                                          QStringLiteral("10:00:01"), QStringLiteral("04:58")));
     QCoreApplication::processEvents();
     QVERIFY(!spy.painted.isEmpty());
     QVERIFY(cells(M::total, M::remaining).contains(spy.painted.boundingRect()));
     // A new colour: the whole row, and only it.
     spy.painted = {};
-    app->status_model()->set_row(address,
-                                 look(QStringLiteral("DOWN"), Tone::failed, 3, 1,
-                                      QStringLiteral("10:00:02"), QStringLiteral("04:57")));
+    w.table.model().set_row(address, look(QStringLiteral("DOWN"), Tone::failed, 3, 1,
+                                          QStringLiteral("10:00:02"), QStringLiteral("04:57")));
     QCoreApplication::processEvents();
     QCOMPARE(spy.painted.boundingRect(), cells(M::address, M::timeline));
 }
@@ -336,12 +327,12 @@ void TestStatusTable::second_build_replaces_the_first()
 {
     Page w;
     SetupPage *app = w.app;
-    app->build_status_table(addresses(4));
+    w.table.build(addresses(4));
     const int rows_of_four = setup_parts(app).status_view()->height();
-    app->status_model()->set_row(QStringLiteral("127.0.0.1"),
-                                 look(QStringLiteral("OK"), Tone::ok, 1, 0,
-                                      QStringLiteral("10:00:00"), QStringLiteral("00:01")));
-    app->build_status_table({QStringLiteral("127.0.0.9")});
+    w.table.model().set_row(QStringLiteral("127.0.0.1"),
+                            look(QStringLiteral("OK"), Tone::ok, 1, 0, QStringLiteral("10:00:00"),
+                                 QStringLiteral("00:01")));
+    w.table.build({QStringLiteral("127.0.0.9")});
     QCOMPARE(table_addresses(*app), QStringList{QStringLiteral("127.0.0.9")});
     // The table alone: nothing else is left in the group, and it is as tall
     // as its one row.
@@ -350,9 +341,9 @@ void TestStatusTable::second_build_replaces_the_first()
         (QList<QWidget *>{setup_parts(app).status_view()}));
     QCOMPARE(setup_parts(app).status_view()->height(),
              rows_of_four - 3 * setup_parts(app).status_view()->rowHeight(0));
-    app->status_model()->set_row(QStringLiteral("127.0.0.1"),
-                                 look(QStringLiteral("OK"), Tone::ok, 1, 0,
-                                      QStringLiteral("10:00:00"), QStringLiteral("00:01")));
+    w.table.model().set_row(QStringLiteral("127.0.0.1"),
+                            look(QStringLiteral("OK"), Tone::ok, 1, 0, QStringLiteral("10:00:00"),
+                                 QStringLiteral("00:01")));
     QCOMPARE(table_addresses(*app).size(), 1);
     QCOMPARE(cell_text(*app, QStringLiteral("127.0.0.9"), M::status), QStringLiteral("Attesa…"));
     QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.9")), QStringList(7, ROW_BG));
@@ -363,10 +354,10 @@ void TestStatusTable::screen_readers_get_a_table()
     Page w;
     SetupPage *app = w.app;
     const QStringList addresses{QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
-    app->build_status_table(addresses, 600.0);
-    app->status_model()->set_row(addresses[1],
-                                 look(QStringLiteral("DOWN"), Tone::failed, 4, 2,
-                                      QStringLiteral("10:00:03"), QStringLiteral("09:56")));
+    w.table.build(addresses, 600.0);
+    w.table.model().set_row(addresses[1],
+                            look(QStringLiteral("DOWN"), Tone::failed, 4, 2,
+                                 QStringLiteral("10:00:03"), QStringLiteral("09:56")));
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(
         setup_parts(app).status_view());
     QVERIFY(table);
@@ -409,11 +400,11 @@ void TestStatusTable::keyboard_goes_from_cell_to_cell()
     SetupPage *app = w.app;
     setup_parts(app).count->setValue(20);
     app->refresh_address_fields();
-    app->build_status_table(addresses(20));
-    app->status_model()->set_row(QStringLiteral("127.0.0.1"),
-                                 look(QStringLiteral("DOWN"), Tone::failed, 4, 2,
-                                      QStringLiteral("10:00:03"), QStringLiteral("09:56")));
-    app->add_to_timeline(QStringLiteral("127.0.0.1"), 1.0, false);
+    w.table.build(addresses(20));
+    w.table.model().set_row(QStringLiteral("127.0.0.1"),
+                            look(QStringLiteral("DOWN"), Tone::failed, 4, 2,
+                                 QStringLiteral("10:00:03"), QStringLiteral("09:56")));
+    w.table.add_to_timeline(QStringLiteral("127.0.0.1"), 1.0, false);
     StatusTableView *v = setup_parts(app).status_view();
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(v);
     auto on = [&] {
@@ -421,7 +412,7 @@ void TestStatusTable::keyboard_goes_from_cell_to_cell()
     };
     // The ring's place on the band of the keyboard's cell: its left edge.
     auto ring_at = [&](int row, int column) {
-        const QRect band = v->visualRect(app->status_model()->index(row, column));
+        const QRect band = v->visualRect(model_of(*app)->index(row, column));
         QCoreApplication::processEvents();
         return v->viewport()->grab().toImage().pixelColor(band.left(), band.center().y()).name();
     };
@@ -429,9 +420,8 @@ void TestStatusTable::keyboard_goes_from_cell_to_cell()
     w.page.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.page));
     QCOMPARE(ring_at(0, 0),
-             row_background(app->status_model()
-                                ->data(app->status_model()->index(0, 0), M::RowToneRole)
-                                .value<Tone>()));
+             row_background(
+                 model_of(*app)->data(model_of(*app)->index(0, 0), M::RowToneRole).value<Tone>()));
     // Tab comes in after the start button (pause and stop are off) on the
     // first cell.
     setup_parts(app).start->setFocus(Qt::TabFocusReason);
@@ -448,7 +438,7 @@ void TestStatusTable::keyboard_goes_from_cell_to_cell()
     // The last row is out of view until the keyboard gets there.
     QWidget *shown = setup_parts(app).canvas->viewport();
     auto last_bottom = [&] {
-        const QRect last = v->visualRect(app->status_model()->index(19, 0));
+        const QRect last = v->visualRect(model_of(*app)->index(19, 0));
         return v->viewport()->mapTo(shown, last.bottomLeft()).y();
     };
     QVERIFY(last_bottom() > shown->height());
@@ -468,7 +458,7 @@ void TestStatusTable::scroll_range_reaches_the_verdict()
     SetupPage *app = w.app;
     setup_parts(app).count->findChild<QLineEdit *>()->setText(QStringLiteral("20"));
     app->refresh_address_fields();
-    app->build_status_table(addresses(20));
+    w.table.build(addresses(20));
     setup_parts(app).verdict->setText(QStringLiteral("Connessione OK"));
     app->sync_scroll();
 

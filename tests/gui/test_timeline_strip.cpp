@@ -60,19 +60,8 @@ struct Host {
     }
     QRect strip() const { return view.strip_rect(0); }
     QRect area() const { return view.strip_area(0); }
-    void probe(double sec, bool ok)
-    {
-        view.show_timeline_change(0, t->add_probe(0, sec, ok));
-        model.refresh_timeline(0);
-    }
-    void now(double sec)
-    {
-        const TimelineChange c = t->set_now(sec);
-        if (c.all)
-            view.show_timeline_change(-1, c);
-        else
-            view.show_timeline_now();
-    }
+    void probe(double sec, bool ok) { model.show_timeline_change(0, t->add_probe(0, sec, ok)); }
+    void now(double sec) { model.show_timeline_now(t->set_now(sec)); }
     // The colour shown in drawing column `x`, as the row is on screen.
     QString color_at(int x)
     {
@@ -251,19 +240,18 @@ private slots:
         SetupPage *app = w.app;
         const QStringList addresses{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
                                     QStringLiteral("127.0.0.3")};
-        app->build_status_table(addresses);
-        QVERIFY(app->timeline());
-        const double axis = app->timeline()->axis_seconds();
+        w.table.build(addresses);
+        QVERIFY(w.table.timeline);
+        const double axis = w.table.timeline->axis_seconds();
         // The same moment fails on the first two rows, another on the third.
-        app->add_to_timeline(addresses[0], axis / 2, false);
-        app->add_to_timeline(addresses[1], axis / 2, false);
-        app->add_to_timeline(addresses[2], axis / 4, false);
-        app->add_to_timeline(QStringLiteral("10.9.9.9"), axis / 4,
-                             false); // not in the table
+        w.table.add_to_timeline(addresses[0], axis / 2, false);
+        w.table.add_to_timeline(addresses[1], axis / 2, false);
+        w.table.add_to_timeline(addresses[2], axis / 4, false);
+        w.table.add_to_timeline(QStringLiteral("10.9.9.9"), axis / 4,
+                                false); // not in the table
         // The marker further on, out of the way.
-        app->timeline()->set_now(axis * 0.9);
+        w.table.set_now(axis * 0.9);
         StatusTableView *v = setup_parts(app).status_view();
-        v->show_timeline_now();
         QCoreApplication::processEvents();
 
         const QRect first = v->strip_rect(0);
@@ -285,15 +273,15 @@ private slots:
             shown << img.pixelColor(mid, y).name() << img.pixelColor(quarter, y).name();
         }
         QCOMPARE(shown, (QStringList{C_ERR, ROW_BG, C_ERR, ROW_BG, ROW_BG, C_ERR}));
-        QCOMPARE(app->timeline()->counts(0, 0, RunTimeline::BUCKETS).probes, 1);
+        QCOMPARE(w.table.timeline->counts(0, 0, RunTimeline::BUCKETS).probes, 1);
 
         // The next table replaces the strips and their timeline.
-        const auto old = app->timeline();
-        app->build_status_table(addresses, 600.0);
-        QVERIFY(app->timeline() != old);
-        QCOMPARE(app->timeline()->counts(0, 0, RunTimeline::BUCKETS).probes, 0);
-        QCOMPARE(app->timeline()->axis_seconds(), 600.0);
-        QCOMPARE(v->table()->run_timeline(), app->timeline().get());
+        const auto old = w.table.timeline;
+        w.table.build(addresses, 600.0);
+        QVERIFY(w.table.timeline != old);
+        QCOMPARE(w.table.timeline->counts(0, 0, RunTimeline::BUCKETS).probes, 0);
+        QCOMPARE(w.table.timeline->axis_seconds(), 600.0);
+        QCOMPARE(v->table()->run_timeline(), w.table.timeline.get());
     }
 };
 

@@ -36,7 +36,7 @@ struct FastRunWindow {
     ~FastRunWindow()
     {
         // Never leave workers behind the window.
-        if (app->session().running.load() || !setup_parts(app).start->isEnabled()) {
+        if (run_going(app) || !setup_parts(app).start->isEnabled()) {
             app->stop_run();
             wait_for_end();
         }
@@ -47,8 +47,7 @@ struct FastRunWindow {
     bool wait_for_end(int timeout_ms = 20000)
     {
         return QTest::qWaitFor(
-            [&] { return setup_parts(app).start->isEnabled() && !app->session().running; },
-            timeout_ms);
+            [&] { return setup_parts(app).start->isEnabled() && !run_going(app); }, timeout_ms);
     }
 };
 

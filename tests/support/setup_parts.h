@@ -51,6 +51,14 @@ struct SetupParts {
             out.append(e);
         }
     }
+    // The texts of the address entries shown now, first to last.
+    QStringList address_texts() const
+    {
+        QStringList out;
+        for (const QLineEdit *e : address_entries())
+            out << e->text();
+        return out;
+    }
     // The live status table; null before the first run.
     StatusTableView *status_view() const
     {
@@ -87,6 +95,14 @@ inline QWidget *window_part(const MainWindow *w, const QString &name)
 {
     return w->findChild<QWidget *>(name);
 }
+
+// A run goes on: started and neither stopped nor over (it may be paused).
+inline bool run_going(MainWindow &app)
+{
+    const RunState s = app.controller().state();
+    return s == RunState::running || s == RunState::paused;
+}
+inline bool run_going(MainWindow *app) { return run_going(*app); }
 
 // Starts a run of about a second on 127.0.0.1 (whatever the window's probe
 // makes of it), its report named `report`.

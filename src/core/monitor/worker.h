@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/log/log_tag.h"
+#include "core/monitor/run_gate.h"
 #include "core/records/run_records.h"
 
 namespace orvalis {

@@ -77,19 +77,4 @@ double active_seconds(const TimePoint &start, const TimePoint &now, double pause
     return seconds_between(start, now) - paused_sec;
 }
 
-double active_seconds(const RunSession &s, const TimePoint &now)
-{
-    if (!s.start_time)
-        return 0;
-    double paused = s.paused_sec.load();
-    if (s.pause_start)
-        paused += seconds_between(*s.pause_start, now);
-    return active_seconds(*s.start_time, now, paused);
-}
-
-RunSnapshot snapshot_of(const RunSession &s, const TimePoint &fallback)
-{
-    return RunSnapshot{s.start_time.value_or(fallback), s.end_time.value_or(fallback), *s.records};
-}
-
 } // namespace orvalis

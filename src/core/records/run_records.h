@@ -5,14 +5,9 @@
 #include <QDateTime>
 #include <QString>
 
-#include <atomic>
-#include <memory>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
-
-#include "core/monitor/run_gate.h"
 
 namespace orvalis {
 
@@ -79,31 +74,7 @@ struct RunSnapshot {
     AddressRecords records;
 };
 
-// The state of the current (or last) run. Owned by RunController; written by
-// the UI thread except for the AddressStats records, each written by its own worker.
-struct RunSession {
-    std::atomic<bool> running{false};
-    bool paused = false;
-    // The worker threads of the current run, in start order. The completion
-    // watcher takes them over and joins them.
-    std::shared_ptr<std::vector<std::thread>> worker_threads =
-        std::make_shared<std::vector<std::thread>>();
-    std::shared_ptr<AddressRecords> records = std::make_shared<AddressRecords>();
-    std::optional<TimePoint> start_time;
-    std::optional<TimePoint> end_time;
-    RunGate gate; // starts open
-    std::atomic<double> paused_sec{0.0};
-    std::optional<TimePoint> pause_start;
-};
-
 // The run's active time at `now`: the time since `start` less `paused_sec`,
 // the pauses counted so far.
 double active_seconds(const TimePoint &start, const TimePoint &now, double paused_sec);
-// The same for a session, less the pause running at `now` too, if any.
-double active_seconds(const RunSession &s, const TimePoint &now);
-
-// A copy of `s` as it stands: its times (`fallback` for one not set yet) and
-// a copy of every address's record, so the next run may start meanwhile.
-RunSnapshot snapshot_of(const RunSession &s, const TimePoint &fallback);
-
 } // namespace orvalis

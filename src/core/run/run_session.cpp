@@ -6,6 +6,29 @@
 
 namespace orvalis {
 
+double active_seconds(const RunSession &s, const TimePoint &now)
+{
+    if (!s.start_time)
+        return 0;
+    double paused = s.paused_sec.load();
+    if (s.pause_start)
+        paused += seconds_between(*s.pause_start, now);
+    return active_seconds(*s.start_time, now, paused);
+}
+
+RunSnapshot snapshot_of(const RunSession &s, const TimePoint &fallback)
+{
+    return RunSnapshot{s.start_time.value_or(fallback), s.end_time.value_or(fallback), *s.records};
+}
+
+std::optional<TimelinePause> ending_pause(const RunSession &s, const TimePoint &now)
+{
+    if (!s.paused || !s.pause_start || !s.start_time)
+        return std::nullopt;
+    return TimelinePause{active_seconds(*s.start_time, *s.pause_start, s.paused_sec.load()),
+                         seconds_between(*s.pause_start, now)};
+}
+
 void begin_run(RunSession &s, const QStringList &addresses, const TimePoint &now)
 {
     s.running.store(true);

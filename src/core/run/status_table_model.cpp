@@ -59,14 +59,6 @@ void StatusTableModel::reset(const QStringList &addresses,
     endResetModel();
 }
 
-void StatusTableModel::show_probe(const ProbeResult &r) { set_row(r.address, probe_row(r)); }
-
-void StatusTableModel::show_final(const QString &address_text, const AddressStats &stats,
-                                  const TimePoint &end)
-{
-    set_row(address_text, final_row(stats, end));
-}
-
 void StatusTableModel::set_row(const QString &address_text, const StatusRowLook &look)
 {
     const int row = row_of(address_text);
@@ -115,8 +107,26 @@ void StatusTableModel::refresh_timeline(int row)
     Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole, Qt::AccessibleTextRole, Qt::ToolTipRole});
 }
 
-void StatusTableModel::refresh_timelines()
+void StatusTableModel::show_timeline_change(int row, const TimelineChange &change)
 {
+    if (row < 0 || row >= int(rows_.size()))
+        return;
+    if (!change.empty())
+        Q_EMIT strips_changed(change.all ? -1 : row, change);
+    refresh_timeline(row);
+}
+
+void StatusTableModel::show_timeline_now(const TimelineChange &change)
+{
+    if (change.all)
+        Q_EMIT strips_changed(-1, change);
+    else
+        Q_EMIT now_moved();
+}
+
+void StatusTableModel::show_timeline_end()
+{
+    Q_EMIT strips_changed(-1, TimelineChange{0, RunTimeline::BUCKETS - 1, true});
     for (int row = 0; row < int(rows_.size()); ++row)
         refresh_timeline(row);
 }
@@ -125,13 +135,6 @@ int StatusTableModel::row_of(const QString &address_text) const
 {
     return index_.value(address_text, -1);
 }
-
-QString StatusTableModel::address_at(int row) const
-{
-    return row >= 0 && row < int(rows_.size()) ? rows_[size_t(row)].address : QString();
-}
-
-const StatusRowLook &StatusTableModel::look(int row) const { return rows_.at(size_t(row)).look; }
 
 int StatusTableModel::rowCount(const QModelIndex &parent) const
 {

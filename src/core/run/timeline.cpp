@@ -276,12 +276,4 @@ QString timeline_description(const RunTimeline &t, int row)
     return QStringLiteral("%1 interruzioni, la più lunga di %2").arg(fmt_count(o.count), longest);
 }
 
-std::optional<TimelinePause> ending_pause(const RunSession &s, const TimePoint &now)
-{
-    if (!s.paused || !s.pause_start || !s.start_time)
-        return std::nullopt;
-    return TimelinePause{active_seconds(*s.start_time, *s.pause_start, s.paused_sec.load()),
-                         seconds_between(*s.pause_start, now)};
-}
-
 } // namespace orvalis

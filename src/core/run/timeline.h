@@ -7,6 +7,7 @@
 // table. Memory and the cost of one probe stay the same however long the run
 // goes on. Used on the UI thread only.
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -154,8 +155,7 @@ QString timeline_tooltip(const RunTimeline &t, int row, int first, int end);
 // The gist of `row` for a screen reader: "{n} interruzioni" and the longest.
 QString timeline_description(const RunTimeline &t, int row);
 
-// The pause that ends at `now` (on resume or stop), as the timeline records
-// it; empty when the run is not paused.
-std::optional<TimelinePause> ending_pause(const RunSession &s, const TimePoint &now);
-
 } // namespace orvalis
+
+// Changes travel in signals (StatusTableModel::strips_changed).
+Q_DECLARE_METATYPE(orvalis::TimelineChange)

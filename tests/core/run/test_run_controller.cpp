@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/run/run_controller.h"
+#include "core/run/status_table_model.h"
 #include "fast_motion.h"
 #include "run_invariants.h"
 
@@ -134,7 +135,7 @@ private Q_SLOTS:
         QCOMPARE(bad.down_events.size(), size_t(1));
         for (const ProbeResult &p : r.results)
             QCOMPARE(p.up, !(p.address == "127.0.0.2" && (p.total == 2 || p.total == 3)));
-        QCOMPARE(r.end->run.end_time, *r.c->session().end_time);
+        QCOMPARE(r.end->run.end_time, *r.c->progress().end_time);
 
         // The report is on disk under the typed name, and the log says so
         // last; no e-mail was asked for.
@@ -148,6 +149,73 @@ private Q_SLOTS:
         QVERIFY(!r.c->unsaved_report().pending());
     }
 
+    // The controller keeps the live table: a row per address waiting for
+    // its first probe, every result on its row and its timeline strip, the
+    // marker moving on, a pause on the timeline, the final rows and the
+    // closed timeline at the end, and one verdict for the run.
+    void the_live_table_follows_the_run()
+    {
+        using M = StatusTableModel;
+        Run r;
+        r.probe.fail(QStringLiteral("127.0.0.2"), {2});
+        M &m = r.c->status_model();
+        QCOMPARE(m.rowCount(), 0);
+        QSignalSpy strips(&m, &M::strips_changed);
+        QSignalSpy now(&m, &M::now_moved);
+        QVERIFY(r.c->start(r.plan({"127.0.0.1", "127.0.0.2"}, 10.0)));
+        QCOMPARE(m.rowCount(), 2);
+        QCOMPARE(m.data(m.index(1, M::address)).toString(), QString("127.0.0.2"));
+        const RunTimeline *t = m.run_timeline();
+        QVERIFY(t && t->running());
+        QCOMPARE(t->axis_seconds(), 600.0);
+
+        QTRY_VERIFY(r.probes_of("127.0.0.2") >= 3);
+        // Every result that arrived is on its row and its strip.
+        const auto last_of = [&](const QString &address) {
+            ProbeResult last;
+            for (const ProbeResult &p : r.results)
+                if (p.address == address)
+                    last = p;
+            return last;
+        };
+        for (int row = 0; row < 2; ++row) {
+            const ProbeResult last = last_of(m.data(m.index(row, M::address)).toString());
+            QCOMPARE(m.data(m.index(row, M::total)).toString(), QString::number(last.total));
+            QCOMPARE(t->counts(row, 0, RunTimeline::BUCKETS).probes, last.total);
+        }
+        QCOMPARE(t->counts(1, 0, RunTimeline::BUCKETS).failed, qint64(1));
+        QVERIFY(!strips.isEmpty());
+        QTRY_VERIFY(!now.isEmpty()); // the tick moves the marker
+
+        r.c->toggle_pause();
+        QTRY_COMPARE(r.c->progress().held_workers, 2);
+        r.c->toggle_pause();
+        QCOMPARE(r.pauses.size(), 1);
+        // The pause is on the timeline: after it, its moment's wall clock is
+        // later by the pause's length.
+        const TimelinePause pause = r.pauses[0];
+        const qint64 shift =
+            t->wall_at(pause.active_at, false).msecsTo(t->wall_at(pause.active_at, true));
+        QVERIFY(pause.seconds > 0 && qAbs(shift - qRound64(pause.seconds * 1000.0)) <= 1);
+
+        r.c->stop();
+        QVERIFY(r.wait_for_end());
+        QCOMPARE(m.data(m.index(0, M::status)).toString(), QString("OK"));
+        QCOMPARE(m.data(m.index(1, M::status)).toString(), QString("PROBLEMI"));
+        QCOMPARE(m.data(m.index(1, M::remaining)).toString(), QString("FINE"));
+        QCOMPARE(m.data(m.index(1, M::status), M::RowToneRole).value<Tone>(), Tone::failed);
+        QVERIFY(!t->running());
+        QCOMPARE(m.data(m.index(1, M::timeline)).toString().left(13), QString("1 interruzion"));
+        QCOMPARE(r.end->verdict.text, QString("Problema di connessione"));
+        QCOMPARE(r.end->verdict.tone, Tone::failed);
+        // Over: the records may be read, and they are the end's.
+        const RunProgress over = r.c->progress();
+        QVERIFY(over.records);
+        QCOMPARE(over.records->find("127.0.0.2")->failed, qint64(1));
+        QCOMPARE(over.records->find("127.0.0.1")->total,
+                 r.end->run.records.find("127.0.0.1")->total);
+    }
+
     void pause_holds_the_workers_and_counts_on_resume()
     {
         Run r;
@@ -156,11 +224,14 @@ private Q_SLOTS:
         r.c->toggle_pause();
         QCOMPARE(r.c->state(), RunState::paused);
         QCOMPARE(r.lines.last(), QString("=== Test in pausa ==="));
-        QTRY_COMPARE(r.c->session().gate.waiting(), 1);
+        QTRY_COMPARE(r.c->progress().held_workers, 1);
         // What the worker posted before it stopped at the gate arrives now.
         QCoreApplication::processEvents();
         const qsizetype held = r.results.size();
-        QCOMPARE(held, r.c->session().records->find("127.0.0.1")->total);
+        // Every worker at the gate: the records may be read.
+        const RunProgress paused = r.c->progress();
+        QVERIFY(paused.records);
+        QCOMPARE(held, paused.records->find("127.0.0.1")->total);
         QTest::qWait(100); // ten seconds of the fast clock
         QCOMPARE(r.results.size(), held);
 
@@ -176,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(r.states, (QList<RunState>{RunState::running, RunState::paused, RunState::running,
                                             RunState::finishing, RunState::idle}));
         // The pause is out of the run's active time.
-        QVERIFY(r.c->session().paused_sec.load() >= 9.0);
+        QVERIFY(r.c->progress().paused_sec >= 9.0);
         QVERIFY(r.report_text().contains("127.0.0.1"));
     }
 
@@ -190,7 +261,7 @@ private Q_SLOTS:
         r.c->stop();
         QCOMPARE(r.pauses.size(), 1);
         QVERIFY(r.wait_for_end());
-        QVERIFY(!r.c->session().paused);
+        QCOMPARE(r.c->progress().state, RunState::idle);
         QVERIFY(r.end->report.error.isEmpty());
     }
 
@@ -201,7 +272,9 @@ private Q_SLOTS:
         QCOMPARE(r.c->state(), RunState::idle);
         QVERIFY(r.c->start(r.plan({"127.0.0.1"}, 10.0)));
         QVERIFY(!r.c->start(r.plan({"127.0.0.9"}, 1.0)));
-        QCOMPARE(r.c->session().records->addresses(), QStringList{"127.0.0.1"});
+        QCOMPARE(r.c->progress().addresses, QStringList{"127.0.0.1"});
+        // Running: the workers write the records, which are not copied.
+        QVERIFY(!r.c->progress().records);
         r.c->stop();
         QVERIFY(!r.c->start(r.plan({"127.0.0.9"}, 1.0))); // still finishing
         QVERIFY(r.wait_for_end());

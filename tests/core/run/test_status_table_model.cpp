@@ -116,12 +116,14 @@ private slots:
         auto timeline = std::make_shared<RunTimeline>(3, 600.0, t0());
         m.reset(ADDRESSES, timeline);
         m.set_row(ADDRESSES[1], look("DOWN", Tone::failed, 1, 1, "09:30:01", "09:59"));
-        m.show_probe(ProbeResult{ADDRESSES[0], true, 1, 0, t0().addSecs(1), 0.5, 599});
-        timeline->add_probe(2, 1, false);
-        m.refresh_timelines();
+        m.set_row(ADDRESSES[0],
+                  probe_row(ProbeResult{ADDRESSES[0], true, 1, 0, t0().addSecs(1), 0.5, 599}));
+        m.show_timeline_change(2, timeline->add_probe(2, 1, false));
+        timeline->finish(2);
+        m.show_timeline_end();
         AddressStats stats;
         stats.total = 1;
-        m.show_final(ADDRESSES[2], stats, t0().addSecs(2));
+        m.set_row(ADDRESSES[2], final_row(stats, t0().addSecs(2)));
         m.reset({QStringLiteral("127.0.0.9")});
         m.reset({});
         QCOMPARE(m.rowCount(), 0);
@@ -148,7 +150,7 @@ private slots:
         for (int row = 0; row < 3; ++row) {
             const QString &address = ADDRESSES[row];
             QCOMPARE(m.row_of(address), row); // entry order
-            QCOMPARE(m.address_at(row), address);
+            QCOMPARE(m.data(m.index(row, M::address)).toString(), address);
             QCOMPARE(row_texts(m, row),
                      (QStringList{address, "Attesa…", "0", "0", "--", "--:--", "0 interruzioni"}));
             QCOMPARE(row_tones(m, row, M::ToneRole),
@@ -200,13 +202,14 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::German)); // numbers never follow it
         M m;
         m.reset(ADDRESSES);
-        m.show_probe(ProbeResult{ADDRESSES[2], false, 1234567, 3, t0().addSecs(4), 3.0, 135.2});
+        m.set_row(ADDRESSES[2], probe_row(ProbeResult{ADDRESSES[2], false, 1234567, 3,
+                                                      t0().addSecs(4), 3.0, 135.2}));
         QCOMPARE(row_texts(m, 2).mid(0, 6),
                  (QStringList{"::1", "DOWN", "1234567", "3", "09:30:04", "02:15"}));
         QCOMPARE(tone_name(m.data(m.index(2, M::status), M::ToneRole)), QString("failed"));
         AddressStats clean;
         clean.total = 1234568;
-        m.show_final(ADDRESSES[2], clean, t0().addSecs(5));
+        m.set_row(ADDRESSES[2], final_row(clean, t0().addSecs(5)));
         QCOMPARE(row_texts(m, 2).mid(0, 6),
                  (QStringList{"::1", "OK", "1234568", "0", "09:30:05", "FINE"}));
         QCOMPARE(tone_name(m.data(m.index(2, M::status), M::RowToneRole)), QString("ok"));
@@ -271,8 +274,7 @@ private slots:
         m.reset(ADDRESSES.mid(0, 2), timeline);
         QSignalSpy spy(&m, &QAbstractItemModel::dataChanged);
         const auto probe = [&](int row, double sec, bool ok) {
-            timeline->add_probe(row, sec, ok);
-            m.refresh_timeline(row);
+            m.show_timeline_change(row, timeline->add_probe(row, sec, ok));
         };
         probe(0, 0, true);
         probe(1, 0.2, true);
@@ -294,8 +296,47 @@ private slots:
         // Once per probe at most, and only when the outages changed.
         QVERIFY2(spy.size() >= 2 && spy.size() <= 6, qPrintable(QString::number(spy.size())));
         QCOMPARE(m.data(m.index(1, M::timeline)).toString(), QStringLiteral("0 interruzioni"));
-        m.refresh_timeline(7); // out of range: nothing
-        m.refresh_timeline(-1);
+        m.show_timeline_change(7, TimelineChange{}); // out of range: nothing
+        m.show_timeline_change(-1, TimelineChange{});
+    }
+
+    // What changed on the timeline goes on to the strips: a probe's buckets
+    // on its row, the whole axis when it changed its scale, the marker when
+    // the time moved on, every strip at the end.
+    void timeline_changes_reach_the_strips()
+    {
+        M m;
+        // Not to scale: the axis doubles as the run goes on.
+        auto timeline = std::make_shared<RunTimeline>(2, 0.0, t0());
+        m.reset(ADDRESSES.mid(0, 2), timeline);
+        QSignalSpy strips(&m, &M::strips_changed);
+        QSignalSpy now(&m, &M::now_moved);
+        const auto strip_change = [&](int i) {
+            const auto change = strips.at(i).at(1).value<TimelineChange>();
+            return QList<int>{strips.at(i).at(0).toInt(), change.first, change.last,
+                              int(change.all)};
+        };
+
+        m.show_timeline_change(1, timeline->add_probe(1, 1.0, false));
+        QCOMPARE(strips.size(), 1);
+        const int b = timeline->bucket_of(1.0);
+        QCOMPARE(strip_change(0).mid(0, 2), (QList<int>{1, b}));
+        QCOMPARE(strip_change(0).last(), 0);
+
+        m.show_timeline_now(timeline->set_now(2.0));
+        QCOMPARE(now.size(), 1);
+        QCOMPARE(strips.size(), 1);
+        // Past the first axis: the buckets fold, every strip changes.
+        m.show_timeline_now(timeline->set_now(RunTimeline::FIRST_OPEN_AXIS_SEC + 1));
+        QCOMPARE(now.size(), 1);
+        QCOMPARE(strips.size(), 2);
+        QCOMPARE(strip_change(1), (QList<int>{-1, 0, RunTimeline::BUCKETS - 1, 1}));
+
+        timeline->finish(70.0);
+        m.show_timeline_end();
+        QCOMPARE(strips.size(), 3);
+        QCOMPARE(strip_change(2), (QList<int>{-1, 0, RunTimeline::BUCKETS - 1, 1}));
+        QCOMPARE(m.data(m.index(1, M::timeline)).toString().left(13), QString("1 interruzion"));
     }
 
     void accessible_texts_and_tooltips_name_the_cell()
