@@ -347,6 +347,9 @@ void SetupPage::refresh_address_fields()
     if (locked_)
         return;
     const int count = parse_address_count(count_->text());
+    // The box shows the count built, not a text read as another ("25" as
+    // 20, "abc" as 1).
+    count_->show_count(count);
 
     // The fields up to the new count keep their texts (and their widgets, so
     // that a click into one of them is not lost); the ones beyond it go with
@@ -440,7 +443,8 @@ void SetupPage::set_form_locked(bool locked)
     locked_ = locked;
     for (QLineEdit *e : std::as_const(address_entries_))
         e->setEnabled(!locked);
-    for (QWidget *w : std::initializer_list<QWidget *>{report_name_, duration_, count_, start_btn_})
+    for (QWidget *w : std::initializer_list<QWidget *>{report_name_, duration_, count_,
+                                                       refresh_btn_, start_btn_})
         w->setEnabled(!locked);
 }
 

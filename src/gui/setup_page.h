@@ -24,10 +24,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QSpinBox;
 
 namespace orvalis {
 
+class CountSpin;
 class StatusTableView;
 
 // Object names of the page's widgets, for whoever has to find one. The
@@ -116,7 +116,7 @@ private:
 
     QScrollArea *canvas_ = nullptr;
     QWidget *body_ = nullptr;
-    QSpinBox *count_ = nullptr;
+    CountSpin *count_ = nullptr;
     QPushButton *refresh_btn_ = nullptr;
     QGroupBox *address_group_ = nullptr;
     QList<QLineEdit *> address_entries_;

@@ -196,15 +196,13 @@ private slots:
                           status_part(*app, status_panel::RUN_STATUS)->text()));
 
         // The run shows its activity tab, with the focus on the tabs: back
-        // to the first with the arrows, then Tab past the count's button
-        // (harmless during a run) to pause.
+        // to the first with the arrows, then Tab to pause, the form's
+        // inputs locked on the way.
         QCOMPARE(tabs_of(app)->currentWidget(), &app->activity());
         QCOMPARE(w.focus(), tabs_of(app)->tabBar());
         w.key(Qt::Key_Left);
         w.key(Qt::Key_Left);
         QCOMPARE(tabs_of(app)->currentWidget(), (&app->setup_page()));
-        w.key(Qt::Key_Tab);
-        QCOMPARE(w.focus(), setup_parts(app).refresh);
         w.key(Qt::Key_Tab);
         QCOMPARE(w.focus(), setup_parts(app).pause);
         w.key(Qt::Key_Return);

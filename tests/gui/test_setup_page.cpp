@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The test setup page alone: address count and grid, run buttons, the
+// The setup page alone: address count and grid, run buttons, the
 // scrolling page.
 #include <QApplication>
 #include <QGridLayout>
@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/setup/address_fields.h"
@@ -113,12 +114,19 @@ void TestSetupPage::count_from_typed_text()
     type_count(app, typed);
     QCOMPARE(setup_parts(app).address_entries().size(), fields);
     QCOMPARE(setup_parts(app).address_texts().size(), fields);
-    // The field is never corrected, also after it loses the focus.
-    QCOMPARE(setup_parts(app).count->text(), typed);
+    // The box shows the count it built, also after it loses the focus:
+    // "25" reads as 20 fields and shows "20", never a count it did not build.
+    const QString built = QString::number(fields);
+    QCOMPARE(setup_parts(app).count->text(), built);
+    QCOMPARE(setup_parts(app).count->value(), fields);
     setup_parts(app).report_name->setFocus();
     QCoreApplication::processEvents();
-    QCOMPARE(setup_parts(app).count->text(), typed);
+    QCOMPARE(setup_parts(app).count->text(), built);
     QCOMPARE(setup_parts(app).address_entries().size(), fields);
+    // The arrows go on from what it shows.
+    setup_parts(app).count->stepBy(-1);
+    QCOMPARE(setup_parts(app).address_entries().size(), std::max(1, fields - 1));
+    QCOMPARE(setup_parts(app).count->text(), QString::number(std::max(1, fields - 1)));
 }
 
 void TestSetupPage::columns_follow_the_count_data()
@@ -237,6 +245,8 @@ void TestSetupPage::nothing_rebuilds_while_running()
     const auto entries = setup_parts(app).address_entries();
     app->show_run_started();
     QVERIFY(!setup_parts(app).count->isEnabled());
+    // "Aggiorna campi" locks with the other inputs: it would do nothing.
+    QVERIFY(!setup_parts(app).refresh->isEnabled());
     // A count that changes anyway (as a stray event would) rebuilds nothing.
     setup_parts(app).count->setValue(9);
     QTest::mouseClick(setup_parts(app).refresh, Qt::LeftButton);
@@ -245,6 +255,7 @@ void TestSetupPage::nothing_rebuilds_while_running()
     QCOMPARE(grid_places(app).size(), 3);
     app->show_run_end(RunEnd{});
     QVERIFY(setup_parts(app).count->isEnabled());
+    QVERIFY(setup_parts(app).refresh->isEnabled());
     app->refresh_address_fields();
     QVERIFY(setup_parts(app).address_entries().size() != 3);
 }

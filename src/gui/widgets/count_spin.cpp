@@ -30,6 +30,14 @@ void CountSpin::stepBy(int steps)
         Q_EMIT stepped();
 }
 
+void CountSpin::show_count(int count)
+{
+    const QString digits = QString::number(count);
+    if (lineEdit()->text() != digits)
+        lineEdit()->setText(digits);
+    setValue(count);
+}
+
 int CountSpin::valueFromText(const QString &text) const { return parse_address_count(text); }
 
 QString CountSpin::textFromValue(int value) const
