@@ -464,7 +464,6 @@ void EmailSettingsPage::sign_in()
         sign_in_flow_->cancel();
         show_status(sign_in_status_lbl_, QStringLiteral("Accesso annullato."), C_MUTED);
         set_sign_in_caption(SIGN_IN_CAPTION);
-        Q_EMIT sign_in_finished(false);
         return;
     }
     delete sign_in_flow_;
@@ -485,7 +484,6 @@ void EmailSettingsPage::signed_in_as(const SignInResult &r)
     refresh_token_ = r.refresh_token;
     account_ = r.account;
     show_sign_in_state();
-    Q_EMIT sign_in_finished(true);
 }
 
 void EmailSettingsPage::sign_in_failed(const QString &why)
@@ -496,7 +494,6 @@ void EmailSettingsPage::sign_in_failed(const QString &why)
     account_.clear();
     set_sign_in_caption(SIGN_IN_CAPTION);
     show_status(sign_in_status_lbl_, QStringLiteral("✖  ") + why, C_ERR);
-    Q_EMIT sign_in_finished(false);
 }
 
 void EmailSettingsPage::sign_in_expired()

@@ -137,10 +137,6 @@ public:
     // sign-in line asks for a new one.
     void sign_in_expired();
 
-Q_SIGNALS:
-    // A sign-in ended, well or not.
-    void sign_in_finished(bool ok);
-
 private:
     void build();
     void toggle_fields();

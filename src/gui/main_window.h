@@ -87,14 +87,10 @@ public:
     RunController &controller() { return *controller_; }
     const UnsavedReport &unsaved_report() const { return controller_->unsaved_report(); }
 
-    // Queues `f` on the UI thread (first in, first out); safe from any thread.
-    // Dropped once the window is gone.
-    void post(std::function<void()> f);
     // The window's one channel to the UI thread, for threads that may
     // outlive it.
     std::shared_ptr<UiChannel> channel() const { return channel_; }
     QDateTime now() const;
-    Dialogs &dialogs() { return *dialogs_; }
 
 protected:
     bool event(QEvent *event) override;
