@@ -4,7 +4,7 @@
 
 #include "core/common/decimal_text.h"
 #include "core/common/system_name.h"
-#include "core/monitor/probe.h"
+#include "core/monitor/ping_command.h"
 
 #include <QSet>
 

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// The probe's hooks on Windows, for tests.
+#include <QString>
+
+namespace orvalis {
+
+// Called with the creation flags of every ping child just before it starts
+// (nullptr: nobody). Set it while no probe runs.
+void set_probe_creation_observer(void (*observer)(unsigned long flags));
+// The folder whose ping.exe the probe runs instead of the system folder's
+// (empty: the system folder). Set it while no probe runs.
+void set_probe_system_dir(const QString &dir);
+
+} // namespace orvalis
