@@ -50,7 +50,7 @@ RunCost simulated_run(bool accessible, const QString &minutes)
     if (accessible)
         reader.emplace();
     setup_parts(app).count->setValue(ADDRESSES);
-    app->setup_page().refresh_address_fields();
+    refresh_fields(app->setup_page());
     for (int i = 0; i < ADDRESSES; ++i)
         setup_parts(app).address_entries()[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
     setup_parts(app).report_name->setText(w.f->path(QStringLiteral("report.txt")));

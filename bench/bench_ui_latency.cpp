@@ -126,8 +126,8 @@ QByteArray load_average()
 void fill_log(MainWindow &app)
 {
     for (int i = 0; i < LOG_LINES; ++i)
-        app.log(QStringLiteral("[192.168.1.%1] Ping OK").arg(10 + i % 20),
-                i % 9 ? LogTag::ok : LogTag::error);
+        app.activity().append(QStringLiteral("[192.168.1.%1] Ping OK").arg(10 + i % 20),
+                              i % 9 ? LogTag::ok : LogTag::error);
 }
 
 // Real ping when it answers for loopback here; otherwise a fake that always
@@ -180,7 +180,7 @@ int main(int argc, char *argv[])
     const Gaps idle = watch([] { return false; }, 5000);
 
     setup_parts(app).count->setValue(ADDRESSES);
-    app.setup_page().refresh_address_fields();
+    refresh_fields(app.setup_page());
     for (int i = 0; i < ADDRESSES; ++i)
         setup_parts(app).address_entries()[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
     setup_parts(app).report_name->setText(dir.filePath(QStringLiteral("report.txt")));

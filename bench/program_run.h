@@ -89,7 +89,7 @@ inline ProgramRun run_program(const QStringList &addresses, const QString &minut
     MainWindow window(seams);
     MainWindow *app = &window;
     setup_parts(app).count->setValue(int(addresses.size()));
-    app->setup_page().refresh_address_fields();
+    refresh_fields(app->setup_page());
     for (int i = 0; i < addresses.size(); ++i)
         setup_parts(app).address_entries()[i]->setText(addresses[i]);
     setup_parts(app).report_name->setText(dir.filePath(QStringLiteral("bench_report.txt")));

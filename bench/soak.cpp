@@ -203,7 +203,7 @@ int main(int argc, char *argv[])
     std::vector<Sample> samples{{QStringLiteral("idle"), 0, rss_bytes(), store_bytes()}};
 
     setup_parts(app).count->setValue(ADDRESSES);
-    app->setup_page().refresh_address_fields();
+    refresh_fields(app->setup_page());
     for (int i = 0; i < ADDRESSES; ++i)
         setup_parts(app).address_entries()[i]->setText(addresses[i]);
     const QString report_path = dir.filePath(QStringLiteral("soak_report.txt"));

@@ -85,17 +85,19 @@ void wait_ms(int ms)
 
 void fill_demo_log(MainWindow &app)
 {
-    app.log(QStringLiteral(
-                "\u2550\u2550\u2550 Test avviato su 3 indirizzi, durata 5 min \u2550\u2550\u2550"),
-            LogTag::header);
-    app.log(QStringLiteral("127.0.0.1 \u2192 Ping OK"), LogTag::ok);
-    app.log(QStringLiteral("127.0.0.2 \u2192 Ping OK"), LogTag::ok);
-    app.log(QStringLiteral("127.0.0.3 \u2192 Ping FALLITO"), LogTag::error);
-    app.log(QStringLiteral("127.0.0.3 \u2192 inizio interruzione"), LogTag::warning);
-    app.log(QStringLiteral("127.0.0.1 \u2192 Ping OK"), LogTag::ok);
-    app.log(QStringLiteral("127.0.0.3 \u2192 Ping OK, connessione ripristinata dopo 2.0 s"),
-            LogTag::ok);
-    app.log(QStringLiteral("Report in preparazione\u2026"), LogTag::info);
+    app.activity().append(
+        QStringLiteral(
+            "\u2550\u2550\u2550 Test avviato su 3 indirizzi, durata 5 min \u2550\u2550\u2550"),
+        LogTag::header);
+    app.activity().append(QStringLiteral("127.0.0.1 \u2192 Ping OK"), LogTag::ok);
+    app.activity().append(QStringLiteral("127.0.0.2 \u2192 Ping OK"), LogTag::ok);
+    app.activity().append(QStringLiteral("127.0.0.3 \u2192 Ping FALLITO"), LogTag::error);
+    app.activity().append(QStringLiteral("127.0.0.3 \u2192 inizio interruzione"), LogTag::warning);
+    app.activity().append(QStringLiteral("127.0.0.1 \u2192 Ping OK"), LogTag::ok);
+    app.activity().append(
+        QStringLiteral("127.0.0.3 \u2192 Ping OK, connessione ripristinata dopo 2.0 s"),
+        LogTag::ok);
+    app.activity().append(QStringLiteral("Report in preparazione\u2026"), LogTag::info);
 }
 
 // Probes F to L of the listed addresses fail.
@@ -255,7 +257,7 @@ int main(int argc, char *argv[])
 
     if (cli.isSet(QStringLiteral("addresses")) && setup_parts(app).count) {
         setup_parts(app).count->setValue(cli.value(QStringLiteral("addresses")).toInt());
-        app.setup_page().refresh_address_fields();
+        refresh_fields(app.setup_page());
     }
     if (cli.isSet(QStringLiteral("demo-log")))
         fill_demo_log(app);

@@ -366,8 +366,6 @@ void MainWindow::build_hidden_tabs_for_a_listener()
     });
 }
 
-void MainWindow::log(const QString &message, LogTag tag) { activity_->append(message, tag); }
-
 QDateTime MainWindow::now() const
 {
     return seams_.now ? seams_.now() : QDateTime::currentDateTime();

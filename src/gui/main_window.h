@@ -77,8 +77,6 @@ public:
     void toggle_pause();
     void stop_run();
 
-    // A line in the activity log (ActivityPage::append).
-    void log(const QString &message, LogTag tag = LogTag::info);
     // Wheel events over the window scroll the first tab's page while it is
     // in front.
     bool wheel_rule_armed() const { return wheel_bound_; }

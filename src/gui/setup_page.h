@@ -67,9 +67,6 @@ public:
     // box naming what is wrong.
     std::optional<RunPlan> checked_plan();
 
-    // Lays out as many address entries as the count says. Entries up to the
-    // new count keep their texts; nothing changes while the form is locked.
-    void refresh_address_fields();
     // Fits the page to its content now, not on the next turn of the event
     // loop, and the scroll range with it.
     void sync_scroll();
@@ -93,6 +90,9 @@ Q_SIGNALS:
 
 private:
     void build();
+    // Lays out as many address entries as the count says. Entries up to the
+    // new count keep their texts; nothing changes while the form is locked.
+    void refresh_address_fields();
     QGroupBox *group(const QString &title);
     void build_count();
     void build_params();

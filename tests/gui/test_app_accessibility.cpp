@@ -137,7 +137,7 @@ private slots:
         KeyboardWindow w;
         QVERIFY(QTest::qWaitForWindowActive(&w.f->window));
         setup_parts(w.app).count->setValue(5);
-        w.app->setup_page().refresh_address_fields(); // entries made after start-up
+        refresh_fields(w.app->setup_page()); // entries made after start-up
         QTabWidget *tabs = tabs_of(w.app);
         for (int t = 0; t < tabs->count(); ++t) {
             tabs->setCurrentIndex(t);

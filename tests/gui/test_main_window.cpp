@@ -60,7 +60,7 @@ bool show_tall_first_tab(AppFixture &f)
         return false;
     f.window.resize(980, 660);
     setup_parts(f.app).count->setValue(20);
-    f.app->setup_page().refresh_address_fields();
+    refresh_fields(f.app->setup_page());
     TableFeed{f.app->controller()}.build(setup_parts(f.app).address_texts());
     QScrollBar *bar = setup_parts(f.app).canvas->verticalScrollBar();
     return QTest::qWaitFor(
@@ -155,7 +155,7 @@ private slots:
         auto *page = f.window.findChild<ActivityPage *>();
         QVERIFY(page && !page->built());
         for (int i = 0; i < 200; ++i)
-            f.app->log(QStringLiteral("riga %1").arg(i));
+            page->append(QStringLiteral("riga %1").arg(i));
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         QVERIFY(!page->built());
@@ -407,7 +407,7 @@ private slots:
         QVERIFY(show_tall_first_tab(f));
         QScrollBar *page_bar = setup_parts(f.app).canvas->verticalScrollBar();
         for (int i = 0; i < 300; ++i)
-            f.app->log(QStringLiteral("riga %1").arg(i));
+            f.app->activity().append(QStringLiteral("riga %1").arg(i));
         tabs_of(f.app)->setCurrentIndex(2);
         QAbstractScrollArea *edit = activity_parts(f.app->activity()).log_view;
         QScrollBar *log_bar = edit->verticalScrollBar();

@@ -111,7 +111,7 @@ private slots:
 #define EXPORT_NAME "<b>x<b><img src=x.png>.txt"
 #endif
         QTest::newRow("exported file name") << Place([](AppFixture &f) {
-            f.app->log(QStringLiteral("riga"));
+            f.app->activity().append(QStringLiteral("riga"));
             f.dialogs->save_path = f.path(QStringLiteral(EXPORT_NAME));
             f.app->activity().save_log();
             return activity_parts(f.app->activity()).save_note;
@@ -185,7 +185,7 @@ private slots:
         AppFixture f;
         InDir in(f.dir.path());
         setup_parts(f.app).count->setValue(2);
-        f.app->setup_page().refresh_address_fields();
+        refresh_fields(f.app->setup_page());
         setup_parts(f.app).address_entries()[0]->setText(MARKUP);
         setup_parts(f.app).address_entries()[1]->setText(MARKUP);
         f.app->start_run();

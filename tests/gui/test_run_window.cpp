@@ -55,7 +55,7 @@ struct RunWindow : FastRunWindow {
     void form(const QStringList &addresses, const QString &report_name, const QString &minutes)
     {
         setup_parts(app).count->setValue(int(addresses.size()));
-        app->setup_page().refresh_address_fields();
+        refresh_fields(app->setup_page());
         for (int i = 0; i < addresses.size(); ++i)
             setup_parts(app).address_entries()[i]->setText(addresses[i]);
         setup_parts(app).report_name->setText(report_name);
@@ -131,7 +131,7 @@ private slots:
         QFETCH(QString, message);
         RunWindow w;
         w.form(addresses, report_name, minutes);
-        w.app->log("an earlier line", LogTag::ok);
+        w.app->activity().append("an earlier line", LogTag::ok);
         setup_parts(w.app).verdict->setText("Connessione OK");
         const QString log_before = w.app->activity().log().text();
         const QString status_before = status_part(*w.app, status_panel::RUN_STATUS)->text();
@@ -185,7 +185,7 @@ private slots:
         RunWindow w;
         w.form({"127.0.0.1", "", "127.0.0.2"}, "  esito ", "0.1"); // six seconds
         w.probe.fail("127.0.0.2", {2});
-        w.app->log("from before", LogTag::info);
+        w.app->activity().append("from before", LogTag::info);
         setup_parts(w.app).verdict->setText("old verdict");
         w.app->start_run();
 
@@ -606,7 +606,7 @@ private slots:
         InDir in(f.dir.path());
         MainWindow *app = f.app;
         setup_parts(app).count->setValue(1);
-        app->setup_page().refresh_address_fields();
+        refresh_fields(app->setup_page());
         setup_parts(app).address_entries()[0]->setText("127.0.0.1");
         setup_parts(app).report_name->setText("loopback");
         setup_parts(app).duration->setText("0.05");

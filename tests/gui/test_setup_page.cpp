@@ -250,13 +250,13 @@ void TestSetupPage::nothing_rebuilds_while_running()
     // A count that changes anyway (as a stray event would) rebuilds nothing.
     setup_parts(app).count->setValue(9);
     QTest::mouseClick(setup_parts(app).refresh, Qt::LeftButton);
-    app->refresh_address_fields();
+    refresh_fields(*app);
     QCOMPARE(setup_parts(app).address_entries(), entries);
     QCOMPARE(grid_places(app).size(), 3);
     app->show_run_end(RunEnd{});
     QVERIFY(setup_parts(app).count->isEnabled());
     QVERIFY(setup_parts(app).refresh->isEnabled());
-    app->refresh_address_fields();
+    refresh_fields(*app);
     QVERIFY(setup_parts(app).address_entries().size() != 3);
 }
 

@@ -399,7 +399,7 @@ void TestStatusTable::keyboard_goes_from_cell_to_cell()
     Page w(QSize(980, 482));
     SetupPage *app = w.app;
     setup_parts(app).count->setValue(20);
-    app->refresh_address_fields();
+    refresh_fields(*app);
     w.table.build(addresses(20));
     w.table.model().set_row(QStringLiteral("127.0.0.1"),
                             look(QStringLiteral("DOWN"), Tone::failed, 4, 2,
@@ -457,7 +457,7 @@ void TestStatusTable::scroll_range_reaches_the_verdict()
     Page w(QSize(980, 482));
     SetupPage *app = w.app;
     setup_parts(app).count->findChild<QLineEdit *>()->setText(QStringLiteral("20"));
-    app->refresh_address_fields();
+    refresh_fields(*app);
     w.table.build(addresses(20));
     setup_parts(app).verdict->setText(QStringLiteral("Connessione OK"));
     app->sync_scroll();

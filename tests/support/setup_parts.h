@@ -96,6 +96,14 @@ inline QWidget *window_part(const MainWindow *w, const QString &name)
     return w->findChild<QWidget *>(name);
 }
 
+// The address fields rebuilt as the count box asks at the end of an edit
+// (Return, the loss of focus): also while the form is locked, as a stray
+// signal would.
+inline void refresh_fields(const SetupPage &page)
+{
+    Q_EMIT SetupParts(page).count->editingFinished();
+}
+
 // A run goes on: started and neither stopped nor over (it may be paused).
 inline bool run_going(MainWindow &app)
 {
@@ -109,7 +117,7 @@ inline bool run_going(MainWindow *app) { return run_going(*app); }
 inline void start_short_run(MainWindow &app, const QString &report)
 {
     setup_parts(app).count->setValue(1);
-    app.setup_page().refresh_address_fields();
+    refresh_fields(app.setup_page());
     setup_parts(app).address_entries()[0]->setText(QStringLiteral("127.0.0.1"));
     setup_parts(app).report_name->setText(report);
     setup_parts(app).duration->setText(QStringLiteral("0.02"));
