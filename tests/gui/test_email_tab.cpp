@@ -343,7 +343,11 @@ private slots:
         t->w->port->setText("abc");
         t->w->test->click();
         t->page.reset();
-        QTest::qWait(200);
+        // The test's thread holds the channel until it has posted its
+        // outcome; once the fixture is its only holder, the outcome is
+        // queued, and the next turn of the event loop runs it (on no page).
+        QTRY_COMPARE_WITH_TIMEOUT(t->ui.use_count(), 1L, 20000);
+        QCoreApplication::processEvents();
         t.reset();
     }
 };

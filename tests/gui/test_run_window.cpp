@@ -32,6 +32,7 @@
 #include "gui/widgets/ui_kit.h"
 #include "in_dir.h"
 #include "permissions.h"
+#include "settle.h"
 #include "setup_parts.h"
 #include "status_parts.h"
 #include "status_table_cells.h"
@@ -344,7 +345,12 @@ private slots:
         QCOMPARE(w.app->activity().log().line_tag(w.app->activity().log().line_count() - 1),
                  LogTag::warning);
         QTRY_COMPARE(w.app->session()._run_event.waiting(), 2);
-        QTest::qWait(50); // ten simulated seconds
+        // Ten simulated seconds of pause go by, to be left out of the
+        // timeline below; what the workers posted before they stopped at the
+        // gate has arrived.
+        const double pause_began = w.fast.seconds();
+        QTRY_VERIFY(w.fast.seconds() >= pause_began + 10.0);
+        QCoreApplication::processEvents();
         const QStringList during = w.log_lines();
         const int paused_at = during.lastIndexOf("=== Test in pausa ===");
         QVERIFY(during.size() - paused_at - 1 <= 2); // at most one probe per address
@@ -359,7 +365,7 @@ private slots:
 
         w.app->toggle_pause();
         QTRY_COMPARE(w.app->session()._run_event.waiting(), 2);
-        QTest::qWait(10);
+        QCoreApplication::processEvents(); // what they posted before the gate
         const int lines_before_stop = int(w.log_lines().size());
         w.app->stop_test();
         // A stop changes nothing on screen by itself.
@@ -440,7 +446,7 @@ private slots:
                            .arg(x->height());
             return out;
         };
-        QTest::qWait(100); // the live table and its strips settle
+        QVERIFY(orvalis::testing::settle(&w.f->window)); // the live table and its strips laid out
         const QStringList running = places();
         setup_parts(app).pause->click();
         QVERIFY(app.session().paused);
