@@ -275,7 +275,10 @@ private slots:
     // (a busy machine), never early.
     void lines_in_a_burst_are_shown_together()
     {
-        auto view = view_with(0);
+        // A screenful and more before: the scroll bar is there already, and
+        // no paint is for its coming.
+        const int before = 50;
+        auto view = view_with(before);
         view->clearFocus(); // no caret blinking: the showings alone paint
         QTRY_VERIFY(view->shows_appends_at_once()); // a quiet spell
         QVERIFY(settle(view.get()));
@@ -295,7 +298,7 @@ private slots:
         };
         t.start();
         view->append_line(QStringLiteral("first\n"), LogTag::ok);
-        QCOMPARE(bar->maximum(), 1);
+        QCOMPARE(bar->maximum(), before + 1);
         look();
         int appended = 1;
         // A line every few milliseconds (the pause paces the burst; nothing is
@@ -305,7 +308,7 @@ private slots:
             QTest::qWait(5);
             look();
         }
-        QTRY_COMPARE(bar->maximum(), appended);
+        QTRY_COMPARE(bar->maximum(), before + appended);
         look();
         const qint64 took_ms = t.elapsed();
         QCOMPARE(bar->value(), bar->maximum());
@@ -315,15 +318,19 @@ private slots:
             QVERIFY2(
                 seen[k] >= k * SHOWING_INTERVAL_NS,
                 qPrintable(QStringLiteral("showing %1 at %2 ms").arg(k).arg(seen[k] / 1000000)));
-        // Painted with the showings, not with each of the lines.
+        // Painted with the showings, not with each of the lines: one paint a
+        // showing, and one to spare.
         QVERIFY2(paints >= 1 && paints <= took_ms / 200 + 2,
-                 qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints).arg(took_ms)));
+                 qPrintable(QStringLiteral("%1 paints for %2 lines in %3 ms")
+                                .arg(paints)
+                                .arg(appended)
+                                .arg(took_ms)));
         // What is in sight is the end of the log: the empty line after the
         // last line feed at the bottom, the last line above it.
         const int bottom = view->viewport()->height() - 8;
-        QCOMPARE(view->pos_at(QPoint(6, bottom)).line, appended);
+        QCOMPARE(view->pos_at(QPoint(6, bottom)).line, before + appended);
         QCOMPARE(view->pos_at(QPoint(6, bottom - view->fontMetrics().lineSpacing())).line,
-                 appended - 1);
+                 before + appended - 1);
     }
 
     // Lines arriving one per turn of the event loop, as the workers post
