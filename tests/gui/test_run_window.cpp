@@ -53,6 +53,7 @@ QStringList lines_of(const QByteArray &report)
 
 // A window in fast motion, with helpers to fill its form and read it.
 struct RunWindow : FastRunWindow {
+    using FastRunWindow::FastRunWindow;
     void form(const QStringList &ips, const QString &logfile, const QString &minutes)
     {
         setup_parts(app).count->setValue(int(ips.size()));
@@ -183,8 +184,10 @@ private slots:
 
     void a_run_from_start_to_report()
     {
-        RunWindow w;
-        w.form({"127.0.0.1", "", "127.0.0.2"}, "  esito ", "0.1"); // six seconds
+        // Six seconds in 0.6 s: the probes counted below are made however
+        // late a busy machine wakes the workers up.
+        RunWindow w(10.0);
+        w.form({"127.0.0.1", "", "127.0.0.2"}, "  esito ", "0.1");
         w.probe.fail("127.0.0.2", {2});
         w.app->log("from before", LogTag::info);
         setup_parts(w.app).verdict->setText("old verdict");
@@ -335,6 +338,9 @@ private slots:
         QVERIFY(setup_parts(w.app).status_view()->now_column() >= 0);
 
         w.app->toggle_pause();
+        // Probes made from here on: at most the one each worker may be in.
+        const int made_1 = w.probe.calls("127.0.0.1");
+        const int made_2 = w.probe.calls("127.0.0.2");
         QCOMPARE(setup_parts(w.app).pause->text(), QString("▶   Riprendi"));
         QCOMPARE(activity_parts(w.app->activity()).bar->text(),
                  QString("  ⏸ Test in pausa  —  Premi 'Riprendi' per continuare"));
@@ -352,8 +358,12 @@ private slots:
         QTRY_VERIFY(w.fast.seconds() >= pause_began + 10.0);
         QCoreApplication::processEvents();
         const QStringList during = w.log_lines();
-        const int paused_at = during.lastIndexOf("=== Test in pausa ===");
-        QVERIFY(during.size() - paused_at - 1 <= 2); // at most one probe per address
+        QVERIFY(w.probe.calls("127.0.0.1") <= made_1 + 1);
+        QVERIFY(w.probe.calls("127.0.0.2") <= made_2 + 1);
+        // Every probe made is in the log. (Lines made before the pause may
+        // follow its line there: they were still on their way.)
+        for (const QString ip : {"127.0.0.1", "127.0.0.2"})
+            QCOMPARE(during.filter("[" + ip + "] Ping").size(), w.probe.calls(ip));
 
         w.app->toggle_pause();
         QCOMPARE(setup_parts(w.app).pause->text(), QString("⏸   Pausa"));
