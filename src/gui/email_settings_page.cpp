@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -471,6 +472,8 @@ void EmailSettingsPage::sign_in()
     BrowserSignInSeams seams = seams_.sign_in;
     if (seams.trusted_cas.isEmpty())
         seams.trusted_cas = seams_.smtp_trusted_cas;
+    if (!seams.open_browser)
+        seams.open_browser = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     sign_in_flow_ = new BrowserSignIn(oauth_login(), seams, this);
     connect(sign_in_flow_, &BrowserSignIn::signed_in, this, &EmailSettingsPage::signed_in_as);
     connect(sign_in_flow_, &BrowserSignIn::failed, this, &EmailSettingsPage::sign_in_failed);

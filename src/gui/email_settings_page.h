@@ -17,10 +17,10 @@
 
 #include "core/common/dialogs.h"
 #include "core/common/ui_channel.h"
+#include "core/report/browser_sign_in.h"
 #include "core/report/email_delivery.h"
 #include "core/report/smtp_settings.h"
 #include "core/settings/config_location.h"
-#include "gui/browser_sign_in.h"
 #include "gui/widgets/ui_kit.h"
 
 class QCheckBox;
@@ -76,7 +76,8 @@ struct EmailPageSeams {
     std::function<QDateTime()> now; // stamp of a save; empty: the wall clock
     QList<QSslCertificate> smtp_trusted_cas; // trust these instead of the system store
     std::optional<int> smtp_timeout_ms; // SMTP connect/read/write limit
-    BrowserSignInSeams sign_in; // the browser and the token endpoint's CAs
+    // The browser (empty: the system's) and the token endpoint's CAs.
+    BrowserSignInSeams sign_in;
 };
 
 class EmailSettingsPage : public QWidget {
