@@ -411,8 +411,6 @@ QWidget *EmailSettingsPage::build_oauth_box()
     address_layout->addWidget(address_entry_);
     copy_address_btn_ = button(QStringLiteral("📋  Copia indirizzo"), C_INFO,
                                email_page::COPY_ADDRESS);
-    copy_address_btn_->setFont(
-        font_for_text(copy_address_btn_->font(), copy_address_btn_->text(), system_name()));
     connect(copy_address_btn_, &QPushButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(address_entry_->text());
         show_status(sign_in_status_lbl_,

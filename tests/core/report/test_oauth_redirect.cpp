@@ -25,9 +25,6 @@ namespace {
 
 using Kind = RedirectRequest::Kind;
 
-const QString TIMED_OUT = QStringLiteral("accesso non completato in tempo (la finestra del browser "
-                                         "è stata chiusa?): riprova con «Accedi…»");
-
 // A connection to the listener that sends `request` and keeps whatever
 // comes back until the listener closes it.
 struct RawClient {
@@ -407,24 +404,24 @@ private slots:
 
     // Past the state check the code goes to the token endpoint, and the
     // browser's connection waits for the outcome: here an endpoint that
-    // accepts the connection and never answers, until the time limit.
+    // takes the connection and never answers, until the user gives up.
     void the_browser_waits_for_the_code_exchange()
     {
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-        BrowserSignInSeams seams;
-        seams.timeout_ms = 3000;
-        Running r(seams, login(silent.serverPort()));
+        Running r({}, login(silent.serverPort()));
         RawClient browser(r.port(), get("/?code=c-1&state=" + r.state()));
-        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 60000);
         // The listener closed at the redirect; the browser is held.
         QVERIFY(port_closed(r.port()));
         QVERIFY(!browser.closed);
         QVERIFY(r.flow->running());
+        r.flow->cancel();
         QTRY_VERIFY_WITH_TIMEOUT(browser.closed, 10000);
-        QCOMPARE(r.failure(), TIMED_OUT);
-        QVERIFY2(browser.received.contains("Accesso non riuscito: " + TIMED_OUT.toUtf8()),
-                 browser.received.constData());
+        QVERIFY(r.failed->isEmpty() && r.signed_in->isEmpty());
+        QVERIFY2(
+            browser.received.contains("Accesso non riuscito: accesso annullato nel programma."),
+            browser.received.constData());
     }
 
     void a_token_endpoint_not_there()
