@@ -22,9 +22,9 @@
 #include "core/common/ui_channel.h"
 #include "core/log/log_tag.h"
 #include "core/monitor/worker.h"
+#include "core/report/browser_sign_in.h"
 #include "core/run/run_controller.h"
 #include "core/run/run_looks.h"
-#include "gui/browser_sign_in.h"
 
 class QTabWidget;
 

@@ -188,8 +188,10 @@ private slots:
         InDir in(f->dir.path());
         start_short_run(app, QStringLiteral("manca/esito.txt"));
         QTRY_VERIFY_WITH_TIMEOUT(save_report_button(app)->isEnabled(), 30000);
-        // No report, no e-mail.
-        QTest::qWait(300);
+        // No report, no e-mail: the run's end decided so as it enabled the
+        // button (a sending would show at once), and nothing queued since
+        // changes it.
+        QCoreApplication::processEvents();
         QCOMPARE(status_part(app, status_panel::EMAIL_STATUS)->text(), QString("\u2014"));
 
         f->dialogs->save_path = f->path(QStringLiteral("esito.txt"));
@@ -218,7 +220,8 @@ private slots:
         start_short_run(app, QStringLiteral("esito.txt"));
         QTRY_VERIFY_WITH_TIMEOUT(app.controller().state() == RunState::idle, 30000);
         const QString log_before = app.activity().log().text();
-        QTest::qWait(300);
+        // A sending would have shown at once, before any e-mail could go.
+        QCoreApplication::processEvents();
         QCOMPARE(status_part(app, status_panel::EMAIL_STATUS)->text(), QString("\u2014"));
         QCOMPARE(app.activity().log().text(), log_before);
         QCOMPARE(last_lines(app, 1), QStringList{"=== Test completato. Log salvato. ==="});

@@ -24,6 +24,7 @@
 #include "gui/activity_page.h"
 #include "gui/palette.h"
 #include "gui/widgets/ui_kit.h"
+#include "settle.h"
 #include "setup_parts.h"
 #include "status_parts.h"
 #include "table_feed.h"
@@ -129,7 +130,7 @@ private slots:
         if (how == "painted") {
             app.window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&app.window));
-            QTest::qWait(100);
+            QVERIFY(orvalis::testing::settle(&app.window)); // painted and laid out
             QVERIFY(!page->built());
         } else if (how == "opened") {
             app.window.findChild<QTabWidget *>(main_window::TABS)->setCurrentIndex(EMAIL_TAB);
@@ -315,7 +316,7 @@ private slots:
         f.window.resize(820, 660);
         f.app->status_panel().show_run(QStringLiteral("Test completato"), Tone::ok,
                                        QStringLiteral("/very/long/folder/name").repeated(20));
-        QTest::qWait(50);
+        QVERIFY(orvalis::testing::settle(&f.window)); // laid out again, if at all
         QCOMPARE(f.window.size(), QSize(820, 660));
         QVERIFY(f.window.centralWidget()->minimumSizeHint().width() <= 820);
     }

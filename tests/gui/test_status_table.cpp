@@ -19,6 +19,7 @@
 #include "gui/palette.h"
 #include "gui/tones.h"
 #include "gui/widgets/ui_kit.h"
+#include "settle.h"
 #include "setup_fixture.h"
 #include "setup_parts.h"
 #include "status_table_cells.h"
@@ -302,24 +303,26 @@ void TestStatusTable::updates_repaint_only_what_changed()
     };
     w.table.model().set_row(address, look(QStringLiteral("OK"), Tone::ok, 1, 0,
                                           QStringLiteral("10:00:00"), QStringLiteral("04:59")));
-    QTest::qWait(20); // the first paint of the table and its update
+    // The first paint of the table and its update are over, however long
+    // they took.
+    QVERIFY(orvalis::testing::settle(setup_parts(app).status_view()));
     orvalis::test::PaintSpy spy(setup_parts(app).status_view()->viewport());
     // A repeat paints nothing.
     w.table.model().set_row(address, look(QStringLiteral("OK"), Tone::ok, 1, 0,
                                           QStringLiteral("10:00:00"), QStringLiteral("04:59")));
-    QCoreApplication::processEvents();
+    QVERIFY(orvalis::testing::settle(setup_parts(app).status_view()));
     QVERIFY(spy.painted.isEmpty());
     // The next probe: its counter and times, not the strip nor the address.
     w.table.model().set_row(address, look(QStringLiteral("OK"), Tone::ok, 2, 0,
                                           QStringLiteral("10:00:01"), QStringLiteral("04:58")));
-    QCoreApplication::processEvents();
+    QVERIFY(orvalis::testing::settle(setup_parts(app).status_view()));
     QVERIFY(!spy.painted.isEmpty());
     QVERIFY(cells(M::total, M::remaining).contains(spy.painted.boundingRect()));
     // A new colour: the whole row, and only it.
     spy.painted = {};
     w.table.model().set_row(address, look(QStringLiteral("DOWN"), Tone::failed, 3, 1,
                                           QStringLiteral("10:00:02"), QStringLiteral("04:57")));
-    QCoreApplication::processEvents();
+    QVERIFY(orvalis::testing::settle(setup_parts(app).status_view()));
     QCOMPARE(spy.painted.boundingRect(), cells(M::address, M::timeline));
 }
 

@@ -13,8 +13,8 @@ mkdir -p "$work"
 winpath() { local p="$1"; echo "Z:${p//\//\\}"; }
 fail() { echo "whole run: FAIL: $*" >&2; exit 1; }
 
-QT_QPA_PLATFORM=offscreen WINEDEBUG=-all wine "$tool" --addresses 3 --duration 0.2 --run-seconds 17 \
-  --real-ping --report-dir "$(winpath "$work")" --out "$(winpath "$work/window.png")" \
+QT_QPA_PLATFORM=offscreen WINEDEBUG=-all wine "$tool" --addresses 3 --duration 0.2 --run-seconds 12 \
+  --until-end --real-ping --report-dir "$(winpath "$work")" --out "$(winpath "$work/window.png")" \
   </dev/null >"$work/wine.out" 2>&1 || { cat "$work/wine.out"; fail "the program failed"; }
 report="$work/network_log.txt"
 [ -s "$report" ] || fail "no report in $work"
