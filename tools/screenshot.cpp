@@ -67,6 +67,7 @@
 #include "core/settings/scramble.h"
 #include "core/settings/settings_codec.h"
 #include "fake_dialogs.h"
+#include "gui/activity_page.h"
 #include "gui/email_settings_page.h"
 #include "gui/main_window.h"
 #include "gui/palette.h"
