@@ -52,8 +52,7 @@ QString tab_bar_style(int text_height)
 {
     return QStringLiteral("QTabBar { background: %1; border: none; }"
                           "QTabBar::tab { background: %2; color: white; border: none;"
-                          " padding: 7px 16px; margin-right: 2px; height: %5px;"
-                          " font-family: Helvetica; font-size: 10pt; font-weight: bold; }"
+                          " padding: 7px 16px; margin-right: 2px; height: %5px; }"
                           "QTabBar::tab:hover:!selected { background: %3; }"
                           "QTabBar::tab:selected { background: %4; color: #2c3e50; }")
         .arg(HDR_BG, TAB_BG, TAB_HOVER_BG, BG)
