@@ -231,7 +231,7 @@ class X11App:
     def click(self, x, y, button=1):
         """Clicks at (x, y) pixels from the window's top left corner."""
         root = self.display.screen().root
-        pos = self.window.translate_coords(root, 0, 0)
+        pos = root.translate_coords(self.window, 0, 0)  # the window's corner on the screen
         xtest.fake_input(self.display, X.MotionNotify, x=pos.x + x, y=pos.y + y)
         xtest.fake_input(self.display, X.ButtonPress, button)
         xtest.fake_input(self.display, X.ButtonRelease, button)
