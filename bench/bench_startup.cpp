@@ -3,8 +3,8 @@
 // Start-up: time from process start to the main window painted, and the
 // resident set size once idle, of the real program's start-up
 // (startup_orvalis: main's steps with MainWindow) against a bare Qt main window
-// (startup_bare, also once with a line of text), all built in this run and
-// started in turn.
+// (startup_bare, also once with a line of text, which is the floor the
+// goals are set against), all built in this run and started in turn.
 #include <QCoreApplication>
 #include <QProcess>
 
@@ -98,12 +98,13 @@ int main(int argc, char *argv[])
               median(programs[0].opened[t]));
     const double bm = median(programs[1].ms), br = median(programs[1].rss);
     print("\n");
-    goal_at_most("start to window painted, orvalis / bare window", rm / bm, 1.5);
-    goal_at_most("idle RSS, orvalis / bare window", rr / br, 1.5);
     // Any window that shows text pays for the font system: the bare window
-    // with one label is the floor of that.
+    // with one label is the floor the goals are set against. The empty
+    // window, which draws no text at all, is shown for comparison.
     const double lm = median(programs[2].ms), lr = median(programs[2].rss);
-    no_goal("start to window painted, orvalis / bare + label", rm / lm);
-    no_goal("idle RSS, orvalis / bare + label", rr / lr);
+    goal_at_most("start to window painted, orvalis / bare + label", rm / lm, 1.5);
+    goal_at_most("idle RSS, orvalis / bare + label", rr / lr, 1.25);
+    no_goal("start to window painted, orvalis / bare window", rm / bm);
+    no_goal("idle RSS, orvalis / bare window", rr / br);
     return 0;
 }

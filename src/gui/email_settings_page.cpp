@@ -8,12 +8,15 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +37,8 @@
 #include "core/common/text_format.h"
 #include "core/report/email_delivery.h"
 #include "core/report/oauth_refresh.h"
+#include "core/report/provider_server.h"
+#include "core/settings/saved_sign_in.h"
 #include "core/settings/scramble.h"
 #include "core/settings/settings_codec.h"
 #include "gui/widgets/caption_button.h"
@@ -91,6 +96,15 @@ QRadioButton *proto_radio(const QString &text, const QString &name)
 }
 
 const QString SIGN_IN_CAPTION = QStringLiteral("🔑  Accedi…");
+
+// What the settings box says the file keeps scrambled, for each login.
+const QString PASSWORD_NOTE = QStringLiteral("La password viene cifrata con una chiave derivata "
+                                             "da questa macchina e non è leggibile su altri "
+                                             "computer.");
+const QString OAUTH_NOTE = QStringLiteral(
+    "L'accesso OAuth e il client secret vengono cifrati con "
+    "una chiave derivata da questa macchina e non sono "
+    "leggibili su altri computer: lì serve un nuovo accesso.");
 
 // Runs `body` on a detached thread, which never keeps the process alive and
 // touches no widget: what it shows comes back through the UI channel.
@@ -224,7 +238,7 @@ void EmailSettingsPage::build()
     for (QRadioButton *rb : {login_password_rb_, login_oauth_rb_}) {
         login_group->addButton(rb);
         login_layout->addWidget(rb);
-        connect(rb, &QRadioButton::clicked, this, [this] { show_login(); });
+        connect(rb, &QRadioButton::clicked, this, [this] { login_chosen(); });
     }
     grid->addWidget(login_row, 4, 1, 1, 3, Qt::AlignLeft);
 
@@ -278,15 +292,21 @@ void EmailSettingsPage::build()
     auto *cfg_layout = new QVBoxLayout(cfg_box);
     cfg_layout->setContentsMargins(16, 12, 16, 12);
     cfg_layout->setSpacing(0);
-    QLabel *info = label(QStringLiteral("La password viene cifrata con una chiave derivata "
-                                        "da questa macchina e non è leggibile su altri "
-                                        "computer."),
-                         helvetica(9), NOTE_GREY);
-    info->setWordWrap(true);
-    info->setFixedWidth(560);
-    info->setMinimumHeight(info->heightForWidth(560));
-    info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    cfg_layout->addWidget(info, 0, Qt::AlignLeft);
+    save_note_lbl_ = label(oauth_chosen() ? OAUTH_NOTE : PASSWORD_NOTE, helvetica(9), NOTE_GREY);
+    save_note_lbl_->setObjectName(email_page::SAVE_NOTE);
+    save_note_lbl_->setWordWrap(true);
+    save_note_lbl_->setFixedWidth(560);
+    save_note_lbl_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // As tall as the longer of the two notes, so the buttons stay put.
+    int note_height = 0;
+    for (const QString &note : {PASSWORD_NOTE, OAUTH_NOTE}) {
+        QLabel probe(note);
+        probe.setFont(save_note_lbl_->font());
+        probe.setWordWrap(true);
+        note_height = std::max(note_height, probe.heightForWidth(560));
+    }
+    save_note_lbl_->setMinimumHeight(note_height);
+    cfg_layout->addWidget(save_note_lbl_, 0, Qt::AlignLeft);
     cfg_layout->addSpacing(10);
 
     auto *buttons = new QHBoxLayout;
@@ -322,17 +342,23 @@ QWidget *EmailSettingsPage::build_oauth_box()
 {
     auto *box = new QWidget;
     box->setObjectName(email_page::OAUTH_BOX);
+    // Captions and fields straight in the grid, with the spacing of the
+    // SMTP grid's rows: a caption must be its field's sibling to name it to
+    // screen readers (a list box's own name is its current item).
     auto *grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
+    grid->setContentsMargins(0, 6, 0, 6);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(12);
     int row = 0;
     const auto add_row = [&](const QString &caption, QWidget *field) {
-        QWidget *l = row_label(caption);
-        QWidget *cell = with_margins(field, QMargins(0, 6, 0, 6), Qt::AlignLeft);
-        grid->addWidget(l, row, 0);
-        grid->addWidget(cell, row, 1);
+        QLabel *l = label(caption, helvetica(10));
+        l->setFixedWidth(char_width(l->font(), 20));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setBuddy(field);
+        grid->addWidget(l, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(field, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
         ++row;
-        return QList<QWidget *>{l, cell};
+        return QList<QWidget *>{l, field};
     };
 
     provider_combo_ = new QComboBox;
@@ -358,9 +384,11 @@ QWidget *EmailSettingsPage::build_oauth_box()
                             email_page::OAUTH_AUTH_URL);
     token_url_entry_ = entry(36, QStringLiteral("URL dei token:"), email_page::OAUTH_TOKEN_URL);
     scope_entry_ = entry(36, QStringLiteral("Scope:"), email_page::OAUTH_SCOPE);
-    other_rows_ = add_row(QStringLiteral("URL di autorizzazione:"), auth_url_entry_)
-                  + add_row(QStringLiteral("URL dei token:"), token_url_entry_)
-                  + add_row(QStringLiteral("Scope:"), scope_entry_);
+    // One statement each: as operands of one expression they could be
+    // called in any order, and the rows would follow it.
+    other_rows_ = add_row(QStringLiteral("URL di autorizzazione:"), auth_url_entry_);
+    other_rows_ += add_row(QStringLiteral("URL dei token:"), token_url_entry_);
+    other_rows_ += add_row(QStringLiteral("Scope:"), scope_entry_);
     // The sign-in was made for this application: another one needs its own.
     for (QLineEdit *e : {client_id_entry_, tenant_entry_, secret_entry_, auth_url_entry_,
                          token_url_entry_, scope_entry_})
@@ -368,7 +396,7 @@ QWidget *EmailSettingsPage::build_oauth_box()
 
     auto *sign_in_row = new QWidget;
     auto *sign_in_layout = new QHBoxLayout(sign_in_row);
-    sign_in_layout->setContentsMargins(0, 6, 0, 6);
+    sign_in_layout->setContentsMargins(0, 0, 0, 0);
     sign_in_layout->setSpacing(14);
     sign_in_btn_ = button(SIGN_IN_CAPTION, C_INFO, email_page::SIGN_IN_BUTTON);
     connect(sign_in_btn_, &QPushButton::clicked, this, [this] { sign_in(); });
@@ -377,6 +405,29 @@ QWidget *EmailSettingsPage::build_oauth_box()
     sign_in_status_lbl_->setObjectName(email_page::SIGN_IN_STATUS);
     sign_in_layout->addWidget(sign_in_status_lbl_);
     grid->addWidget(sign_in_row, row, 1, Qt::AlignLeft);
+    ++row;
+
+    // The provider's page, to open by hand when no browser could be opened:
+    // selectable, and copied with the button.
+    address_row_ = new QWidget;
+    auto *address_layout = new QHBoxLayout(address_row_);
+    address_layout->setContentsMargins(0, 0, 0, 0);
+    address_layout->setSpacing(14);
+    address_entry_ = entry(36, QStringLiteral("Indirizzo di accesso"), email_page::SIGN_IN_ADDRESS);
+    address_entry_->setReadOnly(true);
+    address_layout->addWidget(address_entry_);
+    copy_address_btn_ = button(QStringLiteral("📋  Copia indirizzo"), C_INFO,
+                               email_page::COPY_ADDRESS);
+    connect(copy_address_btn_, &QPushButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(address_entry_->text());
+        show_status(sign_in_status_lbl_,
+                    QStringLiteral("Indirizzo copiato: aprilo in un browser e completa lì "
+                                   "l'accesso."),
+                    C_WARN);
+    });
+    address_layout->addWidget(copy_address_btn_);
+    address_row_->setVisible(false);
+    grid->addWidget(address_row_, row, 1, Qt::AlignLeft);
 
     return box;
 }
@@ -393,9 +444,21 @@ void EmailSettingsPage::set_sign_in_caption(const QString &text)
 
 bool EmailSettingsPage::oauth_chosen() const { return login_oauth_rb_->isChecked(); }
 
+void EmailSettingsPage::login_chosen()
+{
+    // Turning to OAuth fills in the provider's server, as choosing the
+    // provider does.
+    if (oauth_chosen() && !oauth_shown_)
+        fill_provider_server();
+    show_login();
+}
+
 void EmailSettingsPage::show_login()
 {
     const bool oauth = oauth_chosen();
+    oauth_shown_ = oauth;
+    if (save_note_lbl_)
+        save_note_lbl_->setText(oauth ? OAUTH_NOTE : PASSWORD_NOTE);
     for (QWidget *w : std::as_const(password_rows_))
         w->setVisible(!oauth);
     oauth_box_->setVisible(oauth);
@@ -412,23 +475,26 @@ void EmailSettingsPage::show_login()
 void EmailSettingsPage::provider_chosen()
 {
     forget_sign_in();
-    // The provider's own submission server, as its documentation gives it.
-    const QString provider = provider_combo_->currentData().toString();
-    const QString server = provider == OAUTH_MICROSOFT ? QStringLiteral("smtp.office365.com")
-                           : provider == OAUTH_GOOGLE  ? QStringLiteral("smtp.gmail.com")
-                                                       : QString();
-    if (!server.isEmpty()) {
-        server_entry_->setText(server);
-        port_entry_->setText(DEFAULT_SMTP_PORT);
-        set_protocol(PROTO_STARTTLS);
-    }
+    fill_provider_server();
     show_login();
+}
+
+void EmailSettingsPage::fill_provider_server()
+{
+    const std::optional<SmtpServerFill> fill = server_for_provider(
+        provider_combo_->currentData().toString(), server_entry_->text());
+    if (!fill)
+        return;
+    server_entry_->setText(fill->server);
+    port_entry_->setText(fill->port);
+    set_protocol(fill->protocol);
 }
 
 void EmailSettingsPage::forget_sign_in()
 {
     if (sign_in_flow_)
         sign_in_flow_->cancel();
+    hide_sign_in_address();
     refresh_token_.clear();
     account_.clear();
     show_sign_in_state();
@@ -468,18 +534,24 @@ void EmailSettingsPage::sign_in()
     ready();
     if (sign_in_flow_ && sign_in_flow_->running()) { // the button gives up then
         sign_in_flow_->cancel();
+        hide_sign_in_address();
         show_status(sign_in_status_lbl_, QStringLiteral("Accesso annullato."), C_MUTED);
         set_sign_in_caption(SIGN_IN_CAPTION);
         Q_EMIT sign_in_finished(false);
         return;
     }
     delete sign_in_flow_;
+    hide_sign_in_address();
     BrowserSignInSeams seams = seams_.sign_in;
     if (seams.trusted_cas.isEmpty())
         seams.trusted_cas = seams_.smtp_trusted_cas;
+    if (!seams.open_browser)
+        seams.open_browser = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     sign_in_flow_ = new BrowserSignIn(oauth_login(), seams, this);
     connect(sign_in_flow_, &BrowserSignIn::signed_in, this, &EmailSettingsPage::signed_in_as);
     connect(sign_in_flow_, &BrowserSignIn::failed, this, &EmailSettingsPage::sign_in_failed);
+    connect(sign_in_flow_, &BrowserSignIn::browser_not_opened, this,
+            &EmailSettingsPage::show_sign_in_address);
     show_status(sign_in_status_lbl_,
                 QStringLiteral("Accesso in corso nel browser\u2026 completalo lì."), C_WARN);
     set_sign_in_caption(QStringLiteral("✖  Annulla accesso"));
@@ -488,6 +560,7 @@ void EmailSettingsPage::sign_in()
 
 void EmailSettingsPage::signed_in_as(const SignInResult &r)
 {
+    hide_sign_in_address();
     refresh_token_ = r.refresh_token;
     account_ = r.account;
     show_sign_in_state();
@@ -498,6 +571,7 @@ void EmailSettingsPage::sign_in_failed(const QString &why)
 {
     // A failed sign-in keeps nothing: an earlier one is gone too, as the
     // user asked for a new one.
+    hide_sign_in_address();
     refresh_token_.clear();
     account_.clear();
     set_sign_in_caption(SIGN_IN_CAPTION);
@@ -505,13 +579,38 @@ void EmailSettingsPage::sign_in_failed(const QString &why)
     Q_EMIT sign_in_finished(false);
 }
 
+void EmailSettingsPage::show_sign_in_address(const QUrl &address)
+{
+    address_entry_->setText(address.toString(QUrl::FullyEncoded));
+    address_entry_->setCursorPosition(0);
+    address_row_->setVisible(true);
+    show_status(sign_in_status_lbl_,
+                QStringLiteral("Impossibile aprire il browser di sistema: apri l'indirizzo qui "
+                               "sotto in un browser."),
+                C_WARN);
+}
+
+void EmailSettingsPage::hide_sign_in_address()
+{
+    if (!address_row_)
+        return;
+    address_row_->setVisible(false);
+    address_entry_->clear();
+}
+
 void EmailSettingsPage::sign_in_expired()
 {
     ready();
+    // The refused token goes from the file too: at the next start the login
+    // reads as not signed in, not as signed in with a token that no longer
+    // works.
+    const QString error = replace_saved_refresh_token(seams_.config.file, refresh_token_, {});
     refresh_token_.clear();
     account_.clear();
-    show_status(sign_in_status_lbl_, QStringLiteral("✖  Accesso OAuth scaduto: accedi di nuovo."),
-                C_ERR);
+    show_status(sign_in_status_lbl_, QStringLiteral("✖  ") + OAUTH_EXPIRED, C_ERR);
+    if (!error.isEmpty())
+        show_status(file_status_lbl_,
+                    QStringLiteral("✖  Errore salvataggio dell'accesso OAuth: ") + error, C_ERR);
 }
 
 void EmailSettingsPage::renew_refresh_token(const QString &refresh_token)
@@ -524,16 +623,7 @@ void EmailSettingsPage::renew_refresh_token(const QString &refresh_token)
     // The file keeps working only with the new token when the provider
     // retires the old one: a file that holds the old one gets the new one,
     // everything else in it as it was.
-    const QString &file = seams_.config.file;
-    if (old.isEmpty() || !QFileInfo::exists(file))
-        return;
-    auto read = read_settings_file(file);
-    auto *saved = std::get_if<EmailSettings>(&read);
-    if (!saved || saved->smtp_login != SMTP_LOGIN_OAUTH2
-        || _decrypt(saved->oauth_refresh_enc).value_or(QString()) != old)
-        return;
-    saved->oauth_refresh_enc = _encrypt(refresh_token);
-    const QString error = write_file_atomically(file, write_settings_json(*saved), true);
+    const QString error = replace_saved_refresh_token(seams_.config.file, old, refresh_token);
     if (!error.isEmpty())
         show_status(file_status_lbl_,
                     QStringLiteral("✖  Errore salvataggio del nuovo accesso OAuth: ") + error,
@@ -626,9 +716,7 @@ bool EmailSettingsPage::check_before_run()
     if (oauth_chosen()) {
         if (signed_in())
             return true;
-        seams_.dialogs->error_box(
-            QStringLiteral("Errore Email"),
-            QStringLiteral("Eseguire l'accesso OAuth con «Accedi…» nella scheda email."));
+        seams_.dialogs->error_box(QStringLiteral("Errore Email"), OAUTH_SIGN_IN_FIRST);
         return false;
     }
     if (pass_entry_->text().isEmpty()) { // blanks are a password like any other

@@ -17,10 +17,10 @@
 
 #include "core/common/dialogs.h"
 #include "core/common/ui_channel.h"
+#include "core/report/browser_sign_in.h"
 #include "core/report/email_delivery.h"
 #include "core/report/smtp_settings.h"
 #include "core/settings/config_location.h"
-#include "gui/browser_sign_in.h"
 #include "gui/widgets/ui_kit.h"
 
 class QCheckBox;
@@ -54,6 +54,9 @@ inline const QString OAUTH_TOKEN_URL = QStringLiteral("oauth_token_url");
 inline const QString OAUTH_SCOPE = QStringLiteral("oauth_scope");
 inline const QString SIGN_IN_BUTTON = QStringLiteral("oauth_sign_in");
 inline const QString SIGN_IN_STATUS = QStringLiteral("oauth_status");
+inline const QString SIGN_IN_ADDRESS = QStringLiteral("oauth_address");
+inline const QString COPY_ADDRESS = QStringLiteral("oauth_copy_address");
+inline const QString SAVE_NOTE = QStringLiteral("config_note");
 inline const QString TEST_STATUS = QStringLiteral("smtp_test_status");
 inline const QString TEST_BUTTON = QStringLiteral("smtp_test");
 inline const QString SAVE_BUTTON = QStringLiteral("config_save");
@@ -76,7 +79,8 @@ struct EmailPageSeams {
     std::function<QDateTime()> now; // stamp of a save; empty: the wall clock
     QList<QSslCertificate> smtp_trusted_cas; // trust these instead of the system store
     std::optional<int> smtp_timeout_ms; // SMTP connect/read/write limit
-    BrowserSignInSeams sign_in; // the browser and the token endpoint's CAs
+    // The browser (empty: the system's) and the token endpoint's CAs.
+    BrowserSignInSeams sign_in;
 };
 
 class EmailSettingsPage : public QWidget {
@@ -133,8 +137,9 @@ public:
     // replaces the old one, here and in the settings file when that holds
     // the old one.
     void renew_refresh_token(const QString &refresh_token);
-    // The refresh token was refused: the sign-in is forgotten here and the
-    // sign-in line asks for a new one.
+    // The refresh token was refused: the sign-in is forgotten here and in
+    // the settings file when that holds it, and the sign-in line asks for a
+    // new one.
     void sign_in_expired();
 
 Q_SIGNALS:
@@ -148,14 +153,18 @@ private:
     void show_test_result(const QString &text, const QString &color, const OAuthUpdate &update);
     QDateTime now() const;
     QWidget *build_oauth_box();
+    void login_chosen();
     void show_login();
     void provider_chosen();
+    void fill_provider_server();
     void forget_sign_in();
     void set_sign_in_caption(const QString &text);
     OAuthLogin oauth_login() const;
     void show_sign_in_state();
     void signed_in_as(const SignInResult &r);
     void sign_in_failed(const QString &why);
+    void show_sign_in_address(const QUrl &address);
+    void hide_sign_in_address();
 
     EmailPageSeams seams_;
     bool built_ = false;
@@ -171,6 +180,7 @@ private:
     QLineEdit *to_entry_ = nullptr;
     QRadioButton *login_password_rb_ = nullptr;
     QRadioButton *login_oauth_rb_ = nullptr;
+    bool oauth_shown_ = false; // the login the form shows now
     QList<QWidget *> password_rows_; // shown with the password login
     QWidget *oauth_box_ = nullptr; // shown with the OAuth login
     QComboBox *provider_combo_ = nullptr;
@@ -183,6 +193,9 @@ private:
     QList<QWidget *> tenant_row_, secret_row_, other_rows_; // by provider
     QPushButton *sign_in_btn_ = nullptr;
     QLabel *sign_in_status_lbl_ = nullptr;
+    QWidget *address_row_ = nullptr; // the sign-in's address, when no browser opened
+    QLineEdit *address_entry_ = nullptr;
+    QPushButton *copy_address_btn_ = nullptr;
     BrowserSignIn *sign_in_flow_ = nullptr; // while a sign-in goes on
     QString refresh_token_; // memory only until saved, scrambled, to the file
     QString account_; // who signed in, when known
@@ -193,6 +206,7 @@ private:
     QPushButton *load_btn_ = nullptr;
     QPushButton *delete_btn_ = nullptr;
     QLabel *file_status_lbl_ = nullptr;
+    QLabel *save_note_lbl_ = nullptr; // what the file keeps scrambled
 };
 
 } // namespace orvalis

@@ -24,7 +24,7 @@
 #include "core/monitor/run_controller.h"
 #include "core/monitor/run_looks.h"
 #include "core/monitor/worker.h"
-#include "gui/browser_sign_in.h"
+#include "core/report/browser_sign_in.h"
 
 class QTabWidget;
 

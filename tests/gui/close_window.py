@@ -6,7 +6,8 @@ window manager would and checks that the process ends at once, cleanly.
 
 Before any action the program must not touch the network: no probe and no
 open TCP/UDP socket while it starts. Actions run in order, window-relative:
-  click:X,Y   key:NAME   type:TEXT   wait:SECONDS
+  click:X,Y   key:NAME   type:TEXT
+  pings:N     waits until the program has made N probes in all
 --min-pings N checks, before closing, that at least N probes were made
 (for a close during a run).
 """
@@ -33,8 +34,8 @@ def run_action(app, action):
         app.key(arg)
     elif kind == "type":
         app.type_text(arg)
-    elif kind == "wait":
-        app.wait(float(arg))
+    elif kind == "pings":
+        app.wait_until(lambda: len(app.pings()) >= int(arg))
     else:
         raise X11AppError(f"unknown action {action!r}")
 

@@ -67,6 +67,8 @@ private Q_SLOTS:
                                 << "Annulla accesso";
         QTest::newRow("test") << "\u26a1  Testa connessione SMTP" << Symbol::bolt << "  "
                               << "Testa connessione SMTP";
+        QTest::newRow("copy") << "\U0001F4CB  Copia indirizzo" << Symbol::clipboard << "  "
+                              << "Copia indirizzo";
         QTest::newRow("emoji presentation") << "\u26a1\ufe0f  Testa" << Symbol::bolt << "  "
                                             << "Testa";
         QTest::newRow("words only") << "Aggiorna campi" << Symbol::none << ""
@@ -155,6 +157,7 @@ private Q_SLOTS:
         QTest::newRow("key") << "\U0001F511  Accedi\u2026" << 10;
         QTest::newRow("cross") << "\u2716  Annulla accesso" << 10;
         QTest::newRow("bolt") << "\u26a1  Testa connessione SMTP" << 8;
+        QTest::newRow("clipboard") << "\U0001F4CB  Copia indirizzo" << 20;
     }
     void the_symbol_is_painted_in_the_caption_colour()
     {

@@ -15,6 +15,7 @@
 #include "core/log/log_tag.h"
 #include "gui/widgets/compact_log_view.h"
 #include "gui/widgets/ui_kit.h"
+#include "settle.h"
 #include "tag_letters.h"
 
 using namespace orvalis;
@@ -22,6 +23,9 @@ using namespace orvalis::testing;
 using Pos = CompactLogView::Pos;
 
 namespace {
+
+// Lines appended in a burst are shown together, at most once an interval.
+constexpr qint64 SHOWING_INTERVAL_NS = 200'000'000;
 
 // A shown view holding `n` numbered lines, "line 0" .. "line n-1", tagged ok.
 std::unique_ptr<CompactLogView> view_with(int n)
@@ -99,7 +103,8 @@ private slots:
         QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(view.get(), QStringLiteral("NNNN"));
         view->append_line(QStringLiteral("EEEE\n"), LogTag::error);
-        QTest::qWait(250); // painted with the next showing of appended lines
+        // Painted once the next showing of appended lines has shown it.
+        QTRY_COMPARE(view->verticalScrollBar()->maximum(), 2);
         view->clearFocus(); // no caret in the picture
         const QImage img = view->viewport()->grab().toImage();
         // Glyph pixels, blends of the text colour and the dark background,
@@ -266,33 +271,67 @@ private slots:
     }
 
     // A line after a quiet spell is shown at once; lines that follow it
-    // closely are shown together, a few times a second, however many.
+    // closely are shown together, at most five times a second, however many.
+    // Time is the behaviour here, so it is measured: a showing may come late
+    // (a busy machine), never early.
     void lines_in_a_burst_are_shown_together()
     {
-        auto view = view_with(0);
-        QTest::qWait(300); // quiet
+        // A screenful and more before: the scroll bar is there already, and
+        // no paint is for its coming.
+        const int before = 50;
+        auto view = view_with(before);
+        view->clearFocus(); // no caret blinking: the showings alone paint
+        QTRY_VERIFY(view->shows_appends_at_once()); // a quiet spell
+        QVERIFY(settle(view.get()));
         int paints = 0;
         EventCounter counter(view->viewport(), QEvent::Paint, &paints);
         QScrollBar *bar = view->verticalScrollBar();
-        view->append_line(QStringLiteral("first\n"), LogTag::ok);
-        QCOMPARE(bar->maximum(), 1);
+        // When each showing was first seen, counted from before the first
+        // line: a showing changes the scroll bar's range.
+        QList<qint64> seen;
+        int shown_max = 0;
         QElapsedTimer t;
+        const auto look = [&] {
+            if (bar->maximum() != shown_max) {
+                shown_max = bar->maximum();
+                seen << t.nsecsElapsed();
+            }
+        };
         t.start();
+        view->append_line(QStringLiteral("first\n"), LogTag::ok);
+        QCOMPARE(bar->maximum(), before + 1);
+        look();
         int appended = 1;
-        while (t.elapsed() < 600) { // a line every few milliseconds, painted as it goes
+        // A line every few milliseconds (the pause paces the burst; nothing is
+        // waited for), for 600 ms and 100 lines at least.
+        while (appended < 100 || t.elapsed() < 600) {
             view->append_line(QStringLiteral("line %1\n").arg(appended++), LogTag::ok);
             QTest::qWait(5);
+            look();
         }
-        QTRY_COMPARE(bar->maximum(), appended);
+        QTRY_COMPARE(bar->maximum(), before + appended);
+        look();
+        const qint64 took_ms = t.elapsed();
         QCOMPARE(bar->value(), bar->maximum());
-        QVERIFY2(appended > 30, qPrintable(QString::number(appended)));
-        QVERIFY2(paints >= 2 && paints <= 12, qPrintable(QString::number(paints)));
+        // The k-th showing after the first comes k intervals after it or later.
+        // (Seen late, two showings may be taken for one: never one for two.)
+        for (int k = 1; k < seen.size(); ++k)
+            QVERIFY2(
+                seen[k] >= k * SHOWING_INTERVAL_NS,
+                qPrintable(QStringLiteral("showing %1 at %2 ms").arg(k).arg(seen[k] / 1000000)));
+        // Painted with the showings, not with each of the lines: one paint a
+        // showing, and one to spare.
+        QVERIFY2(paints >= 1 && paints <= took_ms / 200 + 2,
+                 qPrintable(QStringLiteral("%1 paints for %2 lines in %3 ms")
+                                .arg(paints)
+                                .arg(appended)
+                                .arg(took_ms)));
         // What is in sight is the end of the log: the empty line after the
         // last line feed at the bottom, the last line above it.
         const int bottom = view->viewport()->height() - 8;
-        QCOMPARE(view->pos_at(QPoint(6, bottom)).line, appended);
+        QCOMPARE(view->pos_at(QPoint(6, bottom)).line, before + appended);
         QCOMPARE(view->pos_at(QPoint(6, bottom - view->fontMetrics().lineSpacing())).line,
-                 appended - 1);
+                 before + appended - 1);
     }
 
     // Lines arriving one per turn of the event loop, as the workers post
@@ -302,19 +341,25 @@ private slots:
         auto view = view_with(100);
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         view->clearFocus(); // no caret blinking
-        QTest::qWait(300);
+        QTRY_VERIFY(view->shows_appends_at_once());
+        QVERIFY(settle(view.get()));
         int paints = 0;
         EventCounter counter(view->viewport(), QEvent::Paint, &paints);
         QElapsedTimer t;
         t.start();
         int n = 0;
-        while (t.elapsed() < 600) {
+        while (n < 200 || t.elapsed() < 600) {
             view->append_line(QStringLiteral("trickle %1\n").arg(n++), LogTag::ok);
             QApplication::processEvents();
         }
         QTRY_COMPARE(view->verticalScrollBar()->maximum(), 100 + n);
-        QVERIFY2(n > 100, qPrintable(QString::number(n)));
-        QVERIFY2(paints >= 2 && paints <= 8, qPrintable(QString::number(paints)));
+        const qint64 took_ms = t.elapsed();
+        // At most one showing an interval, each one paint, from the first line
+        // on (shown at once).
+        QVERIFY2(
+            paints >= 1 && paints <= took_ms / 200 + 2,
+            qPrintable(
+                QStringLiteral("%1 paints for %2 lines in %3 ms").arg(paints).arg(n).arg(took_ms)));
     }
 
     // On a long log a new line does not move the scroll bar's handle by a
@@ -324,12 +369,13 @@ private slots:
         auto view = view_with(3000);
         QScrollBar *bar = view->verticalScrollBar();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-        QTest::qWait(50);
+        QVERIFY(settle(view.get()));
         int paints = 0;
         EventCounter counter(bar, QEvent::Paint, &paints);
         for (int i = 0; i < 5; ++i) {
             view->append_line(QStringLiteral("more %1\n").arg(i), LogTag::ok);
-            QTest::qWait(250); // each line shown on its own
+            QTRY_COMPARE(bar->maximum(), 3001 + i); // each line shown on its own
+            QVERIFY(settle(view.get())); // and the bar's look compared
         }
         QCOMPARE(bar->maximum(), 3005);
         QCOMPARE(bar->value(), bar->maximum());
@@ -340,12 +386,13 @@ private slots:
         // On a short log each line moves the handle, and the bar follows.
         auto short_view = view_with(10);
         QScrollBar *short_bar = short_view->verticalScrollBar();
-        QTest::qWait(50);
+        QVERIFY(settle(short_view.get()));
         int short_paints = 0;
         EventCounter short_counter(short_bar, QEvent::Paint, &short_paints);
         for (int i = 0; i < 20 && short_paints == 0; ++i) {
             short_view->append_line(QStringLiteral("more %1\n").arg(i), LogTag::ok);
-            QTest::qWait(250);
+            QTRY_COMPARE(short_bar->maximum(), 11 + i);
+            QVERIFY(settle(short_view.get()));
         }
         QVERIFY(short_paints > 0);
     }

@@ -6,7 +6,6 @@
 #include <QtTest>
 
 #include "core/common/palette.h"
-#include "gui/browser_sign_in.h"
 #include "settings_fixture.h"
 
 using namespace orvalis;
@@ -28,29 +27,6 @@ QColor text_color(const QLabel *label) { return label->palette().color(QPalette:
 class TestEmailTab : public QObject {
     Q_OBJECT
 private slots:
-#ifdef ORVALIS_NO_OAUTH_MODULE
-    // A build without Qt's OAuth module checks the login as usual, then says
-    // the sign-in is not available instead of waiting for a browser.
-    void sign_in_without_the_oauth_module_says_so()
-    {
-        OAuthLogin login;
-        login.client_id = QStringLiteral("app-123");
-        BrowserSignIn sign_in(login, {});
-        QSignalSpy failed(&sign_in, &BrowserSignIn::failed);
-        sign_in.start();
-        QCOMPARE(failed.size(), 1);
-        QVERIFY2(failed[0][0].toString().startsWith(
-                     QStringLiteral("accesso OAuth non disponibile in questa versione")),
-                 qPrintable(failed[0][0].toString()));
-        QVERIFY(!sign_in.running());
-        login.provider = QStringLiteral("nessuno");
-        BrowserSignIn unknown(login, {});
-        QSignalSpy unknown_failed(&unknown, &BrowserSignIn::failed);
-        unknown.start();
-        QCOMPARE(unknown_failed.size(), 1);
-        QVERIFY(!unknown_failed[0][0].toString().contains(QStringLiteral("non disponibile")));
-    }
-#endif
     void starts_disabled_with_the_defaults()
     {
         SettingsPage t;
@@ -343,7 +319,11 @@ private slots:
         t->w->port->setText("abc");
         t->w->test->click();
         t->page.reset();
-        QTest::qWait(200);
+        // The test's thread holds the channel until it has posted its
+        // outcome; once the fixture is its only holder, the outcome is
+        // queued, and the next turn of the event loop runs it (on no page).
+        QTRY_COMPARE_WITH_TIMEOUT(t->ui.use_count(), 1L, 20000);
+        QCoreApplication::processEvents();
         t.reset();
     }
 };

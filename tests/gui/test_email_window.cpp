@@ -187,8 +187,10 @@ private slots:
         InDir in(f->dir.path());
         start_short_run(app, QStringLiteral("manca/esito.txt"));
         QTRY_VERIFY_WITH_TIMEOUT(save_report_button(app)->isEnabled(), 30000);
-        // No report, no mail.
-        QTest::qWait(300);
+        // No report, no mail: the run's end decided so as it enabled the
+        // button (a sending would show at once), and nothing queued since
+        // changes it.
+        QCoreApplication::processEvents();
         QCOMPARE(status_part(app, "email_status")->text(), QString("\u2014"));
 
         f->dialogs->save_path = f->path(QStringLiteral("esito.txt"));
@@ -213,7 +215,8 @@ private slots:
         finish_run(*f, fixtures::clean_run());
         const QString log_before = app.activity().log().text();
         app.closing_email_step(f->path(QStringLiteral("network_log.txt")));
-        QTest::qWait(300);
+        // A sending would have shown at once, before any mail could go.
+        QCoreApplication::processEvents();
         QCOMPARE(status_part(app, "email_status")->text(), QString("\u2014"));
         QCOMPARE(app.activity().log().text(), log_before);
         QVERIFY(delivered(delivered_ + 1).isEmpty());

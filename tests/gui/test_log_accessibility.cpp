@@ -285,7 +285,8 @@ private slots:
 
         // Lines that come close together are told as one insertion, shown
         // with them; the caret is told where it ended.
-        QTest::qWait(300); // a quiet spell: the next line is told at once
+        // A quiet spell: the next line is told at once.
+        QTRY_VERIFY(view->shows_appends_at_once());
         seen.events.clear();
         const QString more[] = {QStringLiteral("[14:07:11] a\n"), QStringLiteral("[14:07:11] b\n"),
                                 QStringLiteral("[14:07:11] c\n")};

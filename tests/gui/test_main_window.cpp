@@ -30,6 +30,7 @@
 #include "email_widgets.h"
 #include "gui/activity_page.h"
 #include "gui/widgets/ui_kit.h"
+#include "settle.h"
 #include "setup_parts.h"
 #include "status_parts.h"
 
@@ -134,7 +135,7 @@ private slots:
         if (how == "painted") {
             app.window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&app.window));
-            QTest::qWait(100);
+            QVERIFY(orvalis::testing::settle(&app.window)); // painted and laid out
             QVERIFY(!page->built());
         } else if (how == "opened") {
             app.window.findChild<QTabWidget *>(main_window::TABS)->setCurrentIndex(EMAIL_TAB);
@@ -361,7 +362,7 @@ private slots:
         f.window.resize(820, 660);
         f.app->status_panel().show_test(QStringLiteral("Test completato"), C_OK,
                                         QStringLiteral("/very/long/folder/name").repeated(20));
-        QTest::qWait(50);
+        QVERIFY(orvalis::testing::settle(&f.window)); // laid out again, if at all
         QCOMPARE(f.window.size(), QSize(820, 660));
         QVERIFY(f.window.centralWidget()->minimumSizeHint().width() <= 820);
     }

@@ -32,6 +32,7 @@
 #include "gui/widgets/ui_kit.h"
 #include "in_dir.h"
 #include "permissions.h"
+#include "settle.h"
 #include "setup_parts.h"
 #include "status_parts.h"
 #include "status_table_cells.h"
@@ -52,6 +53,7 @@ QStringList lines_of(const QByteArray &report)
 
 // A window in fast motion, with helpers to fill its form and read it.
 struct RunWindow : FastRunWindow {
+    using FastRunWindow::FastRunWindow;
     void form(const QStringList &ips, const QString &logfile, const QString &minutes)
     {
         setup_parts(app).count->setValue(int(ips.size()));
@@ -182,8 +184,10 @@ private slots:
 
     void a_run_from_start_to_report()
     {
-        RunWindow w;
-        w.form({"127.0.0.1", "", "127.0.0.2"}, "  esito ", "0.1"); // six seconds
+        // Six seconds in 0.6 s: the probes counted below are made however
+        // late a busy machine wakes the workers up.
+        RunWindow w(10.0);
+        w.form({"127.0.0.1", "", "127.0.0.2"}, "  esito ", "0.1");
         w.probe.fail("127.0.0.2", {2});
         w.app->log("from before", LogTag::info);
         setup_parts(w.app).verdict->setText("old verdict");
@@ -334,6 +338,9 @@ private slots:
         QVERIFY(setup_parts(w.app).status_view()->now_column() >= 0);
 
         w.app->toggle_pause();
+        // Probes made from here on: at most the one each worker may be in.
+        const int made_1 = w.probe.calls("127.0.0.1");
+        const int made_2 = w.probe.calls("127.0.0.2");
         QCOMPARE(setup_parts(w.app).pause->text(), QString("▶   Riprendi"));
         QCOMPARE(activity_parts(w.app->activity()).bar->text(),
                  QString("  ⏸ Test in pausa  —  Premi 'Riprendi' per continuare"));
@@ -344,10 +351,19 @@ private slots:
         QCOMPARE(w.app->activity().log().line_tag(w.app->activity().log().line_count() - 1),
                  LogTag::warning);
         QTRY_COMPARE(w.app->session()._run_event.waiting(), 2);
-        QTest::qWait(50); // ten simulated seconds
+        // Ten simulated seconds of pause go by, to be left out of the
+        // timeline below; what the workers posted before they stopped at the
+        // gate has arrived.
+        const double pause_began = w.fast.seconds();
+        QTRY_VERIFY(w.fast.seconds() >= pause_began + 10.0);
+        QCoreApplication::processEvents();
         const QStringList during = w.log_lines();
-        const int paused_at = during.lastIndexOf("=== Test in pausa ===");
-        QVERIFY(during.size() - paused_at - 1 <= 2); // at most one probe per address
+        QVERIFY(w.probe.calls("127.0.0.1") <= made_1 + 1);
+        QVERIFY(w.probe.calls("127.0.0.2") <= made_2 + 1);
+        // Every probe made is in the log. (Lines made before the pause may
+        // follow its line there: they were still on their way.)
+        for (const QString ip : {"127.0.0.1", "127.0.0.2"})
+            QCOMPARE(during.filter("[" + ip + "] Ping").size(), w.probe.calls(ip));
 
         w.app->toggle_pause();
         QCOMPARE(setup_parts(w.app).pause->text(), QString("⏸   Pausa"));
@@ -359,7 +375,7 @@ private slots:
 
         w.app->toggle_pause();
         QTRY_COMPARE(w.app->session()._run_event.waiting(), 2);
-        QTest::qWait(10);
+        QCoreApplication::processEvents(); // what they posted before the gate
         const int lines_before_stop = int(w.log_lines().size());
         w.app->stop_test();
         // A stop changes nothing on screen by itself.
@@ -440,7 +456,7 @@ private slots:
                            .arg(x->height());
             return out;
         };
-        QTest::qWait(100); // the live table and its strips settle
+        QVERIFY(orvalis::testing::settle(&w.f->window)); // the live table and its strips laid out
         const QStringList running = places();
         setup_parts(app).pause->click();
         QVERIFY(app.session().paused);

@@ -19,6 +19,7 @@
 #include "core/common/palette.h"
 #include "core/setup/row_colors.h"
 #include "gui/widgets/ui_kit.h"
+#include "settle.h"
 #include "setup_fixture.h"
 #include "setup_parts.h"
 #include "status_table_cells.h"
@@ -305,24 +306,26 @@ void TestStatusTable::updates_repaint_only_what_changed()
     };
     app->status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 1, 0,
                                           QStringLiteral("10:00:00"), QStringLiteral("04:59")));
-    QTest::qWait(20); // the first paint of the table and its update
+    // The first paint of the table and its update are over, however long
+    // they took.
+    QVERIFY(orvalis::testing::settle(setup_parts(app).status_view()));
     orvalis::test::PaintSpy spy(setup_parts(app).status_view()->viewport());
     // A repeat paints nothing.
     app->status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 1, 0,
                                           QStringLiteral("10:00:00"), QStringLiteral("04:59")));
-    QCoreApplication::processEvents();
+    QVERIFY(orvalis::testing::settle(setup_parts(app).status_view()));
     QVERIFY(spy.painted.isEmpty());
     // The next probe: its counter and times, not the strip nor the address.
     app->status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 2, 0,
                                           QStringLiteral("10:00:01"), QStringLiteral("04:58")));
-    QCoreApplication::processEvents();
+    QVERIFY(orvalis::testing::settle(setup_parts(app).status_view()));
     QVERIFY(!spy.painted.isEmpty());
     QVERIFY(cells(M::total, M::remaining).contains(spy.painted.boundingRect()));
     // A new colour: the whole row, and only it.
     spy.painted = {};
     app->status_model()->set_row(ip, look(QStringLiteral("DOWN"), C_ERR, 3, 1,
                                           QStringLiteral("10:00:02"), QStringLiteral("04:57")));
-    QCoreApplication::processEvents();
+    QVERIFY(orvalis::testing::settle(setup_parts(app).status_view()));
     QCOMPARE(spy.painted.boundingRect(), cells(M::address, M::timeline));
 }
 

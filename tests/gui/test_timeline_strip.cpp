@@ -19,6 +19,7 @@
 #include "core/monitor/timeline.h"
 #include "gui/widgets/status_table_view.h"
 #include "gui/widgets/timeline_strip.h"
+#include "settle.h"
 #include "setup_fixture.h"
 #include "setup_parts.h"
 #include "status_table_cells.h"
@@ -158,20 +159,20 @@ private slots:
     {
         Host h(1024.0);
         h.now(100);
-        QTest::qWait(20); // the first paint and its update
+        QVERIFY(orvalis::testing::settle(&h.view)); // the first paint and its update are over
         orvalis::test::PaintSpy spy(h.view.viewport());
         h.probe(50, true); // one second: its column and one either side at most
-        QCoreApplication::processEvents();
+        QVERIFY(orvalis::testing::settle(&h.view));
         QVERIFY(!spy.painted.isEmpty());
         QVERIFY2(spy.painted.boundingRect().width() <= 4,
                  qPrintable(QString::number(spy.painted.boundingRect().width())));
         spy.painted = {};
         h.now(101); // the marker moves by one column
-        QCoreApplication::processEvents();
+        QVERIFY(orvalis::testing::settle(&h.view));
         QVERIFY(spy.painted.boundingRect().width() <= 2);
         spy.painted = {};
         h.now(101.5); // same column: nothing to paint
-        QCoreApplication::processEvents();
+        QVERIFY(orvalis::testing::settle(&h.view));
         QVERIFY(spy.painted.isEmpty());
     }
 
@@ -182,10 +183,10 @@ private slots:
         h.now(40);
         h.probe(32, false);
         QCOMPARE(h.color_at(512), C_ERR);
-        QTest::qWait(20);
+        QVERIFY(orvalis::testing::settle(&h.view));
         orvalis::test::PaintSpy spy(h.view.viewport());
         h.now(70); // the axis doubles: every column moves, and only the strip's
-        QCoreApplication::processEvents();
+        QVERIFY(orvalis::testing::settle(&h.view));
         QCOMPARE(spy.painted.boundingRect(),
                  h.view.visualRect(h.model.index(0, StatusTableModel::timeline)));
         QVERIFY(spy.painted.boundingRect().contains(h.strip()));

@@ -30,7 +30,6 @@ import stat
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
@@ -46,6 +45,13 @@ IMAP_TAB = (263, 67)
 SEND_CHECKBOX = (48, 195)
 SENDER_FIELD = (320, 308)
 SAVE_BUTTON = (125, 606)
+# Areas (x, y, width, height) watched for the outcome of a click: the tab
+# bar's captions (painted once the window is), the page's heading (the
+# e-mail page's once that tab is shown), the sender field (white once
+# the box is ticked).
+TAB_BAR = (0, 52, 540, 30)
+PAGE_HEADING = (20, 100, 460, 45)
+SENDER_INSIDE = (200, 300, 100, 12)
 SENDER = "orvalis.prova"
 # Palette colours the icon is drawn in, and where, on its 128-unit grid.
 ICON_SPOTS = (((64, 32), 0x2c3e50, "background"), ((24, 78), 0x2ecc71, "green trace"),
@@ -87,26 +93,31 @@ def check_icon(failures, icons):
                             f"expected about #{rgb:06x}")
 
 
+def painted(app):
+    """Waits until the window has painted itself: text in its tab bar."""
+    if not app.wait_until(lambda: len(set(app.pixels(TAB_BAR))) > 8):
+        raise X11AppError("the window was not painted")
+
+
 def save_settings(app, settings_file, previous_inode, type_sender):
     """Opens the e-mail tab, optionally ticks the box and types the sender,
-    and presses save; waits (bounded) until the file has been replaced."""
-    app.click(*IMAP_TAB)
-    app.wait(0.4)
+    and presses save; waits (bounded) until the file has been replaced.
+    Each click is waited for by what it shows: the page laid out and
+    painted before anything on it is clicked."""
+    painted(app)
+    app.click_and_wait_for_paint(*IMAP_TAB, PAGE_HEADING)
     if type_sender:
-        app.click(*SEND_CHECKBOX)
-        app.wait(0.2)
+        app.click_and_wait_for_paint(*SEND_CHECKBOX, SENDER_INSIDE)
         app.click(*SENDER_FIELD)
         app.type_text(SENDER)
     app.click(*SAVE_BUTTON)
-    end = time.monotonic() + 5
-    while time.monotonic() < end:
+
+    def replaced():
         try:
-            if os.stat(settings_file).st_ino != previous_inode:
-                return True
+            return os.stat(settings_file).st_ino != previous_inode
         except FileNotFoundError:
-            pass
-        time.sleep(0.05)
-    return False
+            return False
+    return app.wait_until(replaced, 30.0)
 
 
 def start(program, home, run_dir):
@@ -141,7 +152,7 @@ def installed(failures, tmp, root):
 
     with start(program, home, run_dir) as app:
         app.wait_for_window()
-        app.wait(0.5)
+        app.wait_until(app.icons)
         check_icon(failures, app.icons())
         if failures.expect(save_settings(app, settings, None, type_sender=True),
                            f"saving wrote no {settings}:\n{app.stderr_text()}"):
@@ -163,7 +174,6 @@ def installed(failures, tmp, root):
     inode = os.stat(settings).st_ino if os.path.exists(settings) else None
     with start(program, home, run_dir) as app:
         app.wait_for_window()
-        app.wait(0.5)
         failures.expect(save_settings(app, settings, inode, type_sender=False),
                         f"the second save did not replace the file:\n{app.stderr_text()}")
         close(failures, app)
@@ -188,7 +198,6 @@ def portable(failures, tmp, root):
 
     with start(program, home, run_dir) as app:
         app.wait_for_window()
-        app.wait(0.5)
         if failures.expect(save_settings(app, settings, None, type_sender=True),
                            f"the portable copy wrote no {settings}:\n{app.stderr_text()}"):
             mode = stat.S_IMODE(os.stat(settings).st_mode)

@@ -62,6 +62,12 @@ public:
             return !fails_.value(a).contains(n);
         };
     }
+    // How many probes of `address` were made so far.
+    int calls(const QString &address)
+    {
+        std::lock_guard l(m_);
+        return count_.value(address);
+    }
 
 private:
     std::mutex m_;

@@ -15,15 +15,17 @@
 namespace orvalis {
 
 // A window whose runs use the fast clock and the fake probe, with the
-// working directory in its temporary folder.
+// working directory in its temporary folder. The clock runs `factor` times
+// faster than real time: a test that counts probes chooses one slow enough
+// that a busy machine's late wake-ups of the workers cost it none.
 struct FastRunWindow {
-    FastClock fast{50.0};
+    FastClock fast;
     FakeProbe probe;
     std::unique_ptr<AppFixture> f;
     std::unique_ptr<InDir> in;
     MainWindow *app = nullptr;
 
-    FastRunWindow()
+    explicit FastRunWindow(double factor = 50.0) : fast(factor)
     {
         AppSeams seams;
         seams.probe = probe.fn();

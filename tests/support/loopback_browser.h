@@ -26,7 +26,9 @@ struct BrowserVisit {
 };
 
 // An open_browser seam that visits as described above, reporting into
-// `visit`. `follow` false: the user closed the browser before signing in.
+// `visit`, trusting `cas` for https (none: the system's store). `follow`
+// false: the user closed the browser before signing in. The function holds
+// the browser's network: keep it until the visit is done.
 inline std::function<bool(const QUrl &)> loopback_browser(std::shared_ptr<BrowserVisit> visit,
                                                           QList<QSslCertificate> cas,
                                                           bool follow = true)
@@ -42,9 +44,11 @@ inline std::function<bool(const QUrl &)> loopback_browser(std::shared_ptr<Browse
             return true;
         }
         QNetworkRequest req(url);
-        QSslConfiguration tls = req.sslConfiguration();
-        tls.setCaCertificates(cas);
-        req.setSslConfiguration(tls);
+        if (!cas.isEmpty()) { // else the system's store
+            QSslConfiguration tls = req.sslConfiguration();
+            tls.setCaCertificates(cas);
+            req.setSslConfiguration(tls);
+        }
         req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
         QNetworkReply *first = net->get(req);

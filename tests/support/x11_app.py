@@ -8,7 +8,7 @@ Used by tests/app/close_window.py; import it to script other scenarios:
     with X11App(program) as app:
         app.wait_for_window()
         app.click(400, 300)          # window-relative pixels
-        app.wait(2.0)
+        app.wait_until(lambda: len(app.pings()) >= 2)
         elapsed, code = app.close_and_wait(limit=1.0)
 
 Every probe the program makes goes to a fake `ping` placed first on PATH,
@@ -218,7 +218,22 @@ class X11App:
             time.sleep(0.05)
         raise X11AppError(f"no window titled {title!r} within {timeout} s")
 
+    def wait_until(self, check, timeout=60.0):
+        """Waits until check() holds, however long that takes on a busy
+        machine, up to `timeout` seconds; False if it never did (or the
+        program ended first)."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if check():
+                return True
+            if self.proc.poll() is not None:
+                return False
+            time.sleep(0.05)
+        return bool(check())
+
     def wait(self, seconds):
+        """Lets time pass: for watching what must hold for a while (a
+        benchmark's spell), never for something that happens."""
         time.sleep(seconds)
 
     def geometry(self):
@@ -231,6 +246,21 @@ class X11App:
     def screen_size(self):
         s = self.display.screen()
         return s.width_in_pixels, s.height_in_pixels
+
+    def pixels(self, area):
+        """The window's pixels in `area`, (x, y, width, height) from its top
+        left corner, as raw bytes."""
+        x, y, w, h = area
+        return self.window.get_image(x, y, w, h, X.ZPixmap, 0xffffffff).data
+
+    def click_and_wait_for_paint(self, x, y, area, timeout=60.0):
+        """Clicks at (x, y) and waits until the window's pixels in `area`
+        change: the click was handled and what it changed is painted."""
+        before = self.pixels(area)
+        self.click(x, y)
+        if not self.wait_until(lambda: self.pixels(area) != before, timeout):
+            raise X11AppError(f"nothing in {area} changed within {timeout} s of a click at "
+                              f"{x},{y}")
 
     def icons(self):
         """The window's icons from _NET_WM_ICON: {(width, height): [ARGB, ...]}."""

@@ -30,6 +30,9 @@
 //                  probe (the addresses are still 127.0.0.x)
 // --report-dir DIR the run's report goes to DIR (kept) instead of the
 //                  temporary folder
+// --until-end      with --run-seconds: after those seconds, wait on until the
+//                  run has ended and its report is written (at most 2 minutes
+//                  more; exit status 1 if it has not)
 //
 // The settings file lives in a temporary folder and every dialog is answered
 // by a fake, so the picture never depends on the machine it is taken on.
@@ -177,6 +180,8 @@ int main(int argc, char *argv[])
         {QStringLiteral("real-ping"), QStringLiteral("Probe 127.0.0.x with the system's ping.")});
     cli.addOption({QStringLiteral("report-dir"), QStringLiteral("Folder for the run's report."),
                    QStringLiteral("DIR")});
+    cli.addOption({QStringLiteral("until-end"),
+                   QStringLiteral("Wait until the run has ended (with --run-seconds).")});
     cli.addOption(
         {QStringLiteral("out"), QStringLiteral("PNG file to write."), QStringLiteral("FILE")});
     cli.process(qapp);
@@ -290,6 +295,22 @@ int main(int argc, char *argv[])
                              : dir.path());
         app.start_test();
         wait_ms(run_seconds * 1000);
+        if (cli.isSet(QStringLiteral("until-end"))) {
+            // However long it takes on a busy machine: the end is an event.
+            QTimer wake; // the loop looks again at least this often
+            wake.start(50);
+            QElapsedTimer t;
+            t.start();
+            const auto ended = [&] {
+                return setup_parts(app).start->isEnabled() && !app.session().testing.load();
+            };
+            while (!ended() && t.elapsed() < 120000)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (!ended()) {
+                std::fprintf(stderr, "orvalis_screenshot: the run did not end\n");
+                return 1;
+            }
+        }
     }
 
     if (cli.isSet(QStringLiteral("pause")) && setup_parts(app).pause->isEnabled())

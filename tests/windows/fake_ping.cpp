@@ -4,6 +4,8 @@
 // (in Wine's private prefix). What it does is read from ORVALIS_FAKE_PING:
 //   reply       a reply of the target, exit 0 (also when unset)
 //   timeout     "Request timed out.", exit 0 (as Wine's ping does)
+//   unknown     the target is a name that does not resolve: Windows' words
+//               for it, exit 0 (a verdict from the exit code alone is wrong)
 //   hang        sleeps for a minute
 //   flood       a reply, then a megabyte of output, exit 0
 //   exit:N      a reply, exit code N
@@ -142,6 +144,11 @@ int main(int argc, char **argv)
     }
     if (what == "timeout") {
         std::printf("\r\nPinging %s with 32 bytes of data:\r\nRequest timed out.\r\n", target);
+        return 0;
+    }
+    if (what == "unknown") {
+        std::printf("Ping request could not find host %s. Please check the name and try again.\r\n",
+                    target);
         return 0;
     }
     reply(target);

@@ -129,14 +129,17 @@ private Q_SLOTS:
         QVERIFY(seen_flags.load() & CREATE_NO_WINDOW);
     }
 
-    // The system's ping exits with 0 for a name it cannot find (Wine's does,
-    // and for a time-out too): the probe reads its output and says down.
+    // A name that does not resolve, through a stand-in that says so as
+    // Windows does but exits with 0 (no lookup leaves the machine): only a
+    // verdict that reads ping's output says down.
     void a_name_that_does_not_resolve_is_down()
     {
-        QElapsedTimer t;
-        t.start();
+        StandInPing ping;
+        QVERIFY(ping.placed());
+        ping.behave("unknown");
         QVERIFY(!ping_host(QStringLiteral("nohost.invalid")));
-        QVERIFY2(t.elapsed() < 3500, qPrintable(QString::number(t.elapsed())));
+        const QByteArrayList expected{"-n", "1", "-w", "1000", "nohost.invalid"};
+        QCOMPARE(ping.calls(), QList<QByteArrayList>{expected});
     }
 
     void an_option_like_address_never_reaches_ping()

@@ -128,7 +128,6 @@ def main():
             if not os.path.exists(report):
                 failures.append("no report in the working folder within 90 s of F5")
             else:
-                time.sleep(1)  # written whole (it is moved into place)
                 shutil.copy(report, os.path.join(args.work, "network_log.txt"))
                 check_report(report, failures)
             elapsed, code = app.close_and_wait(limit=15)

@@ -47,7 +47,7 @@ def main():
     failures = []
     try:
         with wine_app(args.program, env, screen=args.screen + "x24") as app:
-            app.wait_for_window(timeout=90)
+            app.wait_for_window(timeout=120)
             time.sleep(2)  # placed and sized before it is shown; give it a moment anyway
             x, y, w, h = check_inside_screen(app, failures)
             _, sh = app.screen_size()

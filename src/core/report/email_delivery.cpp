@@ -41,10 +41,9 @@ QByteArray read_report(const QString &path)
 // there is none.
 QString fresh_access_token(const OAuthLogin &login, const SmtpSettings &s, OAuthUpdate &update)
 {
-    if (login.refresh_token.isEmpty()) {
-        update.sign_in_again = true;
-        throw SmtpFailure(OAUTH_EXPIRED);
-    }
+    // Not signed in yet is not an expired sign-in: nothing to refresh.
+    if (login.refresh_token.isEmpty())
+        throw SmtpFailure(OAUTH_SIGN_IN_FIRST);
     const auto endpoints = oauth_endpoints(login);
     if (const QString *why = std::get_if<QString>(&endpoints))
         throw SmtpFailure(*why);

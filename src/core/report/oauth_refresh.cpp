@@ -10,6 +10,8 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 
+#include "core/common/text_format.h"
+
 namespace orvalis {
 
 namespace {
@@ -65,40 +67,71 @@ OAuthRefreshResult read_token_reply(int http_status, const QByteArray &body)
     return r;
 }
 
+QNetworkReply *post_to_token_endpoint(QNetworkAccessManager &net, const TokenPost &post)
+{
+    if (post.url.scheme() != QLatin1String("https") || post.url.host().isEmpty())
+        return nullptr;
+    QNetworkRequest req(post.url);
+    req.setHeader(QNetworkRequest::ContentTypeHeader,
+                  QByteArrayLiteral("application/x-www-form-urlencoded"));
+    req.setRawHeader("Accept", "application/json");
+    req.setTransferTimeout(post.timeout_ms);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (!post.trusted_cas.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(post.trusted_cas);
+        req.setSslConfiguration(tls);
+    }
+    return net.post(req, post.form);
+}
+
+QString token_transport_failure(int network_error, const QString &error_text, int timeout_ms)
+{
+    switch (QNetworkReply::NetworkError(network_error)) {
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("certificato non attendibile del server dei token OAuth (")
+               + error_text + QLatin1Char(')');
+    case QNetworkReply::OperationCanceledError: // the transfer's time limit
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("nessuna risposta dal server dei token OAuth entro %1 secondi")
+            .arg(fmt_count((timeout_ms + 999) / 1000));
+    default:
+        return QStringLiteral("server dei token OAuth non raggiungibile (") + error_text
+               + QLatin1Char(')');
+    }
+}
+
+TokenAnswer token_answer(QNetworkReply &reply, int timeout_ms)
+{
+    TokenAnswer a;
+    a.http_status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    a.body = reply.readAll();
+    // An HTTP error still carries the provider's JSON; anything below HTTP
+    // (no connection, TLS, time-out) does not.
+    if (a.http_status == 0 || (reply.error() != QNetworkReply::NoError && a.body.isEmpty()))
+        a.failure = token_transport_failure(reply.error(), reply.errorString(), timeout_ms);
+    return a;
+}
+
 OAuthRefreshResult refresh_access_token(const OAuthRefreshRequest &r)
 {
     // The refresh token and the client secret go in the body: never over
     // a connection that is not encrypted.
-    if (r.token_url.scheme() != QLatin1String("https") || r.token_url.host().isEmpty())
-        return failed(QStringLiteral("indirizzo del token OAuth non valido (serve https://)"));
     QNetworkAccessManager net;
-    QNetworkRequest req(r.token_url);
-    req.setHeader(QNetworkRequest::ContentTypeHeader,
-                  QByteArrayLiteral("application/x-www-form-urlencoded"));
-    req.setRawHeader("Accept", "application/json");
-    req.setTransferTimeout(r.timeout_ms);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     QNetworkRequest::NoLessSafeRedirectPolicy);
-    if (!r.trusted_cas.isEmpty()) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setCaCertificates(r.trusted_cas);
-        req.setSslConfiguration(tls);
-    }
-    QNetworkReply *reply = net.post(req, oauth_refresh_body(r));
+    QNetworkReply *reply = post_to_token_endpoint(
+        net, TokenPost{r.token_url, oauth_refresh_body(r), r.trusted_cas, r.timeout_ms});
+    if (!reply)
+        return failed(TOKEN_URL_NOT_HTTPS);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
-    const QNetworkReply::NetworkError error = reply->error();
-    const QString error_text = reply->errorString();
+    const TokenAnswer answer = token_answer(*reply, r.timeout_ms);
     delete reply;
-    // An HTTP error still carries the provider's JSON; anything below HTTP
-    // (no connection, TLS, time-out) does not.
-    if (status == 0 || (error != QNetworkReply::NoError && body.isEmpty()))
-        return failed(QStringLiteral("rinnovo dell'accesso OAuth non riuscito: ") + error_text);
-    return read_token_reply(status, body);
+    if (!answer.failure.isEmpty())
+        return failed(QStringLiteral("rinnovo dell'accesso OAuth non riuscito: ") + answer.failure);
+    return read_token_reply(answer.http_status, answer.body);
 }
 
 } // namespace orvalis

@@ -12,7 +12,41 @@
 
 #include <optional>
 
+class QNetworkAccessManager;
+class QNetworkReply;
+
 namespace orvalis {
+
+// A form for a token endpoint: the refresh's, or the code's at the end of
+// a sign-in. It holds secrets, so it goes over https only.
+struct TokenPost {
+    QUrl url;
+    QByteArray form; // application/x-www-form-urlencoded
+    QList<QSslCertificate> trusted_cas; // trust these instead of the system store
+    int timeout_ms = 10000;
+};
+
+// Starts the POST on `net`, with the certificate and its host name checked
+// and no redirect to a less safe address; nothing when the URL is not https
+// with a host.
+QNetworkReply *post_to_token_endpoint(QNetworkAccessManager &net, const TokenPost &post);
+
+// A finished token request: the endpoint's HTTP status and body, or why no
+// answer came (`failure`).
+struct TokenAnswer {
+    int http_status = 0;
+    QByteArray body;
+    QString failure;
+};
+TokenAnswer token_answer(QNetworkReply &reply, int timeout_ms);
+
+// Why a token request got no answer, for the user: a certificate that is
+// not trusted, no answer within `timeout_ms`, or the endpoint not reached.
+QString token_transport_failure(int network_error, const QString &error_text, int timeout_ms);
+
+// What the user is told when a token endpoint's address is not https.
+inline const QString TOKEN_URL_NOT_HTTPS = QStringLiteral(
+    "indirizzo del token OAuth non valido (serve https://)");
 
 // What the refresh sends to the provider's token endpoint.
 struct OAuthRefreshRequest {
@@ -39,6 +73,9 @@ struct OAuthRefreshResult {
 
 // What the user is told when the refresh token no longer works.
 inline const QString OAUTH_EXPIRED = QStringLiteral("accesso OAuth scaduto, accedi di nuovo");
+// What the user is told when an OAuth login has no sign-in yet.
+inline const QString OAUTH_SIGN_IN_FIRST = QStringLiteral(
+    "Eseguire l'accesso OAuth con «Accedi…» nella scheda email.");
 
 // The form body of the refresh request (application/x-www-form-urlencoded).
 QByteArray oauth_refresh_body(const OAuthRefreshRequest &r);

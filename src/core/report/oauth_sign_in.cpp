@@ -8,6 +8,9 @@
 #include <QList>
 #include <QRandomGenerator>
 #include <QUrl>
+#include <QUrlQuery>
+
+#include "core/report/oauth_redirect.h"
 
 namespace orvalis {
 
@@ -23,20 +26,6 @@ QByteArray random_base64url(int bytes)
     return raw.toBase64(BASE64URL);
 }
 
-// A redirect's value as it came, percent-decoded once.
-QString param(const QVariantMap &params, const char *name)
-{
-    return QUrl::fromPercentEncoding(params.value(QLatin1String(name)).toByteArray());
-}
-
-// A redirect's words for people, where a browser may have sent spaces as "+".
-QString words(const QVariantMap &params, const char *name)
-{
-    QByteArray v = params.value(QLatin1String(name)).toByteArray();
-    v.replace('+', ' ');
-    return QUrl::fromPercentEncoding(v);
-}
-
 // Text from outside, cut short for a message.
 QString clipped(QString s)
 {
@@ -44,6 +33,21 @@ QString clipped(QString s)
     if (s.size() > MAX)
         s = s.left(MAX) + QStringLiteral("\u2026");
     return s;
+}
+
+// The provider's words for a one-line message: control characters (line
+// breaks among them) become spaces.
+QString one_line(QString s)
+{
+    for (QChar &c : s)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    return clipped(s.trimmed());
+}
+
+QByteArray form_pair(const char *name, const QString &value)
+{
+    return QByteArray(name) + '=' + QUrl::toPercentEncoding(value);
 }
 
 } // namespace
@@ -57,21 +61,69 @@ QByteArray pkce_challenge(const QByteArray &verifier)
 
 QString new_sign_in_state() { return QString::fromLatin1(random_base64url(16)); }
 
-std::optional<QString> check_redirect(const QVariantMap &params, const QString &state)
+bool same_secret(QByteArrayView a, QByteArrayView b)
 {
-    const QString error = words(params, "error");
-    if (!error.isEmpty()) {
-        QString why = QStringLiteral("accesso rifiutato dal provider (") + clipped(error);
-        const QString description = words(params, "error_description");
+    if (a.size() != b.size())
+        return false;
+    unsigned char differ = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        differ |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return differ == 0;
+}
+
+QUrl authorization_url(const OAuthEndpoints &to, const QString &client_id,
+                       const QString &redirect_uri, const QString &state,
+                       const QByteArray &challenge)
+{
+    // Values go in percent-encoded: QUrlQuery keeps an escape as it is, so
+    // a "+", "&" or "%" typed in a scope or client ID arrives as typed.
+    QUrlQuery query(to.authorization);
+    const auto add = [&query](const QString &name, const QString &value) {
+        query.addQueryItem(name, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    };
+    add(QStringLiteral("response_type"), QStringLiteral("code"));
+    add(QStringLiteral("client_id"), client_id);
+    add(QStringLiteral("redirect_uri"), redirect_uri);
+    add(QStringLiteral("scope"), to.scope);
+    add(QStringLiteral("state"), state);
+    add(QStringLiteral("code_challenge"), QString::fromLatin1(challenge));
+    add(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
+    for (const auto &[name, value] : to.authorization_extras)
+        add(name, value);
+    QUrl url = to.authorization;
+    url.setQuery(query);
+    return url;
+}
+
+QByteArray code_exchange_body(const QString &code, const QString &redirect_uri,
+                              const QString &client_id, const QString &client_secret,
+                              const QByteArray &verifier)
+{
+    QByteArray body = "grant_type=authorization_code&" + form_pair("code", code) + '&'
+                      + form_pair("redirect_uri", redirect_uri) + '&'
+                      + form_pair("client_id", client_id) + '&'
+                      + form_pair("code_verifier", QString::fromLatin1(verifier));
+    if (!client_secret.isEmpty())
+        body += '&' + form_pair("client_secret", client_secret);
+    return body;
+}
+
+std::optional<QString> check_redirect(const RedirectParams &params, const QString &state)
+{
+    if (params.repeated)
+        return QStringLiteral("risposta di accesso non valida (parametro ripetuto)");
+    if (const QString error = one_line(params.error); !error.isEmpty()) {
+        QString why = QStringLiteral("accesso rifiutato dal provider (") + error;
+        const QString description = one_line(params.error_description);
         if (!description.isEmpty())
-            why += QStringLiteral(": ") + clipped(description);
+            why += QStringLiteral(": ") + description;
         return why + QLatin1Char(')');
     }
     // Another page may send the browser to our address: only the answer to
     // the request this sign-in made carries its state.
-    if (state.isEmpty() || param(params, "state") != state)
+    if (state.isEmpty() || !params.has_state || !same_secret(params.state.toUtf8(), state.toUtf8()))
         return QStringLiteral("risposta di accesso non valida (state diverso da quello inviato)");
-    if (param(params, "code").isEmpty())
+    if (params.code.isEmpty())
         return QStringLiteral("risposta di accesso senza codice di autorizzazione");
     return std::nullopt;
 }

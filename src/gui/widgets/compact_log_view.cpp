@@ -152,7 +152,9 @@ void CompactLogView::append_line(const QString &line, LogTag tag)
     appends_pending_ = true;
     if (!appends_shown_.isActive()) {
         show_appends();
-        appends_shown_.start(APPENDS_SHOWN_EVERY_MS, this);
+        // Precise: a coarse timer may fire up to 5 % early, and a showing
+        // is never sooner than the interval after the one before.
+        appends_shown_.start(APPENDS_SHOWN_EVERY_MS, Qt::PreciseTimer, this);
     }
 }
 

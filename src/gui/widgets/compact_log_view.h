@@ -68,6 +68,11 @@ public:
     // Scrolls the least that brings `p`'s line into sight.
     void scroll_to(Pos p) { ensure_visible(p); }
 
+    // Whether a line appended now is shown at once: no showing of appended
+    // lines is due, the last one being at least one interval ago with
+    // nothing appended since (a quiet spell).
+    bool shows_appends_at_once() const { return !appends_shown_.isActive(); }
+
     QFont log_font(std::optional<LogTag> tag) const;
     QColor text_color(std::optional<LogTag> tag) const;
 

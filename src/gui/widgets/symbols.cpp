@@ -17,7 +17,7 @@ namespace {
 
 // Each symbol as its characters in a caption; a variation selector after
 // one is part of it.
-const std::array<std::pair<Symbol, QStringView>, 9> SYMBOL_TEXTS{{
+const std::array<std::pair<Symbol, QStringView>, 10> SYMBOL_TEXTS{{
     {Symbol::play, u"\u25b6"},
     {Symbol::pause, u"\u23f8"},
     {Symbol::stop, u"\u25a0"},
@@ -27,6 +27,7 @@ const std::array<std::pair<Symbol, QStringView>, 9> SYMBOL_TEXTS{{
     {Symbol::key, u"\U0001F511"},
     {Symbol::cross, u"\u2716"},
     {Symbol::bolt, u"\u26a1"},
+    {Symbol::clipboard, u"\U0001F4CB"},
 }};
 
 Symbol symbol_of(QStringView text)
@@ -118,6 +119,20 @@ QPainterPath shape_of(Symbol symbol)
             QPolygonF({{60, 2}, {18, 56}, {46, 56}, {36, 98}, {82, 40}, {54, 40}, {68, 2}}));
         path.closeSubpath();
         break;
+    case Symbol::clipboard: {
+        // A clipboard: the board with its sheet cut out, the clip on top.
+        QPainterPath board;
+        board.addRect(14, 10, 72, 88);
+        QPainterPath sheet;
+        sheet.addRect(24, 26, 52, 62);
+        QPainterPath clip;
+        clip.addRect(32, 2, 36, 18);
+        path = board.subtracted(sheet).united(clip);
+        path.addRect(32, 40, 36, 6);
+        path.addRect(32, 56, 36, 6);
+        path.addRect(32, 72, 24, 6);
+        break;
+    }
     }
     return path;
 }

@@ -13,7 +13,7 @@ class QRectF;
 
 namespace orvalis {
 
-enum class Symbol { none, play, pause, stop, disk, folder, bin, key, cross, bolt };
+enum class Symbol { none, play, pause, stop, disk, folder, bin, key, cross, bolt, clipboard };
 
 // A caption cut into its leading symbol, the white space after it and its
 // words. A caption that starts with a word, or with a symbol not drawn here,

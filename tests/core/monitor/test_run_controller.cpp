@@ -161,8 +161,13 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         const qsizetype held = r.results.size();
         QCOMPARE(held, r.c->session().ip_data->find("127.0.0.1")->total);
-        QTest::qWait(100); // ten seconds of the fast clock
+        // Ten seconds of the run's clock go by: the pause's length is what is
+        // counted below. Meanwhile the worker stays at the gate.
+        const double paused_at = r.fast.seconds();
+        QTRY_VERIFY(r.fast.seconds() >= paused_at + 10.0);
+        QCoreApplication::processEvents();
         QCOMPARE(r.results.size(), held);
+        QCOMPARE(r.c->session()._run_event.waiting(), 1);
 
         r.c->toggle_pause();
         QCOMPARE(r.c->state(), RunState::running);
@@ -186,7 +191,7 @@ private Q_SLOTS:
         QVERIFY(r.c->start(r.plan({"127.0.0.1"}, 10.0)));
         QTRY_VERIFY(!r.results.isEmpty());
         r.c->toggle_pause();
-        QTest::qWait(50);
+        QTRY_COMPARE(r.c->session()._run_event.waiting(), 1); // the worker held at the gate
         r.c->stop();
         QCOMPARE(r.pauses.size(), 1);
         QVERIFY(r.wait_for_end());
@@ -227,7 +232,8 @@ private Q_SLOTS:
         QCOMPARE(r.lines.last(), QString("=== Test completato. Log NON salvato. ==="));
         QCOMPARE(r.tags.last(), LogTag::error);
         QVERIFY(r.lines.contains("Errore salvataggio report: " + r.end->report.error));
-        QTest::qWait(50);
+        // The run's end decides, at once; nothing left queued asks later.
+        QCoreApplication::processEvents();
         QVERIFY(r.email.isEmpty());
 
         const ReportWrite written = r.c->save_report_as(r.dir.filePath("elsewhere"), plan.email);
@@ -261,14 +267,20 @@ private Q_SLOTS:
         static FastClock fast(100.0);
         static FakeProbe probe;
         QTemporaryDir dir;
+        QObject receiver;
+        const std::shared_ptr<UiChannel> ui = UiChannel::create(&receiver);
         auto c = std::make_unique<RunController>(
-            RunSeams{probe.fn(), fast.worker_clock(), [] { return fast.wall(); }});
+            RunSeams{probe.fn(), fast.worker_clock(), [] { return fast.wall(); }}, ui);
         int lines = 0;
         QObject::connect(c.get(), &RunController::log_line, c.get(), [&] { ++lines; });
         QVERIFY(c->start(RunPlan{{"127.0.0.1", "127.0.0.2"}, 10.0, dir.filePath("r"), {}}));
         QTRY_VERIFY(lines >= 2);
         c.reset();
-        QTest::qWait(100);
+        // The workers and their watcher hold the channel while they run: once
+        // this test is its only holder they have all ended, and what they
+        // posted into the closed channel (the run's end among it) was dropped.
+        QTRY_COMPARE_WITH_TIMEOUT(ui.use_count(), 1L, 20000);
+        QCoreApplication::processEvents();
         QVERIFY(!QFile::exists(dir.filePath("r.txt")));
     }
 };

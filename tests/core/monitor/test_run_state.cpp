@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <thread>
 
 #include "core/common/palette.h"
@@ -330,12 +331,16 @@ private slots:
     {
         auto threads = std::make_shared<std::vector<std::thread>>();
         std::mutex m;
+        std::condition_variable turn;
         std::vector<int> ended;
+        // They end last to first, each once the one started after it has
+        // ended: joining the first, the watcher waits for them all.
         for (int i = 0; i < 3; ++i)
             threads->emplace_back([&, i] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(30 * (3 - i)));
-                std::lock_guard l(m);
+                std::unique_lock l(m);
+                turn.wait(l, [&] { return int(ended.size()) == 2 - i; });
                 ended.push_back(i);
+                turn.notify_all();
             });
         std::atomic<int> done{0};
         std::vector<int> seen;
@@ -346,7 +351,7 @@ private slots:
         });
         QTRY_COMPARE_WITH_TIMEOUT(done.load(), 1, 5000);
         std::lock_guard l(m);
-        QCOMPARE(seen.size(), size_t(3)); // every worker had ended
+        QCOMPARE(seen, (std::vector<int>{2, 1, 0})); // every worker had ended
     }
 
     // ---- many threads pressing pause, resume and stop ----

@@ -351,10 +351,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(r.session._run_event.waiting(), 1, 5000);
         const int held_at = probe.calls;
         const QString rem_before = remaining_text(r.sink.results().back().remaining_sec);
-        // Ten minutes of pause; the worker does not move.
+        // Ten minutes of pause; the worker does not move. (It waits for the
+        // gate alone, never for a time: woken, it goes on waiting.)
         r.sim.advance(600.0);
-        QTest::qWait(20);
+        r.session._run_event.wake();
         QCOMPARE(probe.calls, held_at);
+        QCOMPARE(r.session._run_event.waiting(), 1);
         r.sink.mark("=== Test ripreso ===");
         const size_t posted = r.sink.all().size();
         resume_run(r.session, r.sim.wall());

@@ -256,14 +256,16 @@ private slots:
         QTest::newRow("expired refresh token") << "expired"
                                                << "srv"
                                                << "" << OAUTH_EXPIRED;
-        QTest::newRow("certificate of an unknown CA")
-            << "ok"
-            << "rogue"
-            << "" << QStringLiteral("rinnovo dell'accesso OAuth non riuscito: \u2026");
-        QTest::newRow("certificate for another name")
-            << "ok"
-            << "other"
-            << "" << QStringLiteral("rinnovo dell'accesso OAuth non riuscito: \u2026");
+        // A certificate that does not hold is called not trusted.
+        const QString untrusted = QStringLiteral("rinnovo dell'accesso OAuth non riuscito: "
+                                                 "certificato non attendibile del server dei "
+                                                 "token OAuth (\u2026");
+        QTest::newRow("certificate of an unknown CA") << "ok"
+                                                      << "rogue"
+                                                      << "" << untrusted;
+        QTest::newRow("certificate for another name") << "ok"
+                                                      << "other"
+                                                      << "" << untrusted;
     }
     void refresh_against_an_endpoint()
     {
@@ -323,8 +325,28 @@ private slots:
             port = s.serverPort();
         }
         const OAuthRefreshResult r = refresh_access_token(request(token_url(port)));
-        QVERIFY2(r.failure.startsWith(QStringLiteral("rinnovo dell'accesso OAuth non riuscito: ")),
+        QVERIFY2(r.failure.startsWith(QStringLiteral("rinnovo dell'accesso OAuth non riuscito: "
+                                                     "server dei token OAuth non raggiungibile (")),
                  qPrintable(r.failure));
+        QVERIFY(!r.sign_in_again);
+    }
+
+    // An endpoint that takes the connection and never says a word: the
+    // request's own limit ends it.
+    void an_endpoint_that_never_answers()
+    {
+        if (UNDER_THREAD_SANITIZER)
+            QSKIP("network threads after a child process: see smtp_test_env.h");
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        OAuthRefreshRequest req = request(token_url(silent.serverPort()));
+        req.timeout_ms = 2000;
+        QElapsedTimer t;
+        t.start();
+        const OAuthRefreshResult r = refresh_access_token(req);
+        QCOMPARE(r.failure, QStringLiteral("rinnovo dell'accesso OAuth non riuscito: nessuna "
+                                           "risposta dal server dei token OAuth entro 2 secondi"));
+        QVERIFY(t.elapsed() >= 1900);
         QVERIFY(!r.sign_in_again);
     }
 };

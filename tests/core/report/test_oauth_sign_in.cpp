@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The checks of the browser sign-in: the PKCE pair, the redirect read
-// against the state sent, the token endpoint's answer to the code and the
-// account an ID token names.
+// The checks of the browser sign-in: the PKCE pair, the token endpoint's
+// answer to the code and the account an ID token names. The redirect and
+// its checks are in test_oauth_redirect.
 #include <QtTest>
 
 #include <QSet>
@@ -40,41 +40,6 @@ private slots:
         QCOMPARE(seen.size(), 50);
         QVERIFY(new_sign_in_state() != new_sign_in_state());
         QCOMPARE(new_sign_in_state().size(), 22);
-    }
-
-    void redirects_data()
-    {
-        QTest::addColumn<QVariantMap>("params");
-        QTest::addColumn<QString>("failure"); // empty: accepted
-        const QString s = QStringLiteral("st4te_-x");
-        QTest::newRow("code and the state sent")
-            << QVariantMap{{"code", "c-1"}, {"state", s}} << QString();
-        QTest::newRow("state percent-encoded as sent")
-            << QVariantMap{{"code", "c%2F1"}, {"state", "st4te%5F-x"}} << QString();
-        QTest::newRow("another state")
-            << QVariantMap{{"code", "c-1"}, {"state", "forged"}}
-            << "risposta di accesso non valida (state diverso da quello inviato)";
-        QTest::newRow("no state") << QVariantMap{{"code", "c-1"}}
-                                  << "risposta di accesso non valida (state diverso da quello "
-                                     "inviato)";
-        QTest::newRow("no code") << QVariantMap{{"state", s}}
-                                 << "risposta di accesso senza codice di autorizzazione";
-        QTest::newRow("the provider's error, whatever the state")
-            << QVariantMap{{"error", "access_denied"},
-                           {"error_description", "The+user%20declined"},
-                           {"state", "forged"}}
-            << "accesso rifiutato dal provider (access_denied: The user declined)";
-        QTest::newRow("an error without description")
-            << QVariantMap{{"error", "invalid_scope"}, {"state", s}}
-            << "accesso rifiutato dal provider (invalid_scope)";
-    }
-    void redirects()
-    {
-        QFETCH(QVariantMap, params);
-        QFETCH(QString, failure);
-        QCOMPARE(check_redirect(params, QStringLiteral("st4te_-x")).value_or(QString()), failure);
-        // A sign-in without a state accepts nothing.
-        QVERIFY(check_redirect(params, QString()).has_value());
     }
 
     void code_exchange_replies_data()

@@ -633,8 +633,9 @@ private slots:
             << "rt-1"
             << "rinnovo dell'accesso OAuth rifiutato (HTTP 401, invalid_client)"
             << "" << false;
-        QTest::newRow("never signed in") << "ok"
-                                         << "" << OAUTH_EXPIRED << "" << true;
+        QTest::newRow("never signed in: asked to sign in, not told it expired")
+            << "ok"
+            << "" << OAUTH_SIGN_IN_FIRST << "" << false;
     }
     void oauth_result_email()
     {

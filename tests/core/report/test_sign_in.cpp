@@ -8,8 +8,8 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 
+#include "core/report/browser_sign_in.h"
 #include "core/report/oauth_sign_in.h"
-#include "gui/browser_sign_in.h"
 #include "loopback_browser.h"
 #include "smtp_test_env.h"
 
@@ -39,14 +39,16 @@ class TestSignIn : public QObject {
         return l;
     }
 
-    // One sign-in to its end, with `browser` or the loopback one.
+    // One sign-in to its end, with `browser` or the loopback one; the token
+    // endpoint's certificate is checked against `cas` (default: the test CA).
     Outcome sign_in(const OAuthLogin &l, bool follow = true, int timeout_ms = 20000,
-                    std::function<bool(const QUrl &)> browser = {})
+                    std::function<bool(const QUrl &)> browser = {},
+                    std::optional<QList<QSslCertificate>> cas = std::nullopt)
     {
         Outcome o;
         BrowserSignInSeams seams;
         seams.open_browser = browser ? browser : loopback_browser(o.visit, pki_.ca(), follow);
-        seams.trusted_cas = pki_.ca();
+        seams.trusted_cas = cas.value_or(pki_.ca());
         seams.timeout_ms = timeout_ms;
         BrowserSignIn flow(l, seams);
         bool ended = false;
@@ -91,6 +93,8 @@ private slots:
 
     void signs_in_with_pkce_through_the_loopback_address()
     {
+        if (UNDER_THREAD_SANITIZER)
+            QSKIP("network threads after a child process: see smtp_test_env.h");
         const QString transcript = work_.filePath("ok");
         ServerProcess srv;
         QVERIFY(start(
@@ -127,42 +131,89 @@ private slots:
     void refused_sign_ins_data()
     {
         QTest::addColumn<QStringList>("server"); // token_server.py options
-        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("cas"); // the token endpoint checked against: test, rogue
+        QTest::addColumn<QString>("failure"); // or its start, ending in "…"
+        QTest::addColumn<bool>("told_in_browser");
         QTest::newRow("the user declines")
-            << QStringList{"--authorize", "deny"}
-            << "accesso rifiutato dal provider (access_denied: The user declined)";
+            << QStringList{"--authorize", "deny"} << "test"
+            << "accesso rifiutato dal provider (access_denied: The user declined)" << true;
         QTest::newRow("a redirect with another state")
-            << QStringList{"--authorize", "wrong-state"}
-            << "risposta di accesso non valida (state diverso da quello inviato)";
+            << QStringList{"--authorize", "wrong-state"} << "test"
+            << "risposta di accesso non valida (state diverso da quello inviato)" << true;
         QTest::newRow("the token endpoint refuses the client")
-            << QStringList{"--mode", "client"}
-            << "codice di accesso rifiutato dal provider (HTTP 401, invalid_client)";
+            << QStringList{"--mode", "client"} << "test"
+            << "codice di accesso rifiutato dal provider (HTTP 401, invalid_client)" << true;
+        QTest::newRow("the token endpoint's certificate is not trusted")
+            << QStringList{} << "rogue"
+            << "certificato non attendibile del server dei token OAuth (…" << true;
         QTest::newRow("another client ID than the registered one")
-            << QStringList{"--client-id", "someone-else"}
+            << QStringList{"--client-id", "someone-else"} << "test"
             << "accesso non completato in tempo (la finestra del browser è stata chiusa?): "
-               "riprova con «Accedi…»";
+               "riprova con «Accedi…»"
+            << false;
     }
     void refused_sign_ins()
     {
+        if (UNDER_THREAD_SANITIZER)
+            QSKIP("network threads after a child process: see smtp_test_env.h");
         QFETCH(QStringList, server);
+        QFETCH(QString, cas);
         QFETCH(QString, failure);
+        QFETCH(bool, told_in_browser);
         ServerProcess srv;
         QVERIFY(start(srv, server));
         // A request the server refuses leaves the user on its error page:
         // only the time limit ends that sign-in.
-        const Outcome o = sign_in(login(srv.port()), true, 3000);
+        const Outcome o = sign_in(login(srv.port()), true, 3000, {},
+                                  cas == QLatin1String("rogue")
+                                      ? QSslCertificate::fromPath(pki_.path("rogue_ca.pem"))
+                                      : pki_.ca());
         QVERIFY(!o.result);
-        QCOMPARE(o.failure, failure);
-        // A refused redirect is told in the browser too (the token endpoint
-        // is asked only after the page has gone).
-        if (server.contains(QStringLiteral("--authorize"))) {
-            QVERIFY2(o.visit->page.contains(failure.toUtf8()), o.visit->page.constData());
+        if (failure.endsWith(QChar(0x2026)))
+            QVERIFY2(o.failure.startsWith(failure.chopped(1)), qPrintable(o.failure));
+        else
+            QCOMPARE(o.failure, failure);
+        // The browser is told too: its connection waits for the outcome.
+        if (told_in_browser) {
+            QVERIFY2(o.visit->page.contains("Accesso non riuscito: "
+                                            + o.failure.toHtmlEscaped().toUtf8()),
+                     o.visit->page.constData());
             QVERIFY(!o.visit->page.contains(SIGN_IN_DONE_PAGE.toUtf8()));
         }
     }
 
+    // No browser could be opened: the sign-in goes on, and the address it
+    // gives is opened by hand.
+    void no_browser_then_the_address_opened_by_hand()
+    {
+        if (UNDER_THREAD_SANITIZER)
+            QSKIP("network threads after a child process: see smtp_test_env.h");
+        ServerProcess srv;
+        QVERIFY(start(srv, {"--refresh-token", "rt-by-hand", "--account", "bo@example.org"}));
+        BrowserSignInSeams seams;
+        seams.open_browser = [](const QUrl &) { return false; };
+        seams.trusted_cas = pki_.ca();
+        BrowserSignIn flow(login(srv.port()), seams);
+        QSignalSpy not_opened(&flow, &BrowserSignIn::browser_not_opened);
+        QSignalSpy signed_in(&flow, &BrowserSignIn::signed_in);
+        QSignalSpy failed(&flow, &BrowserSignIn::failed);
+        flow.start();
+        QCOMPARE(not_opened.size(), 1);
+        QVERIFY(flow.running() && failed.isEmpty());
+        auto visit = std::make_shared<BrowserVisit>();
+        const auto browser = loopback_browser(visit, pki_.ca());
+        browser(not_opened[0][0].toUrl());
+        QVERIFY(signed_in.wait(30000));
+        QCOMPARE(signed_in[0][0].value<SignInResult>().refresh_token, QStringLiteral("rt-by-hand"));
+        QVERIFY(failed.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(visit->done, 10000);
+        QVERIFY2(visit->page.contains(SIGN_IN_DONE_PAGE.toUtf8()), visit->page.constData());
+    }
+
     void the_browser_closed_before_signing_in()
     {
+        if (UNDER_THREAD_SANITIZER)
+            QSKIP("network threads after a child process: see smtp_test_env.h");
         ServerProcess srv;
         QVERIFY(start(srv, {}));
         QElapsedTimer t;
@@ -178,23 +229,19 @@ private slots:
     {
         QTest::addColumn<QString>("token_url");
         QTest::addColumn<QString>("client_id");
-        QTest::addColumn<bool>("browser_opens");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("no browser")
-            << "https://127.0.0.1:1/token"
-            << "client-1" << false << "impossibile aprire il browser di sistema";
-        QTest::newRow("no client ID")
-            << "https://127.0.0.1:1/token"
-            << " " << true << "inserire il client ID dell'applicazione registrata";
+        QTest::newRow("no client ID") << "https://127.0.0.1:1/token"
+                                      << " "
+                                      << "inserire il client ID dell'applicazione registrata";
         QTest::newRow("a token URL without TLS")
             << "http://127.0.0.1:1/token"
-            << "client-1" << true << "indirizzo del token non valido (serve un indirizzo https://)";
+            << "client-1"
+            << "indirizzo del token non valido (serve un indirizzo https://)";
     }
     void nothing_to_open()
     {
         QFETCH(QString, token_url);
         QFETCH(QString, client_id);
-        QFETCH(bool, browser_opens);
         QFETCH(QString, failure);
         OAuthLogin l = login(1);
         l.token_url = token_url;
@@ -202,12 +249,12 @@ private slots:
         int opened = 0;
         const Outcome o = sign_in(l, false, 20000, [&](const QUrl &) {
             ++opened;
-            return browser_opens;
+            return true;
         });
         QCOMPARE(o.failure, failure);
-        QCOMPARE(opened, browser_opens ? 0 : 1);
+        QCOMPARE(opened, 0);
     }
 };
 
-QTEST_MAIN(TestSignIn)
+QTEST_GUILESS_MAIN(TestSignIn)
 #include "test_sign_in.moc"
