@@ -23,12 +23,15 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from wine_app import (TITLE, X11AppError, check_inside_screen, end_prefix,  # noqa: E402
-                      make_prefix, wine_app, windows_path)
+                      key_and_wait_for_paint, make_prefix, wait_painted, wine_app,
+                      windows_path)
 
 # Where the widgets are in the window at 96 DPI (the same on Linux): the
 # count of addresses, the first address.
 COUNT_FIELD = (345, 118)
 FIRST_ADDRESS = (156, 177)
+# Where the second address field appears once the count is 3.
+SECOND_ADDRESS_AREA = (270, 165, 200, 25)
 DOWN = "127.0.0.3:4-6"
 
 
@@ -100,14 +103,13 @@ def main():
             app.wait_for_window(TITLE, timeout=90)
             print(f"window titled {TITLE!r}")
             check_inside_screen(app, failures)
-            app.wait(2)
+            wait_painted(app)
             app.click(*COUNT_FIELD)
             app.key("End")
             for _ in range(3):
                 app.key("BackSpace")
             app.type_text("3")
-            app.key("Return")
-            app.wait(1)
+            key_and_wait_for_paint(app, "Return", SECOND_ADDRESS_AREA)
             app.click(*FIRST_ADDRESS)
             app.key("End")
             for _ in range(15):

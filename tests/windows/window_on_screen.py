@@ -17,12 +17,11 @@ import argparse
 import os
 import shutil
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from wine_app import (X11AppError, check_inside_screen, end_prefix, make_prefix,  # noqa: E402
-                      wine_app)
+                      wait_painted, wine_app)
 
 
 def main():
@@ -48,7 +47,7 @@ def main():
     try:
         with wine_app(args.program, env, screen=args.screen + "x24") as app:
             app.wait_for_window(timeout=120)
-            time.sleep(2)  # placed and sized before it is shown; give it a moment anyway
+            wait_painted(app, scale)
             x, y, w, h = check_inside_screen(app, failures)
             _, sh = app.screen_size()
             if abs(w - round(980 * scale)) > 1:

@@ -47,6 +47,23 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def wait_painted(app, scale=1.0, timeout=60.0):
+    """Waits until the program's window has painted itself: text in its tab
+    bar (46 logical pixels from the top, 29 high)."""
+    area = (0, round(52 * scale), round(540 * scale), round(18 * scale))
+    if not app.wait_until(lambda: len(set(app.pixels(area))) > 8, timeout):
+        raise X11AppError("the window was not painted")
+
+
+def key_and_wait_for_paint(app, key, area, timeout=60.0):
+    """Presses `key` and waits until the window's pixels in `area`, (x, y,
+    width, height) from its top left corner, change."""
+    before = app.pixels(area)
+    app.key(key)
+    if not app.wait_until(lambda: app.pixels(area) != before, timeout):
+        raise X11AppError(f"nothing in {area} changed within {timeout} s of {key}")
+
+
 def check_inside_screen(app, failures, what="the window"):
     """The window with its title bar within the screen."""
     x, y, w, h = app.geometry()
