@@ -43,10 +43,16 @@ def main():
         with wine_app(args.setup, env) as app:
             app.wait_for_window(is_setup, timeout=60)
             print(f"installer window {SETUP_TITLE!r}")
+            _, _, w, h = app.geometry()
+            whole = (0, 0, w, h)
+            if not app.wait_until(lambda: len(set(app.pixels(whole))) > 8, 60):
+                raise X11AppError("the installer's window was not painted")
             for page in ("Accetto", "Installa"):
-                app.wait(3)
+                before = app.pixels(whole)
                 app.hover(40, 40)  # the keys go to the window under the pointer
                 app.key("Return")
+                if not app.wait_until(lambda: app.pixels(whole) != before, 60):
+                    raise X11AppError(f"Return on the page of {page!r} showed no other page")
                 print(f"Return on the page whose button reads {page!r}")
             end = time.monotonic() + 60
             while time.monotonic() < end and not os.path.exists(program):
@@ -57,7 +63,9 @@ def main():
             # the last page's "Chiudi" once that shows.
             end = time.monotonic() + 60
             while time.monotonic() < end and app.proc.poll() is None:
-                app.wait(2)
+                app.wait_until(lambda: app.proc.poll() is not None, 2)
+                if app.proc.poll() is not None:
+                    break
                 try:
                     app.hover(40, 40)
                     app.key("Return")
