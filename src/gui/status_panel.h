@@ -31,7 +31,16 @@ public:
 Q_SIGNALS:
     void save_report_requested();
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
+    // The e-mail column gets the width the test column's texts leave, from
+    // its least (EMAIL_VALUE_CHARS) to its whole texts.
+    void fit_columns();
+
+    QWidget *test_column_ = nullptr;
+    QWidget *email_column_ = nullptr;
     QLabel *test_dot_ = nullptr;
     ElidedLabel *test_ = nullptr;
     ElidedLabel *file_ = nullptr;

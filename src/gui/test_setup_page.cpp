@@ -24,7 +24,9 @@
 #include "core/monitor/status_table_model.h"
 #include "core/monitor/timeline.h"
 #include "core/setup/ip_fields.h"
+#include "gui/widgets/caption_button.h"
 #include "gui/widgets/count_spin.h"
+#include "gui/widgets/elided_label.h"
 #include "gui/widgets/status_table_view.h"
 #include "gui/widgets/ui_kit.h"
 
@@ -232,7 +234,7 @@ void TestSetupPage::build_count()
     row->addWidget(spin);
     row->addSpacing(10);
 
-    refresh_btn_ = new QPushButton(QStringLiteral("Aggiorna campi"), box);
+    refresh_btn_ = new CaptionButton(QStringLiteral("Aggiorna campi"), box);
     refresh_btn_->setObjectName(setup_page::REFRESH_BUTTON);
     style_button(refresh_btn_, C_INFO, 9, 10, 4);
     row->addWidget(refresh_btn_);
@@ -271,7 +273,7 @@ void TestSetupPage::build_buttons()
 
     auto add = [&](const QString &name, const QString &text, const QString &bg,
                    const QString &active) {
-        auto *b = new QPushButton(text, frame);
+        auto *b = new CaptionButton(text, frame);
         b->setObjectName(name);
         style_button(b, bg, 11, 22, 9, active);
         row->addSpacing(12);
@@ -290,7 +292,6 @@ void TestSetupPage::build_buttons()
     hold_size(
         pause_btn_, [this](const QString &t) { pause_btn_->setText(t); },
         {pause_button_look().caption, resume_button_look().caption}, pause_btn_->text(), true);
-    equal_heights({start_btn_, pause_btn_, stop_btn_});
     pause_btn_->setEnabled(false);
     stop_btn_->setEnabled(false);
 
@@ -332,10 +333,8 @@ void TestSetupPage::build_preview()
 
 void TestSetupPage::build_verdict()
 {
-    verdict_ = new QLabel(body_);
+    verdict_ = make_line_label({}, helvetica(15, true), {}, {}, body_);
     verdict_->setObjectName(setup_page::VERDICT);
-    verdict_->setTextFormat(Qt::PlainText);
-    verdict_->setFont(helvetica(15, true));
     verdict_->setAlignment(Qt::AlignCenter);
     verdict_->setContentsMargins(0, 4, 0, 4);
     place_section(body_, verdict_, 0, 0, Qt::AlignHCenter);

@@ -38,6 +38,7 @@ constexpr int probe_timeout_ms = 3000;
 
 #ifdef Q_OS_WIN
 std::atomic<void (*)(unsigned long)> creation_observer{nullptr};
+std::atomic<bool> flags_as_with_a_console{false};
 QString system_dir_override; // set by tests while no probe runs
 #endif
 
@@ -393,6 +394,11 @@ void set_probe_creation_observer(void (*observer)(unsigned long flags))
     creation_observer = observer;
 }
 
+void set_probe_flags_as_with_a_console(bool as_with_a_console)
+{
+    flags_as_with_a_console = as_with_a_console;
+}
+
 void set_probe_system_dir(const QString &dir) { system_dir_override = dir; }
 #endif
 
@@ -488,8 +494,11 @@ bool ping_host(const QString &address)
             proc.setStandardErrorFile(QProcess::nullDevice());
         }
 #ifdef Q_OS_WIN
-        // No console window flashing up once a second per address.
+        // No console window flashing up once a second per address: Qt
+        // leaves the flag out when the program has a console window.
         proc.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
+            if (flags_as_with_a_console)
+                args->flags &= ~DWORD(CREATE_NO_WINDOW);
             args->flags |= CREATE_NO_WINDOW;
             if (auto *observer = creation_observer.load())
                 observer(args->flags);

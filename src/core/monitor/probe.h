@@ -76,6 +76,10 @@ std::optional<int> run_quietly(const QStringList &argv, int timeout_ms,
 // For tests: called with the creation flags of every ping child just before
 // it starts (nullptr: nobody). Set it while no probe runs.
 void set_probe_creation_observer(void (*observer)(unsigned long flags));
+// For tests: Qt's own flags as it prepares them for a program that has a
+// console window (Qt adds CREATE_NO_WINDOW only for one without). Set it
+// while no probe runs.
+void set_probe_flags_as_with_a_console(bool as_with_a_console);
 // For tests: the folder whose ping.exe the probe runs instead of the system
 // folder's (empty: the system folder). Set it while no probe runs.
 void set_probe_system_dir(const QString &dir);
