@@ -1,6 +1,7 @@
 ; SPDX-License-Identifier: GPL-3.0-or-later
-; The Windows installer: makensis -DVERSION=x.y.z -DSTAGE=<folder with
-; orvalis.exe, README.txt, LICENSE.txt> -DOUTFILE=<installer.exe> orvalis.nsi
+; The Windows installer, a UTF-8 file: makensis -INPUTCHARSET UTF8
+; -DVERSION=x.y.z -DSTAGE=<folder with orvalis.exe, README.txt, LICENSE.txt>
+; -DOUTFILE=<installer.exe> orvalis.nsi
 ; Installs for all users into Program Files with a Start-menu entry and an
 ; uninstaller listed in Apps & features. Settings are per user, in %APPDATA%,
 ; since the program's folder is not writable there; the uninstaller leaves
@@ -35,7 +36,12 @@ VIAddVersionKey /LANG=1040 "LegalCopyright" "GPL-3.0-or-later"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_RUN "$INSTDIR\orvalis.exe"
+; The finish page does not start the program: started from here it would
+; run with the installer's administrator rights, save its settings beside
+; itself in Program Files, and every later run as the user would read that
+; file without being able to write it. The Start menu starts it as the user.
+!define MUI_FINISHPAGE_TITLE "Installazione completata"
+!define MUI_FINISHPAGE_TEXT "${APP_NAME} ${VERSION} è installato.$\r$\n$\r$\nAvvialo dal menu Start: «${APP_NAME}»."
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES

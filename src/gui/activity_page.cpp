@@ -15,7 +15,9 @@
 #include "core/log/log_clock.h"
 #include "gui/palette.h"
 #include "gui/tones.h"
+#include "gui/widgets/caption_button.h"
 #include "gui/widgets/compact_log_view.h"
+#include "gui/widgets/elided_label.h"
 #include "gui/widgets/ui_kit.h"
 
 namespace orvalis {
@@ -63,7 +65,7 @@ void ActivityPage::build()
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
-    status_bar_ = make_label(
+    status_bar_ = make_line_label(
         QStringLiteral("  Nessun test in corso. Avvia il test dalla scheda 'Configurazione Test'."),
         helvetica(10), QStringLiteral("#bdc3c7"), QStringLiteral("#34495e"), this);
     status_bar_->setObjectName(activity_page::BAR);
@@ -73,7 +75,7 @@ void ActivityPage::build()
     page->addWidget(status_bar_);
 
     const QFont result_font = helvetica(13, true);
-    result_ = make_label({}, result_font, HDR_BG, BG, this);
+    result_ = make_line_label({}, result_font, HDR_BG, BG, this);
     result_->setObjectName(activity_page::RESULT);
     result_->setContentsMargins(0, 5, 0, 5);
     result_->setAlignment(Qt::AlignCenter);
@@ -86,23 +88,22 @@ void ActivityPage::build()
     auto *tools = new QHBoxLayout(toolbar);
     tools->setContentsMargins(10, 5, 10, 5);
     tools->setSpacing(0);
-    save_button_ = new QPushButton(
+    save_button_ = new CaptionButton(
         QStringLiteral("\U0001F4BE  Salva attivit\u00e0 in file di testo"), toolbar);
     save_button_->setObjectName(activity_page::SAVE_BUTTON);
     style_button(save_button_, HDR_BG);
     connect(save_button_, &QPushButton::clicked, this, &ActivityPage::save_log);
     tools->addWidget(save_button_);
     tools->addSpacing(8);
-    clear_button_ = new QPushButton(QStringLiteral("\U0001F5D1  Pulisci log"), toolbar);
+    clear_button_ = new CaptionButton(QStringLiteral("\U0001F5D1  Pulisci log"), toolbar);
     clear_button_->setObjectName(activity_page::CLEAR_BUTTON);
     style_button(clear_button_, NOTE_GREY);
     connect(clear_button_, &QPushButton::clicked, this, &ActivityPage::clear_log_asked);
     tools->addWidget(clear_button_);
-    equal_heights({save_button_, clear_button_});
     // The log was made first: the keyboard still reaches it after the buttons.
     setTabOrder(clear_button_, log_->widget());
     tools->addSpacing(14);
-    save_note_ = make_label({}, helvetica(9, false, true), C_MUTED, TOOLBAR_BG, toolbar);
+    save_note_ = make_line_label({}, helvetica(9, false, true), C_MUTED, TOOLBAR_BG, toolbar);
     save_note_->setObjectName(activity_page::SAVE_NOTE);
     save_note_->setMinimumWidth(1);
     tools->addWidget(save_note_, 1);

@@ -41,6 +41,8 @@
 #include "core/settings/scramble.h"
 #include "core/settings/settings_codec.h"
 #include "gui/palette.h"
+#include "gui/widgets/caption_button.h"
+#include "gui/widgets/elided_label.h"
 #include "gui/widgets/ui_kit.h"
 
 namespace orvalis {
@@ -52,9 +54,15 @@ QLabel *label(const QString &text, const QFont &font, const QString &color = {})
     return make_label(text, font, color, {}, nullptr);
 }
 
+// A state's line, which may start with a symbol and be long.
+QLabel *status_label(const QString &color = {})
+{
+    return make_line_label({}, helvetica(9, false, true), color, {}, nullptr);
+}
+
 QPushButton *button(const QString &text, const QString &background, const QString &name)
 {
-    auto *b = new QPushButton(text);
+    auto *b = new CaptionButton(text);
     b->setObjectName(name);
     style_button(b, background, 9, 12, 6);
     return b;
@@ -259,7 +267,7 @@ void EmailSettingsPage::build()
     auto *test_layout = new QHBoxLayout(test_row);
     test_layout->setContentsMargins(0, 12, 0, 0);
     test_layout->setSpacing(14);
-    test_status_lbl_ = label(QString(), helvetica(9, false, true));
+    test_status_lbl_ = status_label();
     test_status_lbl_->setObjectName(email_page::TEST_STATUS);
     test_layout->addWidget(test_status_lbl_);
     test_btn_ = button(QStringLiteral("⚡  Testa connessione SMTP"), QStringLiteral("#8e44ad"),
@@ -308,7 +316,6 @@ void EmailSettingsPage::build()
     load_btn_ = button(QStringLiteral("📂  Carica configurazione"), C_INFO, email_page::LOAD_BUTTON);
     delete_btn_ = button(QStringLiteral("🗑  Elimina configurazione"), NOTE_GREY,
                          email_page::DELETE_BUTTON);
-    equal_heights({save_btn_, load_btn_, delete_btn_});
     buttons->addWidget(save_btn_);
     buttons->addSpacing(10);
     buttons->addWidget(load_btn_);
@@ -321,7 +328,7 @@ void EmailSettingsPage::build()
     connect(delete_btn_, &QPushButton::clicked, this, [this] { delete_settings(); });
 
     cfg_layout->addSpacing(8);
-    file_status_lbl_ = label(QString(), helvetica(9, false, true), C_MUTED);
+    file_status_lbl_ = status_label(C_MUTED);
     file_status_lbl_->setObjectName(email_page::FILE_STATUS);
     cfg_layout->addWidget(file_status_lbl_, 0, Qt::AlignLeft);
     page->addWidget(cfg_box);
@@ -394,7 +401,7 @@ QWidget *EmailSettingsPage::build_oauth_box()
     sign_in_btn_ = button(SIGN_IN_CAPTION, C_INFO, email_page::SIGN_IN_BUTTON);
     connect(sign_in_btn_, &QPushButton::clicked, this, [this] { sign_in(); });
     sign_in_layout->addWidget(sign_in_btn_);
-    sign_in_status_lbl_ = label(QString(), helvetica(9, false, true), C_MUTED);
+    sign_in_status_lbl_ = status_label(C_MUTED);
     sign_in_status_lbl_->setObjectName(email_page::SIGN_IN_STATUS);
     sign_in_layout->addWidget(sign_in_status_lbl_);
     grid->addWidget(sign_in_row, row, 1, Qt::AlignLeft);
@@ -432,7 +439,6 @@ QWidget *EmailSettingsPage::build_oauth_box()
 void EmailSettingsPage::set_sign_in_caption(const QString &text)
 {
     sign_in_btn_->setText(text);
-    sign_in_btn_->setFont(font_for_text(sign_in_btn_->font(), text, system_name()));
     sign_in_btn_->setAccessibleName(caption_words(text));
 }
 

@@ -9,6 +9,7 @@
 #include "core/common/qt_translation.h"
 #include "gui/app_identity.h"
 #include "gui/main_window.h"
+#include "gui/window_placement.h"
 
 int main(int argc, char *argv[])
 {
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
     // Qt's own texts in Italian; without the translation they stay English.
     orvalis::install_qt_italian(qapp);
     orvalis::MainWindow window;
+    orvalis::place_on_screen(window);
     window.show();
     qapp.exec();
     // Workers, watcher and e-mail threads never hold the process open: end it

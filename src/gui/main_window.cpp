@@ -16,6 +16,7 @@
 
 #include "core/common/text_format.h"
 #include "core/common/wheel.h"
+#include "core/common/window_fit.h"
 #include "core/report/report_text.h"
 #include "core/run/run_looks.h"
 #include "gui/activity_page.h"
@@ -52,8 +53,7 @@ QString tab_bar_style(int text_height)
 {
     return QStringLiteral("QTabBar { background: %1; border: none; }"
                           "QTabBar::tab { background: %2; color: white; border: none;"
-                          " padding: 7px 16px; margin-right: 2px; height: %5px;"
-                          " font-family: Helvetica; font-size: 10pt; font-weight: bold; }"
+                          " padding: 7px 16px; margin-right: 2px; height: %5px; }"
                           "QTabBar::tab:hover:!selected { background: %3; }"
                           "QTabBar::tab:selected { background: %4; color: #2c3e50; }")
         .arg(HDR_BG, TAB_BG, TAB_HOVER_BG, BG)
@@ -70,8 +70,8 @@ MainWindow::MainWindow(AppSeams seams, QWidget *parent)
                                     this);
     install_log_accessibility(); // before any widget is asked for its interface
     setWindowTitle(QStringLiteral("Orvalis \u2014 Multi-IP"));
-    resize(980, 900);
-    setMinimumSize(820, 660);
+    resize(WINDOW_START_SIZE);
+    setMinimumSize(WINDOW_MIN_SIZE);
     set_colors(this, {}, HDR_BG);
     build();
     connect_pages();

@@ -23,7 +23,9 @@
 #include "core/setup/form_check.h"
 #include "gui/palette.h"
 #include "gui/tones.h"
+#include "gui/widgets/caption_button.h"
 #include "gui/widgets/count_spin.h"
+#include "gui/widgets/elided_label.h"
 #include "gui/widgets/status_table_view.h"
 #include "gui/widgets/ui_kit.h"
 
@@ -233,7 +235,7 @@ void SetupPage::build_count()
     row->addWidget(spin);
     row->addSpacing(10);
 
-    refresh_btn_ = new QPushButton(QStringLiteral("Aggiorna campi"), box);
+    refresh_btn_ = new CaptionButton(QStringLiteral("Aggiorna campi"), box);
     refresh_btn_->setObjectName(setup_page::REFRESH_BUTTON);
     style_button(refresh_btn_, C_INFO, 9, 10, 4);
     row->addWidget(refresh_btn_);
@@ -272,7 +274,7 @@ void SetupPage::build_buttons()
 
     auto add = [&](const QString &name, const QString &text, const QString &bg,
                    const QString &active) {
-        auto *b = new QPushButton(text, frame);
+        auto *b = new CaptionButton(text, frame);
         b->setObjectName(name);
         style_button(b, bg, 11, 22, 9, active);
         row->addSpacing(12);
@@ -291,7 +293,6 @@ void SetupPage::build_buttons()
     hold_size(
         pause_btn_, [this](const QString &t) { pause_btn_->setText(t); },
         {pause_button_look().caption, resume_button_look().caption}, pause_btn_->text(), true);
-    equal_heights({start_btn_, pause_btn_, stop_btn_});
     pause_btn_->setEnabled(false);
     stop_btn_->setEnabled(false);
 
@@ -333,10 +334,8 @@ void SetupPage::build_preview()
 
 void SetupPage::build_verdict()
 {
-    verdict_ = new QLabel(body_);
+    verdict_ = make_line_label({}, helvetica(15, true), {}, {}, body_);
     verdict_->setObjectName(setup_page::VERDICT);
-    verdict_->setTextFormat(Qt::PlainText);
-    verdict_->setFont(helvetica(15, true));
     verdict_->setAlignment(Qt::AlignCenter);
     verdict_->setContentsMargins(0, 4, 0, 4);
     place_section(body_, verdict_, 0, 0, Qt::AlignHCenter);

@@ -2,13 +2,17 @@
 
 #include "gui/status_panel.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "gui/palette.h"
 #include "gui/tones.h"
+#include "gui/widgets/caption_button.h"
 #include "gui/widgets/elided_label.h"
 #include "gui/widgets/ui_kit.h"
 
@@ -17,20 +21,22 @@ namespace orvalis {
 namespace {
 
 const QString EM_DASH = QStringLiteral("\u2014");
-// The e-mail column's values: "✔  Inviata alle 17:38:06" and a recipient's
-// address fit; longer ones are cut.
+// The e-mail column's values have room for at least this many characters
+// ("✔  Inviata alle 17:38:06", a recipient's address), and for their whole
+// text where the run column leaves it; beyond that they are cut.
 constexpr int EMAIL_VALUE_CHARS = 30;
 
-// Texts of every symbol the values show, for the height the rows keep.
-const QStringList STATUS_SAMPLES{QStringLiteral("\u2714  \u2716  \u2014 \u2026 Ag")};
+constexpr int PANEL_MARGIN_X = 16;
+constexpr int DIVIDER_GAP = 18; // either side of the divider
+constexpr int DIVIDER_WIDTH = 2;
 
 // One row of the status panel: caption, optional dot, value label. A value
 // too long for its place is cut with "…", whole in its tooltip and its
-// accessible name; with `hint_chars` its place is that many characters wide
-// whatever it shows.
+// accessible name; with `least_chars` its place is at least that many
+// characters wide, wider for a longer text where there is room.
 ElidedLabel *status_row(QVBoxLayout *column, const QString &caption, int caption_chars,
                         QLabel **dot, const QFont &value_font, const QString &initial,
-                        int hint_chars = 0, QWidget *trailing = nullptr)
+                        int least_chars = 0, QWidget *trailing = nullptr)
 {
     QWidget *parent = column->parentWidget();
     auto *row = new QHBoxLayout;
@@ -39,7 +45,9 @@ ElidedLabel *status_row(QVBoxLayout *column, const QString &caption, int caption
 
     const QFont caption_font = courier(8, true);
     auto *cap = make_label(caption, caption_font, CAPTION_FG, PANEL_BG, parent);
-    cap->setFixedWidth(char_width(caption_font, caption_chars));
+    // The caption's characters, or its whole text where a font is wider.
+    cap->setFixedWidth(std::max(char_width(caption_font, caption_chars),
+                                QFontMetrics(caption_font).horizontalAdvance(caption)));
     cap->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(cap);
 
@@ -52,9 +60,8 @@ ElidedLabel *status_row(QVBoxLayout *column, const QString &caption, int caption
     value->setText(initial);
     value->setFont(value_font);
     set_colors(value, C_MUTED, PANEL_BG);
-    value->set_hint_chars(hint_chars);
-    hold_size(
-        value, [value](const QString &t) { value->setText(t); }, STATUS_SAMPLES, initial, false);
+    if (least_chars > 0)
+        value->set_hint_chars(least_chars, true);
     // Read out with the value, which is its name and follows its text.
     value->setAccessibleDescription(QString(caption).remove(QLatin1Char(':')).simplified());
     row->addWidget(value, 1);
@@ -66,9 +73,10 @@ ElidedLabel *status_row(QVBoxLayout *column, const QString &caption, int caption
     return value;
 }
 
-QVBoxLayout *status_column(QWidget *panel, QHBoxLayout *panel_row, int stretch)
+QVBoxLayout *status_column(QWidget *panel, QHBoxLayout *panel_row, int stretch, QWidget **column)
 {
     auto *col_widget = new QWidget(panel);
+    *column = col_widget;
     set_colors(col_widget, {}, PANEL_BG);
     auto *col = new QVBoxLayout(col_widget);
     col->setContentsMargins(0, 0, 0, 0);
@@ -87,15 +95,15 @@ StatusPanel::StatusPanel(QWidget *parent) : QFrame(parent)
     set_colors(panel, {}, PANEL_BG);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(16, 10, 16, 10);
+    row->setContentsMargins(PANEL_MARGIN_X, 10, PANEL_MARGIN_X, 10);
     row->setSpacing(0);
 
-    QVBoxLayout *run_col = status_column(panel, row, 1);
+    QVBoxLayout *run_col = status_column(panel, row, 1, &run_column_);
     run_status_ = status_row(run_col, QStringLiteral("STATO TEST :"), 14, &run_dot_, helvetica(10),
                              QStringLiteral("In attesa di avvio"));
     // Writes elsewhere a report that could not be written; enabled only then,
     // until the next run starts.
-    save_report_ = new QPushButton(QStringLiteral("Salva report\u2026"), panel);
+    save_report_ = new CaptionButton(QStringLiteral("Salva report\u2026"), panel);
     style_button(save_report_, C_INFO, 8, 8, 1);
     save_report_->setEnabled(false);
     save_report_->setAccessibleDescription(
@@ -106,16 +114,16 @@ StatusPanel::StatusPanel(QWidget *parent) : QFrame(parent)
     file_->set_elide_mode(Qt::ElideMiddle); // the file's name stays in view
     save_report_->setObjectName(status_panel::SAVE_REPORT_BUTTON);
 
-    row->addSpacing(18);
+    row->addSpacing(DIVIDER_GAP);
     auto *divider = new QFrame(panel);
-    divider->setFixedWidth(2);
+    divider->setFixedWidth(DIVIDER_WIDTH);
     set_colors(divider, {}, HDR_BG);
     row->addWidget(divider);
-    row->addSpacing(18);
+    row->addSpacing(DIVIDER_GAP);
 
-    QVBoxLayout *email_col = status_column(panel, row, 0);
-    // The e-mail column keeps one width, whatever its values say: a long
-    // failure never squeezes the test column.
+    // The e-mail column takes the room the run column's texts leave (see
+    // fit_columns): a long failure never squeezes the run column.
+    QVBoxLayout *email_col = status_column(panel, row, 1, &email_column_);
     email_ = status_row(email_col, QStringLiteral("STATO EMAIL :"), 15, &email_dot_, helvetica(10),
                         EM_DASH, EMAIL_VALUE_CHARS);
     recipient_ = status_row(email_col, QStringLiteral("DESTINATARIO:"), 15, nullptr, helvetica(9),
@@ -128,6 +136,22 @@ StatusPanel::StatusPanel(QWidget *parent) : QFrame(parent)
     email_dot_->setObjectName(status_panel::EMAIL_DOT);
     email_->setObjectName(status_panel::EMAIL_STATUS);
     recipient_->setObjectName(status_panel::RECIPIENT);
+    fit_columns();
+}
+
+void StatusPanel::fit_columns()
+{
+    const int room = width() - 2 * PANEL_MARGIN_X - 2 * DIVIDER_GAP - DIVIDER_WIDTH;
+    const int least = email_column_->minimumSizeHint().width();
+    const int whole = std::max(least, email_column_->sizeHint().width());
+    email_column_->setMaximumWidth(
+        std::clamp(room - run_column_->sizeHint().width(), least, whole));
+}
+
+void StatusPanel::resizeEvent(QResizeEvent *e)
+{
+    QFrame::resizeEvent(e);
+    fit_columns();
 }
 
 void StatusPanel::show_run(const QString &text, Tone tone, const QString &file, Tone file_tone)
@@ -140,6 +164,7 @@ void StatusPanel::show_run(const QString &text, Tone tone, const QString &file, 
     file_->setText(file.isEmpty() ? EM_DASH : file);
     set_plain_tooltip(file_, file);
     set_colors(file_, tone_color(file_tone));
+    fit_columns();
 }
 
 void StatusPanel::show_email(const QString &text, Tone tone, const QString &recipient)
@@ -154,6 +179,7 @@ void StatusPanel::show_email(const QString &text, Tone tone, const QString &reci
         set_plain_tooltip(recipient_, recipient);
         set_colors(recipient_, C_MUTED);
     }
+    fit_columns();
 }
 
 void StatusPanel::set_save_report_enabled(bool enabled) { save_report_->setEnabled(enabled); }

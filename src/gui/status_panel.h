@@ -46,7 +46,16 @@ public:
 Q_SIGNALS:
     void save_report_requested();
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
+    // The e-mail column gets the width the run column's texts leave, from
+    // its least (EMAIL_VALUE_CHARS) to its whole texts.
+    void fit_columns();
+
+    QWidget *run_column_ = nullptr;
+    QWidget *email_column_ = nullptr;
     QLabel *run_dot_ = nullptr;
     ElidedLabel *run_status_ = nullptr;
     ElidedLabel *file_ = nullptr;

@@ -98,7 +98,7 @@ private slots:
         CompactLogView *edit = edit_of(f);
         QVERIFY(edit);
         QVERIFY(f.page.isAncestorOf(edit));
-        QCOMPARE(edit->font().family(), QStringLiteral("Courier"));
+        QCOMPARE(edit->font().families(), mono_families());
         QCOMPARE(edit->font().pointSize(), 9);
         QCOMPARE(edit->palette().color(QPalette::Base).name(), DARK_BG);
         QCOMPARE(edit->palette().color(QPalette::Text).name(), QStringLiteral("#ffffff")); // cursor
@@ -117,7 +117,7 @@ private slots:
     {
         PageFixture f;
         auto check = [](QWidget *w, int points, bool bold, bool italic) {
-            QCOMPARE(w->font().family(), QStringLiteral("Helvetica"));
+            QCOMPARE(w->font().families(), sans_families());
             QCOMPARE(w->font().pointSize(), points);
             QCOMPARE(w->font().bold(), bold);
             QCOMPARE(w->font().italic(), italic);

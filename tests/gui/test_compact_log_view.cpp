@@ -14,6 +14,7 @@
 #include "core/log/log_tag.h"
 #include "gui/palette.h"
 #include "gui/widgets/compact_log_view.h"
+#include "gui/widgets/ui_kit.h"
 #include "settle.h"
 #include "tag_letters.h"
 
@@ -88,7 +89,7 @@ private slots:
         QCOMPARE(view.text_color(LogTag(tag)), QColor(color));
         QCOMPARE(view.log_font(LogTag(tag)).bold(), bold);
         QCOMPARE(view.log_font(LogTag(tag)).pointSize(), 9);
-        QCOMPARE(view.log_font(LogTag(tag)).family(), QStringLiteral("Courier"));
+        QCOMPARE(view.log_font(LogTag(tag)).families(), mono_families());
         QCOMPARE(view.text_color(std::nullopt), QColor(QStringLiteral("#ecf0f1")));
     }
 

@@ -5,10 +5,14 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,10 +20,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QWheelEvent>
 
 #include "activity_parts.h"
 #include "app_fixture.h"
+#include "core/common/contrast.h"
 #include "email_widgets.h"
 #include "gui/activity_page.h"
 #include "gui/palette.h"
@@ -219,47 +225,88 @@ private slots:
                     .hasMatch());
     }
 
-    // A text with an emoji names the system's emoji family after its own,
-    // so the emoji is found without searching every installed family; other
-    // text, its symbols included, keeps its own family alone.
-    void a_text_with_an_emoji_names_the_emoji_family_data()
+    // Each font names the families systems really have, narrowed to those
+    // installed here and in the same order; Qt draws the text in the first
+    // of them, and a symbol the text's family lacks in the first listed
+    // family that has it, never in one the system would substitute.
+    void fonts_resolve_to_the_first_family_installed_data()
     {
-        QTest::addColumn<QString>("system");
-        QTest::addColumn<QString>("earlier");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("families");
-        const QString disk = QStringLiteral("\U0001F4BE  Salva");
-        QTest::newRow("Windows") << "Windows"
-                                 << "" << disk << QStringList{"Helvetica", "Segoe UI Emoji"};
-        QTest::newRow("macOS") << "darwin"
-                               << "" << disk << QStringList{"Helvetica", "Apple Color Emoji"};
-        QTest::newRow("Linux") << "linux"
-                               << "" << disk << QStringList{"Helvetica", "Noto Color Emoji"};
-        QTest::newRow("other systems")
-            << "freebsd"
-            << "" << disk << QStringList{"Helvetica", "Noto Color Emoji"};
-        QTest::newRow("symbols of the first plane")
-            << "Windows"
-            << "" << QStringLiteral("\u25B6  Avvia \u2714") << QStringList{"Helvetica"};
-        QTest::newRow("a caption without emoji after one with")
-            << "linux" << disk << QStringLiteral("\u2716  Annulla accesso")
-            << QStringList{"Helvetica"};
-        QTest::newRow("the same emoji twice")
-            << "linux" << disk << disk << QStringList{"Helvetica", "Noto Color Emoji"};
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<QStringList>("candidates");
+        const QStringList symbols{"Segoe UI Symbol",   "Segoe UI Emoji",     "Apple Symbols",
+                                  "Apple Color Emoji", "Noto Sans Symbols2", "Noto Color Emoji"};
+        QTest::newRow("Helvetica")
+            << helvetica(10)
+            << QStringList{"Arial", "Liberation Sans", "Nimbus Sans", "DejaVu Sans"} + symbols;
+        QTest::newRow("Helvetica bold")
+            << helvetica(9, true)
+            << QStringList{"Arial", "Liberation Sans", "Nimbus Sans", "DejaVu Sans"} + symbols;
+        QTest::newRow("Courier") << courier(9)
+                                 << QStringList{"Courier New", "Liberation Mono", "Nimbus Mono PS",
+                                                "DejaVu Sans Mono"}
+                                        + symbols;
     }
-    void a_text_with_an_emoji_names_the_emoji_family()
+    void fonts_resolve_to_the_first_family_installed()
     {
-        QFETCH(QString, system);
-        QFETCH(QString, earlier);
-        QFETCH(QString, text);
-        QFETCH(QStringList, families);
-        QFont font = helvetica(9, true);
-        if (!earlier.isEmpty())
-            font = font_for_text(font, earlier, system);
-        const QFont shown = font_for_text(font, text, system);
-        QCOMPARE(shown.families(), families);
-        QCOMPARE(shown.pointSize(), 9);
-        QVERIFY(shown.bold());
+        QFETCH(QFont, font);
+        QFETCH(QStringList, candidates);
+        QStringList installed;
+        for (const QString &f : QFontDatabase::families())
+            installed << f.section(QStringLiteral(" ["), 0, 0);
+        QStringList expected;
+        for (const QString &c : candidates)
+            if (installed.contains(c, Qt::CaseInsensitive))
+                expected << c;
+        QCOMPARE(font.families(), expected);
+        QCOMPARE(QFontInfo(font).family().section(QStringLiteral(" ["), 0, 0), expected.first());
+#ifdef Q_OS_LINUX
+        // Debian's fonts-liberation2, which scripts/install-deps installs.
+        QVERIFY(expected.first().startsWith(QStringLiteral("Liberation ")));
+#endif
+        // Every character comes from the first family that has it.
+        const QString text = QStringLiteral("Pausa \u23f8 \u2714 \u25cf \u2014 \U0001F4BE");
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const bool pair = text.at(i).isHighSurrogate();
+            const char32_t ch = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                                     : char32_t(text.at(i).unicode());
+            const int length = pair ? 2 : 1;
+            if (QChar::isSpace(ch)) {
+                continue;
+            }
+            QString first;
+            for (const QString &family : expected) {
+                QFont single(family);
+                single.setStyleStrategy(QFont::NoFontMerging);
+                if (QRawFont::fromFont(single).supportsCharacter(ch)) {
+                    first = family;
+                    break;
+                }
+            }
+            const QList<QGlyphRun> runs = layout.glyphRuns(int(i), length);
+            QVERIFY(!runs.isEmpty());
+            if (!first.isEmpty()) // else the system's own fallback draws it
+                QCOMPARE(runs.first().rawFont().familyName(), first);
+            i += length - 1;
+        }
+    }
+
+    // The spaces of a caption with an emoji are the text family's own: an
+    // emoji family first in line would widen them ("Salva   attività").
+    void the_words_of_a_caption_keep_their_spacing()
+    {
+        const QFont button = helvetica(9, true);
+        QFont single(sans_families().first());
+        single.setPointSize(9);
+        single.setBold(true);
+        const QString words = QStringLiteral("Salva attivit\u00e0 in file di testo");
+        QCOMPARE(QFontMetrics(button).horizontalAdvance(words),
+                 QFontMetrics(single).horizontalAdvance(words));
+        QCOMPARE(QFontMetrics(button).horizontalAdvance(QLatin1Char(' ')),
+                 QFontMetrics(single).horizontalAdvance(QLatin1Char(' ')));
     }
 
     void fonts_and_widths_of_the_fixed_areas()
@@ -267,7 +314,7 @@ private slots:
         AppFixture f;
         auto check = [](QWidget *w, const char *family, int points, bool bold) {
             QVERIFY2(w, family);
-            QCOMPARE(w->font().family(), QString::fromLatin1(family));
+            QCOMPARE(w->font().families(), sans_families());
             QCOMPARE(w->font().pointSize(), points);
             QCOMPARE(w->font().bold(), bold);
         };
@@ -464,19 +511,24 @@ private slots:
     {
         QTest::addColumn<QString>("which");
         QTest::addColumn<QString>("ring");
-        QTest::newRow("run button") << "start"
-                                    << "#ffffff";
-        QTest::newRow("small button") << "refresh"
-                                      << "#ffffff";
-        QTest::newRow("entry") << "report_name" << C_INFO;
-        QTest::newRow("spin box") << "spin" << C_INFO;
+        QTest::addColumn<QString>("inner");
+        // The buttons' ring: dark along the edge against the page, then the
+        // tone that stands out from the button's own colour.
+        QTest::newRow("run button")
+            << "start" << focus_ring(BG, BTN_GREEN).outer << focus_ring(BG, BTN_GREEN).inner;
+        QTest::newRow("small button")
+            << "refresh" << focus_ring(BG, C_INFO).outer << focus_ring(BG, C_INFO).inner;
+        QTest::newRow("entry") << "report_name" << C_INFO << QString();
+        QTest::newRow("spin box") << "spin" << C_INFO << QString();
     }
     void focus_is_clearly_shown()
     {
-        // With the focus, a ring of `ring` 2 pixels wide around the widget;
-        // without it, none; the widget keeps its size.
+        // With the focus, a ring of `ring` 2 pixels wide around the widget
+        // (and for a button one of `inner` just inside it); without it,
+        // none; the widget keeps its size.
         QFETCH(QString, which);
         QFETCH(QString, ring);
+        QFETCH(QString, inner);
         AppFixture f;
         f.window.show();
         f.window.activateWindow();
@@ -486,14 +538,15 @@ private slots:
                      : which == "report_name"
                          ? static_cast<QWidget *>(setup_parts(f.app).report_name)
                          : static_cast<QWidget *>(setup_parts(f.app).count);
-        const auto ring_pixels = [&] {
+        // Pixels of `color` in the band from `from` to `to` pixels in from
+        // the widget's edge.
+        const auto band_pixels = [&](const QString &color, int from, int to) {
             const QImage img = w->grab().toImage();
             int n = 0;
             for (int y = 0; y < img.height(); ++y)
                 for (int x = 0; x < img.width(); ++x) {
-                    const bool edge = x < 2 || y < 2 || x >= img.width() - 2
-                                      || y >= img.height() - 2;
-                    if (edge && img.pixelColor(x, y).name() == ring)
+                    const int in = std::min({x, y, img.width() - 1 - x, img.height() - 1 - y});
+                    if (in >= from && in < to && img.pixelColor(x, y).name() == color)
                         ++n;
                 }
             return n;
@@ -501,14 +554,20 @@ private slots:
         w->clearFocus();
         QTRY_VERIFY(!w->hasFocus());
         const QSize size = w->size();
-        const int without = ring_pixels();
+        const int without = band_pixels(ring, 0, 2);
         w->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(w->hasFocus());
         const int perimeter = 2 * (w->width() + w->height());
-        const int with = ring_pixels();
+        const int with = band_pixels(ring, 0, 2);
         QVERIFY2(with >= perimeter,
                  qPrintable(QStringLiteral("%1 of %2").arg(with).arg(perimeter)));
         QVERIFY2(without < perimeter / 4, qPrintable(QString::number(without)));
+        if (!inner.isEmpty()) {
+            const int inside = 2 * (w->width() + w->height() - 8);
+            const int with_inner = band_pixels(inner, 2, 4);
+            QVERIFY2(with_inner >= inside,
+                     qPrintable(QStringLiteral("%1 of %2").arg(with_inner).arg(inside)));
+        }
         QCOMPARE(w->size(), size);
     }
 };

@@ -72,7 +72,8 @@ private Q_SLOTS:
     {
         auto check = [](QWidget *w, const char *family, int points, bool bold) {
             QVERIFY2(w, family);
-            QCOMPARE(w->font().family(), QString::fromLatin1(family));
+            QCOMPARE(w->font().families(),
+                     QByteArray(family) == "Courier" ? mono_families() : sans_families());
             QCOMPARE(w->font().pointSize(), points);
             QCOMPARE(w->font().bold(), bold);
         };

@@ -42,16 +42,16 @@ USER_IDS = ((pwd.getpwnam("nobody").pw_uid, grp.getgrnam("nogroup").gr_gid) if A
             else (os.getuid(), os.getgid()))
 # Window-relative positions at the window's start size (980x900).
 IMAP_TAB = (263, 67)
-SEND_CHECKBOX = (48, 195)
-SENDER_FIELD = (320, 308)
-SAVE_BUTTON = (125, 606)
+SEND_CHECKBOX = (48, 177)
+SENDER_FIELD = (320, 281)
+SAVE_BUTTON = (125, 555)
 # Areas (x, y, width, height) watched for the outcome of a click: the tab
 # bar's captions (painted once the window is), the page's heading (the
 # e-mail page's once that tab is shown), the sender field (white once
 # the box is ticked).
 TAB_BAR = (0, 52, 540, 30)
 PAGE_HEADING = (20, 100, 460, 45)
-SENDER_INSIDE = (200, 300, 100, 12)
+SENDER_INSIDE = (200, 275, 100, 12)
 SENDER = "orvalis.prova"
 # Palette colours the icon is drawn in, and where, on its 128-unit grid.
 ICON_SPOTS = (((64, 32), 0x2c3e50, "background"), ((24, 78), 0x2ecc71, "green trace"),

@@ -63,7 +63,9 @@ def _inet_socket_inodes():
 class X11App:
     def __init__(self, program, ping_exit=0, ping_delay=0.05, screen="1280x1024x24",
                  run_as=(), env=None):
-        self.program = os.path.abspath(program)
+        # A path of this system made absolute; anything else (a Windows
+        # path for Wine) as given.
+        self.program = os.path.abspath(program) if os.path.exists(program) else program
         self.run_as = list(run_as)
         self.extra_env = dict(env or {})
         self.ping_exit = ping_exit
@@ -187,7 +189,8 @@ class X11App:
         except Exception:
             return None
         for child in children:
-            if self._title(child) == title:
+            name = self._title(child)
+            if name is not None and (title(name) if callable(title) else name == title):
                 try:
                     if child.get_attributes().map_state == X.IsViewable:
                         return child
@@ -197,6 +200,11 @@ class X11App:
             if found is not None:
                 return found
         return None
+
+    def find_window(self, title=TITLE):
+        """A window with that title (or whose title the callable `title`
+        accepts) shown now, or None."""
+        return self._find(self.display.screen().root, title)
 
     def wait_for_window(self, title=TITLE, timeout=15.0):
         end = time.monotonic() + timeout
@@ -227,6 +235,17 @@ class X11App:
         """Lets time pass: for watching what must hold for a while (a
         benchmark's spell), never for something that happens."""
         time.sleep(seconds)
+
+    def geometry(self):
+        """The window's (x, y, width, height) on the screen, frame left out."""
+        root = self.display.screen().root
+        pos = root.translate_coords(self.window, 0, 0)
+        g = self.window.get_geometry()
+        return pos.x, pos.y, g.width, g.height
+
+    def screen_size(self):
+        s = self.display.screen()
+        return s.width_in_pixels, s.height_in_pixels
 
     def pixels(self, area):
         """The window's pixels in `area`, (x, y, width, height) from its top
@@ -261,10 +280,17 @@ class X11App:
     def click(self, x, y, button=1):
         """Clicks at (x, y) pixels from the window's top left corner."""
         root = self.display.screen().root
-        pos = self.window.translate_coords(root, 0, 0)
+        pos = root.translate_coords(self.window, 0, 0)  # the window's corner on the screen
         xtest.fake_input(self.display, X.MotionNotify, x=pos.x + x, y=pos.y + y)
         xtest.fake_input(self.display, X.ButtonPress, button)
         xtest.fake_input(self.display, X.ButtonRelease, button)
+        self.display.sync()
+
+    def hover(self, x, y):
+        """Moves the pointer to (x, y) pixels from the window's top left corner."""
+        root = self.display.screen().root
+        pos = root.translate_coords(self.window, 0, 0)
+        xtest.fake_input(self.display, X.MotionNotify, x=pos.x + x, y=pos.y + y)
         self.display.sync()
 
     def key(self, name):

@@ -109,8 +109,6 @@ private:
 class TestWindowsPlatform : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void the_system_is_windows() { QCOMPARE(system_name(), QStringLiteral("Windows")); }
-
     void the_probe_runs_the_system_folders_ping_without_a_console_window()
     {
         const QString system_dir = system_folder();
@@ -119,9 +117,14 @@ private Q_SLOTS:
         QCOMPARE(argv.first(), system_dir + QStringLiteral("\\ping.exe"));
         QVERIFY2(QFileInfo::exists(argv.first()), qPrintable(argv.first()));
 
+        // Qt adds CREATE_NO_WINDOW itself for a program without a console
+        // window, as this one is under Wine: the probe must add it where
+        // Qt would not, in a program that has one.
         set_probe_creation_observer(&observe_creation);
+        set_probe_flags_as_with_a_console(true);
         seen_children = 0;
         const bool up = ping_host(QStringLiteral("127.0.0.1"));
+        set_probe_flags_as_with_a_console(false);
         set_probe_creation_observer(nullptr);
         QVERIFY(up);
         QCOMPARE(seen_children.load(), 1);

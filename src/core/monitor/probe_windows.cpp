@@ -18,6 +18,7 @@ namespace orvalis {
 namespace {
 
 std::atomic<void (*)(unsigned long)> creation_observer{nullptr};
+std::atomic<bool> flags_as_with_a_console{false};
 QString system_dir_override; // set by tests while no probe runs
 
 } // namespace
@@ -25,6 +26,11 @@ QString system_dir_override; // set by tests while no probe runs
 void set_probe_creation_observer(void (*observer)(unsigned long flags))
 {
     creation_observer = observer;
+}
+
+void set_probe_flags_as_with_a_console(bool as_with_a_console)
+{
+    flags_as_with_a_console = as_with_a_console;
 }
 
 void set_probe_system_dir(const QString &dir) { system_dir_override = dir; }
@@ -45,8 +51,11 @@ QString system_directory()
 std::optional<ChildEnd> run_ping(const QStringList &argv, bool read_output, int timeout_ms)
 {
     return run_with_qprocess(argv, read_output, timeout_ms, [](QProcess &proc) {
-        // No console window flashing up once a second per address.
+        // No console window flashing up once a second per address: Qt
+        // leaves the flag out when the program has a console window.
         proc.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
+            if (flags_as_with_a_console)
+                args->flags &= ~DWORD(CREATE_NO_WINDOW);
             args->flags |= CREATE_NO_WINDOW;
             if (auto *observer = creation_observer.load())
                 observer(args->flags);

@@ -20,6 +20,7 @@
 #include "gui/palette.h"
 #include "gui/tones.h"
 #include "gui/widgets/compact_log_accessible.h"
+#include "gui/widgets/ui_kit.h"
 
 namespace orvalis {
 
@@ -90,8 +91,7 @@ private:
 CompactLogView::CompactLogView(QWidget *parent) : QAbstractScrollArea(parent)
 {
     install_log_accessibility();
-    font_ = QFont(QStringLiteral("Courier"), 9);
-    font_.setStyleHint(QFont::TypeWriter);
+    font_ = courier(9);
     bold_font_ = font_;
     bold_font_.setBold(true);
     row_height_ = std::max(QFontMetricsF(font_).lineSpacing(),

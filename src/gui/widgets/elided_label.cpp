@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include "gui/widgets/ui_kit.h"
 
 namespace orvalis {
@@ -15,9 +17,10 @@ ElidedLabel::ElidedLabel(QWidget *parent) : QLabel(parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void ElidedLabel::set_hint_chars(int chars)
+void ElidedLabel::set_hint_chars(int chars, bool or_whole_text)
 {
     hint_chars_ = chars;
+    or_whole_text_ = or_whole_text;
     updateGeometry();
 }
 
@@ -27,10 +30,9 @@ void ElidedLabel::set_elide_mode(Qt::TextElideMode mode)
     update();
 }
 
-bool ElidedLabel::elided() const
-{
-    return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
-}
+int ElidedLabel::text_width() const { return fontMetrics().horizontalAdvance(text()); }
+
+bool ElidedLabel::elided() const { return text_width() > contentsRect().width(); }
 
 QString ElidedLabel::shown_text() const
 {
@@ -39,25 +41,37 @@ QString ElidedLabel::shown_text() const
 
 QSize ElidedLabel::sizeHint() const
 {
-    QSize s = QLabel::sizeHint();
-    if (hint_chars_ > 0)
-        s.setWidth(char_width(font(), hint_chars_) + contentsMargins().left()
-                   + contentsMargins().right());
-    return s;
+    const QMargins m = contentsMargins();
+    int w = text_width();
+    if (hint_chars_ > 0) {
+        const int chars = char_width(font(), hint_chars_);
+        w = or_whole_text_ ? std::max(chars, w) : chars;
+    }
+    return {w + m.left() + m.right(), fontMetrics().height() + m.top() + m.bottom()};
 }
 
-QSize ElidedLabel::minimumSizeHint() const { return {1, QLabel::minimumSizeHint().height()}; }
-
-void ElidedLabel::paintEvent(QPaintEvent *e)
+QSize ElidedLabel::minimumSizeHint() const
 {
-    if (!elided()) {
-        QLabel::paintEvent(e);
-        return;
-    }
+    const QMargins m = contentsMargins();
+    const int w = or_whole_text_ ? char_width(font(), hint_chars_) + m.left() + m.right() : 1;
+    return {w, sizeHint().height()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *)
+{
     QPainter p(this);
     p.setPen(palette().color(foregroundRole()));
     p.setFont(font());
-    p.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shown_text());
+    const QRect r = contentsRect();
+    const QFontMetrics fm = fontMetrics();
+    const QString shown = shown_text();
+    int x = r.left();
+    if (alignment() & Qt::AlignRight)
+        x = r.right() + 1 - fm.horizontalAdvance(shown);
+    else if (alignment() & Qt::AlignHCenter)
+        x = r.left() + (r.width() - fm.horizontalAdvance(shown)) / 2;
+    const int baseline = r.top() + (r.height() - fm.height()) / 2 + fm.ascent();
+    p.drawText(QPoint(x, baseline), shown);
 }
 
 } // namespace orvalis

@@ -2,11 +2,13 @@
 
 #include "gui/widgets/ui_kit.h"
 
-#include "core/common/system_name.h"
 #include "gui/palette.h"
+#include "gui/widgets/caption_button.h"
+#include "gui/widgets/elided_label.h"
 
 #include <QAction>
 #include <QColor>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
@@ -25,9 +27,42 @@ namespace orvalis {
 
 namespace {
 
-QFont family_font(const QString &family, QFont::StyleHint hint, int points, bool bold, bool italic)
+// Where a system's text family lacks a symbol, these are tried in order.
+const QStringList SYMBOL_FAMILIES{
+    QStringLiteral("Segoe UI Symbol"),    QStringLiteral("Segoe UI Emoji"),
+    QStringLiteral("Apple Symbols"),      QStringLiteral("Apple Color Emoji"),
+    QStringLiteral("Noto Sans Symbols2"), QStringLiteral("Noto Color Emoji"),
+};
+
+// `text_families`, then the symbol families, each kept only when installed
+// here under that very name: a name Qt does not know is looked up through
+// the system's own substitutes, which can bring an emoji font to the front
+// and with it its wide spaces. When none of the text families is
+// installed, the whole list goes, for Qt's own fallback.
+QStringList installed_families(const QStringList &text_families)
 {
-    QFont f(family);
+    // A family that several foundries make is listed as "Family [foundry]".
+    QStringList here;
+    for (const QString &family : QFontDatabase::families())
+        here << family.section(QStringLiteral(" ["), 0, 0);
+    auto installed = [&here](const QStringList &names) {
+        QStringList out;
+        for (const QString &name : names)
+            if (here.contains(name, Qt::CaseInsensitive))
+                out << name;
+        return out;
+    };
+    const QStringList text = installed(text_families);
+    if (text.isEmpty())
+        return text_families + SYMBOL_FAMILIES;
+    return text + installed(SYMBOL_FAMILIES);
+}
+
+QFont family_font(const QStringList &families, QFont::StyleHint hint, int points, bool bold,
+                  bool italic)
+{
+    QFont f;
+    f.setFamilies(families);
     f.setStyleHint(hint);
     f.setPointSize(points);
     f.setBold(bold);
@@ -37,34 +72,30 @@ QFont family_font(const QString &family, QFont::StyleHint hint, int points, bool
 
 } // namespace
 
+QStringList sans_families()
+{
+    static const QStringList families = installed_families(
+        {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
+         QStringLiteral("DejaVu Sans")});
+    return families;
+}
+
+QStringList mono_families()
+{
+    static const QStringList families = installed_families(
+        {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+         QStringLiteral("Nimbus Mono PS"), QStringLiteral("DejaVu Sans Mono")});
+    return families;
+}
+
 QFont helvetica(int points, bool bold, bool italic)
 {
-    return family_font(QStringLiteral("Helvetica"), QFont::SansSerif, points, bold, italic);
+    return family_font(sans_families(), QFont::SansSerif, points, bold, italic);
 }
 
 QFont courier(int points, bool bold)
 {
-    return family_font(QStringLiteral("Courier"), QFont::TypeWriter, points, bold, false);
-}
-
-QString emoji_family(const QString &system)
-{
-    if (is_windows(system))
-        return QStringLiteral("Segoe UI Emoji");
-    if (is_macos(system))
-        return QStringLiteral("Apple Color Emoji");
-    return QStringLiteral("Noto Color Emoji");
-}
-
-QFont font_for_text(QFont font, const QString &text, const QString &system)
-{
-    const bool emoji = std::any_of(text.cbegin(), text.cend(),
-                                   [](QChar c) { return c.isHighSurrogate(); });
-    QStringList families{font.families().value(0, font.family())};
-    if (emoji)
-        families << emoji_family(system);
-    font.setFamilies(families);
-    return font;
+    return family_font(mono_families(), QFont::TypeWriter, points, bold, false);
 }
 
 int char_width(const QFont &font, int chars)
@@ -97,6 +128,16 @@ QLabel *make_label(const QString &text, const QFont &font, const QString &fg, co
 {
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText); // what it shows may come from outside
+    l->setFont(font);
+    set_colors(l, fg, bg);
+    return l;
+}
+
+ElidedLabel *make_line_label(const QString &text, const QFont &font, const QString &fg,
+                             const QString &bg, QWidget *parent)
+{
+    auto *l = new ElidedLabel(parent);
+    l->setText(text);
     l->setFont(font);
     set_colors(l, fg, bg);
     return l;
@@ -140,21 +181,26 @@ void style_button(QPushButton *b, const QString &bg, int points, int pad_x, int 
     const QString hover = active_bg.isEmpty() ? base.lighter(112).name() : QColor(active_bg).name();
     const QString pressed = active_bg.isEmpty() ? base.darker(125).name()
                                                 : QColor(active_bg).name();
-    b->setFont(font_for_text(helvetica(points, true), b->text(), system_name()));
+    b->setFont(helvetica(points, true));
     b->setCursor(Qt::PointingHandCursor);
+    // The focus leaves the border as it is: a CaptionButton draws its ring
+    // over it.
     b->setStyleSheet(
         QStringLiteral(
-            "QPushButton { color: white; background-color: %1; border: 2px outset %1;"
+            "QPushButton { color: white; background-color: %1; border: %6px outset %1;"
             " padding: %3px %4px; }"
             "QPushButton:hover { background-color: %5; border-color: %5; }"
-            "QPushButton:focus { border: 2px solid white; outline: none; }"
+            "QPushButton:focus { outline: none; }"
             "QPushButton:pressed { background-color: %2; border-style: inset; border-color: %2; }"
             "QPushButton:disabled { color: #d5dbdb; background-color: #a5b1b2; border-color: "
             "#a5b1b2; }")
             .arg(base.name(), pressed)
             .arg(pad_y)
             .arg(pad_x)
-            .arg(hover));
+            .arg(hover)
+            .arg(BUTTON_BORDER_PX));
+    if (auto *caption = dynamic_cast<CaptionButton *>(b))
+        caption->set_fills(base.name(), hover, pressed);
     b->setAccessibleName(caption_words(b->text()));
     if (!b->findChild<ReturnPresses *>(QString(), Qt::FindDirectChildrenOnly))
         b->installEventFilter(new ReturnPresses(b));
@@ -230,15 +276,6 @@ void add_window_key(QWidget *window, QPushButton *button, const QKeySequence &ke
     const QString key_text = key.toString(QKeySequence::NativeText);
     button->setToolTip(QStringLiteral("%1 (%2)").arg(what, key_text));
     button->setAccessibleDescription(QStringLiteral("%1. Tasto: %2").arg(what, key_text));
-}
-
-void equal_heights(std::initializer_list<QPushButton *> row)
-{
-    int height = 0;
-    for (QPushButton *b : row)
-        height = std::max(height, b->sizeHint().height());
-    for (QPushButton *b : row)
-        b->setFixedHeight(height);
 }
 
 QLineEdit *text_entry(const QString &text, int chars, const QString &accessible_name,

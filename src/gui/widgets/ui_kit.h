@@ -22,21 +22,23 @@ class QWidget;
 
 namespace orvalis {
 
-// Helvetica (proportional) and Courier (fixed pitch) at a size in points.
+class ElidedLabel;
+
+// The proportional ("Helvetica") and fixed-pitch ("Courier") fonts at a size
+// in points. Each names the families that systems really have, in this
+// order, narrowed to those installed here: Arial (Windows, macOS), Liberation
+// Sans, Nimbus Sans, DejaVu Sans; Courier New, Liberation Mono, Nimbus Mono
+// PS, DejaVu Sans Mono. Then come the symbol and emoji families (Segoe UI
+// Symbol and Segoe UI Emoji on Windows, then those of macOS and Linux), so a
+// symbol the text's family lacks is looked for there first. The same code on
+// every system; only what is installed differs.
 QFont helvetica(int points, bool bold = false, bool italic = false);
 QFont courier(int points, bool bold = false);
 
-// The family that holds the colour emoji on `system` (as system_name gives
-// it).
-QString emoji_family(const QString &system);
-
-// `font` for showing `text` on `system`: when the text holds an emoji (a
-// character beyond the Basic Multilingual Plane), the system's emoji family
-// follows the font's own, so that the emoji is found there at once; left to
-// itself the font search would first try every other installed family. Other
-// text gets the font's own family alone, so its symbols keep the look the
-// system's fallback gives them.
-QFont font_for_text(QFont font, const QString &text, const QString &system);
+// The families those fonts ask for, as installed here (the whole list of
+// candidates when none of its text families is).
+QStringList sans_families();
+QStringList mono_families();
 
 // The width of `chars` average characters ("0") of `font`, in pixels.
 int char_width(const QFont &font, int chars);
@@ -55,6 +57,13 @@ QString background_color(const QWidget *w);
 QLabel *make_label(const QString &text, const QFont &font, const QString &fg, const QString &bg,
                    QWidget *parent);
 
+// A one-line label for a state or a result, which may start with a symbol
+// ("✔  Salvato", "⏸ Test in pausa"): as high as a line of `font` whatever
+// font draws the symbol, its text cut with "…" where it is too long for its
+// place (ElidedLabel). Plain text, never markup.
+ElidedLabel *make_line_label(const QString &text, const QFont &font, const QString &fg,
+                             const QString &bg, QWidget *parent);
+
 // `text` as a tooltip shows it as typed: text that Qt would take for markup
 // becomes a paragraph holding it escaped.
 QString plain_tooltip_text(const QString &text);
@@ -67,22 +76,21 @@ void set_plain_tooltip(QWidget *w, const QString &text);
 // is resized.
 QFrame *make_band(const QString &bg, QWidget *parent);
 
+// The width of a button's border, which its focus ring covers.
+inline constexpr int BUTTON_BORDER_PX = 2;
+
 // The common button look: white bold Helvetica text on `bg`, a raised border
-// 2 wide, a darker pressed colour, inner padding `pad_x` left and right and
-// `pad_y` above and below, a pointing-hand cursor. The accessible name is the
-// button's text without its leading symbol. `active_bg`, when given, is the
-// background under the pointer and while pressed. Calling it again recolours
-// the button.
+// BUTTON_BORDER_PX wide, a darker pressed colour, inner padding `pad_x` left
+// and right and `pad_y` above and below, a pointing-hand cursor. The
+// accessible name is the button's text without its leading symbol.
+// `active_bg`, when given, is the background under the pointer and while
+// pressed. Calling it again recolours the button. A CaptionButton draws its
+// focus ring over the border (no size changes with the focus).
 void style_button(QPushButton *b, const QString &bg, int points = 9, int pad_x = 12, int pad_y = 5,
                   const QString &active_bg = {});
 
-// Gives every button of `row` the height of the tallest: the symbols at the
-// start of their captions come from fallback fonts of different heights.
-void equal_heights(std::initializer_list<QPushButton *> row);
-
-// Holds the size of a widget whose text changes with the state: a symbol
-// from a fallback font of another height, or a longer caption, must not move
-// its neighbours. `set_text` is called with each of `texts` in turn and then
+// Holds the size of a widget whose text changes with the state: a longer
+// caption must not move its neighbours. `set_text` is called with each of `texts` in turn and then
 // with `current`; the widget keeps the largest height (and, with `width`,
 // the largest width) it asked for.
 void hold_size(QWidget *w, const std::function<void(const QString &)> &set_text,

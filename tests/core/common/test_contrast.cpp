@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Contrast as WCAG 2 measures it, and the focus ring of every button on
+// every background the window puts one on.
+#include <QtTest>
+
+#include "core/common/contrast.h"
+#include "gui/palette.h"
+
+using namespace orvalis;
+
+class TestContrast : public QObject {
+    Q_OBJECT
+private slots:
+    void contrast_ratio_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << "#000000"
+                                        << "#ffffff" << 21.0;
+        QTest::newRow("white on black") << "#FFFFFF"
+                                        << "#000000" << 21.0;
+        QTest::newRow("the same colour") << "#3498db"
+                                         << "#3498db" << 1.0;
+        QTest::newRow("mid grey on white") << "#777777"
+                                           << "#ffffff" << 4.48;
+        // The old ring: white on the page, where nobody sees it.
+        QTest::newRow("white on the page") << WHITE << BG << 1.12;
+        QTest::newRow("not a colour") << "white"
+                                      << "#ffffff" << 0.0;
+        QTest::newRow("short") << "#fff"
+                               << "#ffffff" << 0.0;
+        QTest::newRow("not hex") << "#gg0000"
+                                 << "#ffffff" << 0.0;
+    }
+    void contrast_ratio()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(double, ratio);
+        QCOMPARE(qRound(orvalis::contrast_ratio(a, b) * 100), qRound(ratio * 100));
+    }
+
+    // Every button the window has, on the background behind it: the outer
+    // tone stands out from that background, the inner one from the
+    // button's colours (and the ones it takes under the pointer), 3:1 at
+    // least.
+    void the_focus_ring_stands_out_from_page_and_button_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("button");
+        const QString toolbar = QStringLiteral("#e8ecef");
+        const QString purple = QStringLiteral("#8e44ad");
+        QTest::newRow("Avvia Test") << BG << QStringList{BTN_GREEN, BTN_GREEN_ACTIVE};
+        QTest::newRow("Pausa") << BG << QStringList{BTN_ORANGE, BTN_ORANGE_ACTIVE};
+        QTest::newRow("Termina Test") << BG << QStringList{C_ERR, BTN_RED_ACTIVE};
+        QTest::newRow("Aggiorna campi") << BG << QStringList{C_INFO};
+        QTest::newRow("Testa connessione SMTP") << BG << QStringList{purple};
+        QTest::newRow("Elimina configurazione") << BG << QStringList{NOTE_GREY};
+        QTest::newRow("Salva attività") << toolbar << QStringList{HDR_BG};
+        QTest::newRow("Pulisci log") << toolbar << QStringList{NOTE_GREY};
+        QTest::newRow("Salva report") << PANEL_BG << QStringList{C_INFO};
+    }
+    void the_focus_ring_stands_out_from_page_and_button()
+    {
+        QFETCH(QString, page);
+        QFETCH(QStringList, button);
+        const FocusRing ring = focus_ring(page, button.first());
+        const double outer = orvalis::contrast_ratio(ring.outer, page);
+        QVERIFY2(outer >= 3.0,
+                 qPrintable(QStringLiteral("%1 on %2: %3").arg(ring.outer, page).arg(outer)));
+        for (const QString &fill : button) {
+            const double inner = orvalis::contrast_ratio(ring.inner, fill);
+            QVERIFY2(inner >= 3.0,
+                     qPrintable(QStringLiteral("%1 on %2: %3").arg(ring.inner, fill).arg(inner)));
+        }
+        // Where the two tones differ, they stand out from each other too.
+        if (ring.inner != ring.outer)
+            QVERIFY(orvalis::contrast_ratio(ring.inner, ring.outer) >= 3.0);
+    }
+
+    // The two tones reach 3:1 on any colour at all: one of them always
+    // stands out, whatever a button's colour becomes.
+    void one_tone_stands_out_from_any_colour()
+    {
+        double least = 21;
+        for (int r = 0; r < 256; r += 15)
+            for (int g = 0; g < 256; g += 15)
+                for (int b = 0; b < 256; b += 15) {
+                    const QString c = QStringLiteral("#%1%2%3")
+                                          .arg(r, 2, 16, QLatin1Char('0'))
+                                          .arg(g, 2, 16, QLatin1Char('0'))
+                                          .arg(b, 2, 16, QLatin1Char('0'));
+                    least = std::min(least, orvalis::contrast_ratio(focus_ring(c, c).inner, c));
+                }
+        QVERIFY2(least >= 3.0, qPrintable(QString::number(least)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestContrast)
+#include "test_contrast.moc"
