@@ -77,10 +77,6 @@ public:
     void toggle_pause();
     void stop_run();
 
-    // Wheel events over the window scroll the first tab's page while it is
-    // in front.
-    bool wheel_rule_armed() const { return wheel_bound_; }
-
     // The run, its live table and the report it could not write.
     RunController &controller() { return *controller_; }
     const UnsavedReport &unsaved_report() const { return controller_->unsaved_report(); }

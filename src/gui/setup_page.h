@@ -67,9 +67,6 @@ public:
     // box naming what is wrong.
     std::optional<RunPlan> checked_plan();
 
-    // Fits the page to its content now, not on the next turn of the event
-    // loop, and the scroll range with it.
-    void sync_scroll();
     // Scrolls the page by whole units (a tenth of the visible height);
     // positive is down. Never past either end.
     void scroll_units(int units);
@@ -89,6 +86,9 @@ Q_SIGNALS:
     void stop_requested();
 
 private:
+    // Fits the page to its content now, not on the next turn of the event
+    // loop, and the scroll range with it.
+    void sync_scroll();
     void build();
     // Lays out as many address entries as the count says. Entries up to the
     // new count keep their texts; nothing changes while the form is locked.

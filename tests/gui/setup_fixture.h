@@ -15,6 +15,7 @@
 #include "core/run/run_controller.h"
 #include "fake_dialogs.h"
 #include "gui/setup_page.h"
+#include "settle.h"
 #include "setup_parts.h"
 #include "table_feed.h"
 
@@ -35,7 +36,8 @@ struct Page {
         page.show();
         if (!QTest::qWaitForWindowExposed(&page))
             qWarning("page not exposed");
-        page.sync_scroll();
+        if (!orvalis::testing::settle(&page))
+            qWarning("page not settled");
     }
 };
 

@@ -58,6 +58,13 @@ bool send_wheel(QWidget *target, int delta)
     return ev.isAccepted();
 }
 
+// The window takes wheel events over any part of itself (the header here)
+// for the first tab's page only while that tab is in front.
+bool wheel_rule_armed(const MainWindow *w)
+{
+    return send_wheel(window_part(w, main_window::HEADER), 0);
+}
+
 // Shows the window 980 by 660 with 20 address fields and a full live
 // table, so that the first tab's page is taller than its view.
 bool show_tall_first_tab(AppFixture &f)
@@ -371,18 +378,18 @@ private slots:
     void wheel_rule_follows_the_selected_tab()
     {
         AppFixture f;
-        QVERIFY(f.app->wheel_rule_armed());
+        QVERIFY(wheel_rule_armed(f.app));
         tabs_of(f.app)->setCurrentIndex(2);
-        QVERIFY(!f.app->wheel_rule_armed());
+        QVERIFY(!wheel_rule_armed(f.app));
         tabs_of(f.app)->setCurrentIndex(1);
-        QVERIFY(!f.app->wheel_rule_armed());
+        QVERIFY(!wheel_rule_armed(f.app));
         tabs_of(f.app)->setCurrentIndex(0);
-        QVERIFY(f.app->wheel_rule_armed());
+        QVERIFY(wheel_rule_armed(f.app));
         // Re-selecting keeps one handler only: a later disarm removes it.
         Q_EMIT tabs_of(f.app)->currentChanged(0);
         Q_EMIT tabs_of(f.app)->currentChanged(0);
         tabs_of(f.app)->setCurrentIndex(2);
-        QVERIFY(!f.app->wheel_rule_armed());
+        QVERIFY(!wheel_rule_armed(f.app));
         QVERIFY(!send_wheel(window_part(f.app, main_window::HEADER), -120));
     }
 
@@ -479,7 +486,7 @@ private slots:
     {
         AppFixture f;
         QWidget dialog; // another top-level window of the application
-        QVERIFY(f.app->wheel_rule_armed());
+        QVERIFY(wheel_rule_armed(f.app));
         QVERIFY(!send_wheel(&dialog, 120));
     }
 

@@ -463,7 +463,7 @@ void TestStatusTable::scroll_range_reaches_the_verdict()
     refresh_fields(*app);
     w.table.build(addresses(20));
     setup_parts(app).verdict->setText(QStringLiteral("Connessione OK"));
-    app->sync_scroll();
+    QVERIFY(orvalis::testing::settle(app));
 
     QScrollBar *bar = setup_parts(app).canvas->verticalScrollBar();
     const int viewport_h = setup_parts(app).canvas->viewport()->height();
