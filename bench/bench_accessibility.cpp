@@ -50,18 +50,20 @@ RunCost simulated_run(bool accessible, const QString &minutes)
     if (accessible)
         reader.emplace();
     setup_parts(app).count->setValue(ADDRESSES);
-    app->test_setup().refresh_ip_fields();
+    refresh_fields(app->setup_page());
     for (int i = 0; i < ADDRESSES; ++i)
-        setup_parts(app).ip_entries()[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
+        setup_parts(app).address_entries()[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
     setup_parts(app).report_name->setText(w.f->path(QStringLiteral("report.txt")));
     setup_parts(app).duration->setText(minutes);
     const qint64 start = thread_cpu_ns();
-    app->start_test();
+    app->start_run();
     const bool ended = w.wait_for_end(600'000);
     const qint64 spent = thread_cpu_ns() - start;
     RunCost cost;
-    for (const QString &ip : app->session().ip_data->addresses())
-        cost.probes += app->session().ip_data->find(ip)->total;
+    const RunProgress over = app->controller().progress();
+    if (over.records)
+        for (const auto &[address, stats] : *over.records)
+            cost.probes += stats.total;
     if (!ended || cost.probes == 0) {
         print("the run did not end cleanly\n");
         std::exit(1);

@@ -40,10 +40,11 @@ qint64 thread_cpu_ns()
 double per_line_us(MainWindow &app, int lines, int batch)
 {
     static int n = 0;
+    ActivityPage &page = app.activity();
     const qint64 start = thread_cpu_ns();
     for (int i = 0; i < lines; ++i, ++n) {
-        app.log(QStringLiteral("192.168.1.%1 \u2192 Ping OK (tentativo %2)").arg(n % 20).arg(n),
-                n % 7 ? LogTag::ok : LogTag::error);
+        page.append(QStringLiteral("192.168.1.%1 \u2192 Ping OK (tentativo %2)").arg(n % 20).arg(n),
+                    n % 7 ? LogTag::ok : LogTag::error);
         if ((i + 1) % batch == 0)
             QApplication::processEvents();
     }

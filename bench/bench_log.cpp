@@ -14,10 +14,10 @@
 
 #include <map>
 
+#include "../tests/support/plain_edit_activity_log.h"
 #include "bench_util.h"
 #include "core/log/log_tag.h"
 #include "gui/widgets/compact_log_view.h"
-#include "gui/widgets/plain_edit_activity_log.h"
 
 using namespace orvalis;
 using namespace orvalis::bench;

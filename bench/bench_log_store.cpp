@@ -45,10 +45,10 @@ public:
         out_.clear();
         const QString clock = clock_text(second_);
         for (int a = 0; a < 20; ++a) {
-            const QString ip = QStringLiteral("[192.168.1.%1] ").arg(10 + a);
+            const QString address = QStringLiteral("[192.168.1.%1] ").arg(10 + a);
             const bool down = (second_ + qint64(a) * 7919) % 20011 < 12;
             auto add = [&](const QString &message, LogTag tag) {
-                out_.push_back({format_log_line(clock, ip + message), tag});
+                out_.push_back({format_log_line(clock, address + message), tag});
             };
             if (down && !was_down_[a])
                 add(QStringLiteral("!!! DOWN rilevato alle 2026-12-15 ") + clock

@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/monitor/form_check.h"
 #include "core/monitor/probe.h"
-#include "core/monitor/run_looks.h"
-#include "core/monitor/run_state.h"
+#include "core/run/run_looks.h"
+#include "core/run/run_session.h"
+#include "core/setup/form_check.h"
 #include "program_run.h"
 
 #include "bench_util.h"
@@ -60,7 +60,7 @@ bool bare_ping(const char *address) { return bare_ping_ended_well(start_bare_pin
 
 // The program's own pattern without the program: all addresses started
 // together once a second, `probes` pings in all. How many ended well.
-qint64 burst_pings(const QStringList &ips, qint64 probes)
+qint64 burst_pings(const QStringList &addresses, qint64 probes)
 {
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
@@ -68,8 +68,8 @@ qint64 burst_pings(const QStringList &ips, qint64 probes)
     for (qint64 done = 0, burst = 0; done < probes; ++burst) {
         std::this_thread::sleep_until(start + std::chrono::seconds(burst));
         std::vector<pid_t> pids;
-        for (qsizetype i = 0; i < ips.size() && done < probes; ++i, ++done)
-            pids.push_back(start_bare_ping(qPrintable(ips[i])));
+        for (qsizetype i = 0; i < addresses.size() && done < probes; ++i, ++done)
+            pids.push_back(start_bare_ping(qPrintable(addresses[i])));
         for (pid_t pid : pids)
             ok += bare_ping_ended_well(pid);
     }
@@ -83,7 +83,7 @@ struct EngineRun {
     Cpu cpu;
 };
 
-EngineRun run_engine(const QStringList &ips, double minutes)
+EngineRun run_engine(const QStringList &addresses, double minutes)
 {
     class Counting final : public orvalis::WorkerSink {
     public:
@@ -94,21 +94,20 @@ EngineRun run_engine(const QStringList &ips, double minutes)
     } sink;
     orvalis::RunSession s;
     const Cpu cpu0 = cpu_now();
-    orvalis::begin_run(s, ips, QDateTime::currentDateTime());
+    orvalis::begin_run(s, addresses, QDateTime::currentDateTime());
     const orvalis::WorkerClock clock = orvalis::WorkerClock::system();
-    for (const QString &a : ips) {
-        orvalis::IpStats *rec = s.ip_data->find(a);
-        const orvalis::WorkerRun shared{s.testing, s._run_event, *s.start_time,
-                                        s._total_paused_sec};
-        s.test_threads->emplace_back([=, &sink] {
+    for (const QString &a : addresses) {
+        orvalis::AddressStats *rec = s.records->find(a);
+        const orvalis::WorkerRun shared{s.running, s.gate, *s.start_time, s.paused_sec};
+        s.worker_threads->emplace_back([=, &sink] {
             orvalis::run_address_worker(a, minutes, *rec, shared, clock, orvalis::ping_host, sink);
         });
     }
-    for (auto &t : *s.test_threads)
+    for (auto &t : *s.worker_threads)
         t.join();
     EngineRun out;
     out.cpu = cpu_since(cpu0);
-    for (const auto &[a, st] : *s.ip_data)
+    for (const auto &[a, st] : *s.records)
         out.probes += st.total;
     return out;
 }
@@ -119,23 +118,23 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
-    const QStringList ips = orvalis::bench::loopback(20);
+    const QStringList addresses = orvalis::bench::loopback(20);
 
-    const auto run = orvalis::bench::run_program(ips, "0.25");
+    const auto run = orvalis::bench::run_program(addresses, "0.25");
     const Cpu program = run.cpu;
     const qint64 probes = std::accumulate(run.probes.begin(), run.probes.end(), qint64(0));
 
     const Cpu before_bare = cpu_now();
     qint64 bare_ok = 0;
     for (qint64 i = 0; i < probes; ++i)
-        bare_ok += bare_ping(qPrintable(ips[int(i % ips.size())]));
+        bare_ok += bare_ping(qPrintable(addresses[int(i % addresses.size())]));
     const Cpu bare = cpu_since(before_bare);
 
     const Cpu before_burst = cpu_now();
-    const qint64 burst_ok = burst_pings(ips, probes);
+    const qint64 burst_ok = burst_pings(addresses, probes);
     const Cpu burst = cpu_since(before_burst);
 
-    const EngineRun engine = run_engine(ips, 0.25);
+    const EngineRun engine = run_engine(addresses, 0.25);
 
     const double per_probe = program.total() / double(probes);
     const double bare_per_probe = bare.total() / double(probes);

@@ -11,12 +11,13 @@
 
 #include <cstdio>
 
+#include "../tests/support/table_feed.h"
 #include "bench_util.h"
 #include "bench_window.h"
-#include "core/common/palette.h"
-#include "core/monitor/status_table_model.h"
+#include "core/run/status_table_model.h"
 #include "gui/main_window.h"
-#include "gui/test_setup_page.h"
+#include "gui/palette.h"
+#include "gui/setup_page.h"
 
 using namespace orvalis;
 
@@ -27,7 +28,7 @@ struct Figures {
     double ms_per_tick;
 };
 
-Figures measure(MainWindow &app, const QStringList &ips, int ticks, bool flip)
+Figures measure(MainWindow &app, const QStringList &addresses, int ticks, bool flip)
 {
     QElapsedTimer all;
     qint64 update_ns = 0;
@@ -35,12 +36,12 @@ Figures measure(MainWindow &app, const QStringList &ips, int ticks, bool flip)
     for (int t = 0; t < ticks; ++t) {
         QElapsedTimer u;
         u.start();
-        for (int i = 0; i < ips.size(); ++i) {
+        for (int i = 0; i < addresses.size(); ++i) {
             const bool ok = !flip || (t + i) % 2 == 0;
-            app.test_setup().status_model()->set_row(
-                ips[i],
-                StatusRowLook{ok ? QStringLiteral("OK") : QStringLiteral("DOWN"), ok ? C_OK : C_ERR,
-                              t + 1, ok ? 0 : t,
+            app.controller().status_model().set_row(
+                addresses[i],
+                StatusRowLook{ok ? QStringLiteral("OK") : QStringLiteral("DOWN"),
+                              ok ? Tone::ok : Tone::failed, t + 1, ok ? 0 : t,
                               QStringLiteral("10:%1:%2")
                                   .arg(t / 60 % 60, 2, 10, QLatin1Char('0'))
                                   .arg(t % 60, 2, 10, QLatin1Char('0')),
@@ -49,7 +50,7 @@ Figures measure(MainWindow &app, const QStringList &ips, int ticks, bool flip)
         update_ns += u.nsecsElapsed();
         QApplication::processEvents(); // paint, as the event loop would
     }
-    const double updates = double(ticks) * double(ips.size());
+    const double updates = double(ticks) * double(addresses.size());
     return {double(update_ns) / 1000.0 / updates, double(all.nsecsElapsed()) / 1e6 / ticks};
 }
 
@@ -61,19 +62,20 @@ int main(int argc, char *argv[])
     QApplication qapp(argc, argv);
     orvalis::bench::BenchWindow w(980, 900);
     MainWindow *app = w.app;
-    const QStringList ips = orvalis::bench::loopback_addresses(20);
-    app->test_setup().build_status_table(ips);
+    const QStringList addresses = orvalis::bench::loopback_addresses(20);
+    TableFeed feed{app->controller()};
+    feed.build(addresses);
     QApplication::processEvents();
 
     const int ticks = 300;
-    measure(*app, ips, 20, false); // warm up
-    const Figures steady = measure(*app, ips, ticks, false);
-    const Figures flip = measure(*app, ips, ticks, true);
+    measure(*app, addresses, 20, false); // warm up
+    const Figures steady = measure(*app, addresses, ticks, false);
+    const Figures flip = measure(*app, addresses, ticks, true);
 
     QElapsedTimer b;
     b.start();
     for (int i = 0; i < 20; ++i)
-        app->test_setup().build_status_table(ips);
+        feed.build(addresses);
     const double build_ms = double(b.nsecsElapsed()) / 1e6 / 20;
 
     std::printf("20 rows, %d ticks of 20 updates\n", ticks);

@@ -17,9 +17,10 @@
 #include <string>
 
 #include "../tests/support/setup_parts.h"
+#include "../tests/support/table_feed.h"
 #include "bench_util.h"
 #include "bench_window.h"
-#include "core/monitor/timeline.h"
+#include "core/run/timeline.h"
 #include "gui/main_window.h"
 #include "gui/widgets/status_table_view.h"
 
@@ -30,19 +31,18 @@ namespace {
 
 // UI-thread CPU nanoseconds for `ticks` ticks starting at active second
 // `first_sec`; with `strips` false only the event loop turns.
-double tick_ns(MainWindow &app, const QStringList &ips, int first_sec, int ticks, bool strips)
+double tick_ns(TableFeed &feed, const QStringList &addresses, int first_sec, int ticks, bool strips)
 {
     const qint64 start = b::thread_cpu_ns();
     for (int t = 0; t < ticks; ++t) {
         const double sec = first_sec + t;
         if (strips) {
-            for (int i = 0; i < ips.size(); ++i) {
+            for (int i = 0; i < addresses.size(); ++i) {
                 // One address in five fails in bursts: colours change too.
                 const bool ok = i % 5 != 0 || (t / 7) % 3 != 0;
-                app.test_setup().add_to_timeline(ips[i], sec + 0.003 * i, ok);
+                feed.add_to_timeline(addresses[i], sec + 0.003 * i, ok);
             }
-            app.test_setup().timeline()->set_now(sec + 0.5);
-            setup_parts(app).status_view()->show_timeline_now();
+            feed.set_now(sec + 0.5);
         }
         QApplication::processEvents(); // paint, as the event loop would
     }
@@ -58,9 +58,10 @@ int main(int argc, char *argv[])
     // Tall enough for the whole table to be in view: every strip paints.
     b::BenchWindow w(980, 1400);
     MainWindow *app = w.app;
-    const QStringList ips = b::loopback_addresses(20);
+    const QStringList addresses = b::loopback_addresses(20);
     // A two-hour run: about seven seconds a bucket.
-    app->test_setup().build_status_table(ips, 7200.0);
+    TableFeed feed{app->controller()};
+    feed.build(addresses, 7200.0);
     QApplication::processEvents();
     StatusTableView *table = setup_parts(app).status_view();
     const int width = table->strip_area(0).width();
@@ -72,16 +73,16 @@ int main(int argc, char *argv[])
         in_view += visible.intersects(table->strip_rect(row)) ? 1 : 0;
 
     const int ticks = 600;
-    tick_ns(*app, ips, 0, 30, true); // warm up
+    tick_ns(feed, addresses, 0, 30, true); // warm up
     // Interleaved rounds, the best of each kind: other work on the machine
     // only ever adds.
     double with = 1e300;
     double without = 1e300;
     for (int round = 0; round < 5; ++round) {
-        with = std::min(with, tick_ns(*app, ips, 30 + round * ticks, ticks, true));
-        without = std::min(without, tick_ns(*app, ips, 0, ticks, false));
+        with = std::min(with, tick_ns(feed, addresses, 30 + round * ticks, ticks, true));
+        without = std::min(without, tick_ns(feed, addresses, 0, ticks, false));
     }
-    const double updates = double(ticks) * double(ips.size());
+    const double updates = double(ticks) * double(addresses.size());
     const double us_per_update = (with - without) / updates / 1000.0;
 
     const qint64 full_start = b::thread_cpu_ns();

@@ -126,8 +126,8 @@ QByteArray load_average()
 void fill_log(MainWindow &app)
 {
     for (int i = 0; i < LOG_LINES; ++i)
-        app.log(QStringLiteral("[192.168.1.%1] Ping OK").arg(10 + i % 20),
-                i % 9 ? LogTag::ok : LogTag::error);
+        app.activity().append(QStringLiteral("[192.168.1.%1] Ping OK").arg(10 + i % 20),
+                              i % 9 ? LogTag::ok : LogTag::error);
 }
 
 // Real ping when it answers for loopback here; otherwise a fake that always
@@ -180,13 +180,13 @@ int main(int argc, char *argv[])
     const Gaps idle = watch([] { return false; }, 5000);
 
     setup_parts(app).count->setValue(ADDRESSES);
-    app.test_setup().refresh_ip_fields();
+    refresh_fields(app.setup_page());
     for (int i = 0; i < ADDRESSES; ++i)
-        setup_parts(app).ip_entries()[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
+        setup_parts(app).address_entries()[i]->setText(QStringLiteral("127.0.0.%1").arg(i + 1));
     setup_parts(app).report_name->setText(dir.filePath(QStringLiteral("report.txt")));
     setup_parts(app).duration->setText(minutes);
-    app.start_test();
-    if (!app.session().testing) {
+    app.start_run();
+    if (!run_going(app)) {
         print("the run did not start\n");
         return 1;
     }
@@ -194,9 +194,7 @@ int main(int argc, char *argv[])
     // The run's start empties the log: bring it back to size (not timed; the
     // workers' results queue up meanwhile and are shown right after).
     fill_log(app);
-    const auto finished = [&] {
-        return !app.session().testing && setup_parts(app).start->isEnabled();
-    };
+    const auto finished = [&] { return !run_going(app) && setup_parts(app).start->isEnabled(); };
     const Gaps run = watch(finished, 600'000);
     const bool ended = finished();
     const qint64 lines = app.activity().log().line_count() - LOG_LINES;

@@ -35,10 +35,10 @@ struct BenchWindow {
 // 127.0.0.1 … 127.0.0.n
 inline QStringList loopback_addresses(int n)
 {
-    QStringList ips;
+    QStringList addresses;
     for (int i = 1; i <= n; ++i)
-        ips << QStringLiteral("127.0.0.%1").arg(i);
-    return ips;
+        addresses << QStringLiteral("127.0.0.%1").arg(i);
+    return addresses;
 }
 
 } // namespace orvalis::bench

@@ -80,7 +80,7 @@ inline QStringList loopback(int n)
     return out;
 }
 
-inline ProgramRun run_program(const QStringList &ips, const QString &minutes)
+inline ProgramRun run_program(const QStringList &addresses, const QString &minutes)
 {
     QTemporaryDir dir;
     AppSeams seams;
@@ -88,16 +88,16 @@ inline ProgramRun run_program(const QStringList &ips, const QString &minutes)
     seams.config_file = dir.filePath(QStringLiteral("orvalis_config.json"));
     MainWindow window(seams);
     MainWindow *app = &window;
-    setup_parts(app).count->setValue(int(ips.size()));
-    app->test_setup().refresh_ip_fields();
-    for (int i = 0; i < ips.size(); ++i)
-        setup_parts(app).ip_entries()[i]->setText(ips[i]);
+    setup_parts(app).count->setValue(int(addresses.size()));
+    refresh_fields(app->setup_page());
+    for (int i = 0; i < addresses.size(); ++i)
+        setup_parts(app).address_entries()[i]->setText(addresses[i]);
     setup_parts(app).report_name->setText(dir.filePath(QStringLiteral("bench_report.txt")));
     setup_parts(app).duration->setText(minutes);
 
     const QDateTime t0 = QDateTime::currentDateTime();
     const Cpu cpu0 = cpu_now();
-    app->start_test();
+    app->start_run();
     // Block in the event loop as the program does; a slow check of the end,
     // with the button found once, keeps the harness's own work out of the
     // figures.
@@ -113,9 +113,12 @@ inline ProgramRun run_program(const QStringList &ips, const QString &minutes)
     ProgramRun out;
     out.cpu = cpu_since(cpu0);
     out.wall_seconds = double(t0.msecsTo(QDateTime::currentDateTime())) / 1000.0;
-    for (const auto &[ip, st] : *app->session().ip_data) {
-        out.probes.push_back(st.total);
-        out.failed += st.failed;
+    const orvalis::RunProgress over = app->controller().progress();
+    if (over.records) {
+        for (const auto &[address, st] : *over.records) {
+            out.probes.push_back(st.total);
+            out.failed += st.failed;
+        }
     }
     return out;
 }

@@ -203,9 +203,9 @@ int main(int argc, char *argv[])
     std::vector<Sample> samples{{QStringLiteral("idle"), 0, rss_bytes(), store_bytes()}};
 
     setup_parts(app).count->setValue(ADDRESSES);
-    app->test_setup().refresh_ip_fields();
+    refresh_fields(app->setup_page());
     for (int i = 0; i < ADDRESSES; ++i)
-        setup_parts(app).ip_entries()[i]->setText(addresses[i]);
+        setup_parts(app).address_entries()[i]->setText(addresses[i]);
     const QString report_path = dir.filePath(QStringLiteral("soak_report.txt"));
     setup_parts(app).report_name->setText(report_path);
     setup_parts(app).duration->setText(whole(minutes));
@@ -230,16 +230,16 @@ int main(int argc, char *argv[])
     QElapsedTimer wall;
     wall.start();
     const qint64 cpu0 = cpu_ns();
-    app->start_test();
-    if (!app->session().testing.load()) {
+    app->start_run();
+    if (!run_going(app)) {
         print("FAILED: the run did not start: %s\n", qPrintable(dialogs->boxes.join(u"; ")));
         return 1;
     }
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!app->session().testing.load() && setup_parts(app).start->isEnabled()
-            && app->session().end_time.has_value())
+        if (!run_going(app) && setup_parts(app).start->isEnabled()
+            && app->controller().progress().end_time.has_value())
             loop.quit();
         if (since_progress.elapsed() > STALL_LIMIT_MS) {
             print("FAILED: the run made no progress for %d s\n", STALL_LIMIT_MS / 1000);
@@ -253,8 +253,12 @@ int main(int argc, char *argv[])
     const double cpu_s = double(cpu_ns() - cpu0) / 1e9;
     samples.push_back({QStringLiteral("end"), want.probes, rss_bytes(), store_bytes()});
 
-    // What the closing step would mail, built from the same finished run.
-    const QString html = build_email_body(snapshot_of(app->session(), app->now()));
+    // What the closing step would send, built from the same finished run.
+    const RunProgress over = app->controller().progress();
+    const QString html = over.records ? build_email_body(
+                             RunSnapshot{over.start_time.value_or(app->now()),
+                                         over.end_time.value_or(app->now()), *over.records})
+                                      : QString();
     QString report;
     QFile f(report_path);
     QStringList problems = dialogs->boxes;

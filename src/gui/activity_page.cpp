@@ -10,10 +10,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/common/palette.h"
 #include "core/common/text_format.h"
 #include "core/log/activity_export.h"
 #include "core/log/log_clock.h"
+#include "gui/palette.h"
+#include "gui/tones.h"
 #include "gui/widgets/caption_button.h"
 #include "gui/widgets/compact_log_view.h"
 #include "gui/widgets/elided_label.h"
@@ -34,7 +35,7 @@ ActivityPage::ActivityPage(Dialogs &dialogs, std::function<QDateTime()> now, QWi
     set_colors(this, {}, BG);
     // The log takes lines before the page is built; it is laid out with it.
     auto view = std::make_unique<CompactActivityLog>(this);
-    view->widget()->setObjectName(QLatin1String(ACTIVITY_LOG_VIEW));
+    view->widget()->setObjectName(activity_page::LOG_VIEW);
     view->widget()->setAccessibleName(QStringLiteral("Attivit\u00e0 in tempo reale"));
     log_ = std::move(view);
     if (start == PageStart::now)
@@ -67,7 +68,7 @@ void ActivityPage::build()
     status_bar_ = make_line_label(
         QStringLiteral("  Nessun test in corso. Avvia il test dalla scheda 'Configurazione Test'."),
         helvetica(10), QStringLiteral("#bdc3c7"), QStringLiteral("#34495e"), this);
-    status_bar_->setObjectName(QLatin1String(ACTIVITY_BAR));
+    status_bar_->setObjectName(activity_page::BAR);
     status_bar_->setContentsMargins(0, 9, 0, 9);
     status_bar_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     status_bar_->setMinimumWidth(1);
@@ -75,7 +76,7 @@ void ActivityPage::build()
 
     const QFont result_font = helvetica(13, true);
     result_ = make_line_label({}, result_font, HDR_BG, BG, this);
-    result_->setObjectName(QLatin1String(ACTIVITY_RESULT));
+    result_->setObjectName(activity_page::RESULT);
     result_->setContentsMargins(0, 5, 0, 5);
     result_->setAlignment(Qt::AlignCenter);
     // Keeps its height while empty, so the log does not jump when a verdict appears.
@@ -89,13 +90,13 @@ void ActivityPage::build()
     tools->setSpacing(0);
     save_button_ = new CaptionButton(
         QStringLiteral("\U0001F4BE  Salva attivit\u00e0 in file di testo"), toolbar);
-    save_button_->setObjectName(QLatin1String(ACTIVITY_SAVE_BUTTON));
+    save_button_->setObjectName(activity_page::SAVE_BUTTON);
     style_button(save_button_, HDR_BG);
     connect(save_button_, &QPushButton::clicked, this, &ActivityPage::save_log);
     tools->addWidget(save_button_);
     tools->addSpacing(8);
     clear_button_ = new CaptionButton(QStringLiteral("\U0001F5D1  Pulisci log"), toolbar);
-    clear_button_->setObjectName(QLatin1String(ACTIVITY_CLEAR_BUTTON));
+    clear_button_->setObjectName(activity_page::CLEAR_BUTTON);
     style_button(clear_button_, NOTE_GREY);
     connect(clear_button_, &QPushButton::clicked, this, &ActivityPage::clear_log_asked);
     tools->addWidget(clear_button_);
@@ -103,7 +104,7 @@ void ActivityPage::build()
     setTabOrder(clear_button_, log_->widget());
     tools->addSpacing(14);
     save_note_ = make_line_label({}, helvetica(9, false, true), C_MUTED, TOOLBAR_BG, toolbar);
-    save_note_->setObjectName(QLatin1String(ACTIVITY_SAVE_NOTE));
+    save_note_->setObjectName(activity_page::SAVE_NOTE);
     save_note_->setMinimumWidth(1);
     tools->addWidget(save_note_, 1);
     page->addWidget(toolbar);
@@ -134,14 +135,14 @@ void ActivityPage::show_bar(const BarLook &look)
 {
     ready();
     status_bar_->setText(look.text);
-    set_colors(status_bar_, look.color, look.background);
+    set_colors(status_bar_, WHITE, bar_background(look.tone));
 }
 
 void ActivityPage::show_verdict(const Verdict &verdict)
 {
     ready();
     result_->setText(verdict.text);
-    set_colors(result_, verdict.color);
+    set_colors(result_, tone_color(verdict.tone));
 }
 
 void ActivityPage::clear_verdict()

@@ -12,7 +12,7 @@
 
 #include "core/common/dialogs.h"
 #include "core/log/log_tag.h"
-#include "core/monitor/run_looks.h"
+#include "core/run/run_looks.h"
 #include "gui/widgets/activity_log.h"
 #include "gui/widgets/ui_kit.h"
 
@@ -21,13 +21,15 @@ class QPushButton;
 
 namespace orvalis {
 
-// Object names of the page's widgets, for tests and tools that look for them.
-inline constexpr const char *ACTIVITY_BAR = "activity_bar";
-inline constexpr const char *ACTIVITY_RESULT = "activity_result";
-inline constexpr const char *ACTIVITY_SAVE_NOTE = "activity_save_note";
-inline constexpr const char *ACTIVITY_SAVE_BUTTON = "activity_save_button";
-inline constexpr const char *ACTIVITY_CLEAR_BUTTON = "activity_clear_button";
-inline constexpr const char *ACTIVITY_LOG_VIEW = "activity_log_view";
+// Object names of the page's widgets, for whoever has to find one.
+namespace activity_page {
+inline const QString BAR = QStringLiteral("activity_bar");
+inline const QString RESULT = QStringLiteral("activity_result");
+inline const QString SAVE_NOTE = QStringLiteral("activity_save_note");
+inline const QString SAVE_BUTTON = QStringLiteral("activity_save_button");
+inline const QString CLEAR_BUTTON = QStringLiteral("activity_clear_button");
+inline const QString LOG_VIEW = QStringLiteral("activity_log_view");
+} // namespace activity_page
 
 class ActivityPage : public QWidget {
     Q_OBJECT

@@ -32,7 +32,6 @@
 #include <variant>
 
 #include "core/common/atomic_file.h"
-#include "core/common/palette.h"
 #include "core/common/system_name.h"
 #include "core/common/text_format.h"
 #include "core/report/email_delivery.h"
@@ -41,6 +40,7 @@
 #include "core/settings/saved_sign_in.h"
 #include "core/settings/scramble.h"
 #include "core/settings/settings_codec.h"
+#include "gui/palette.h"
 #include "gui/widgets/caption_button.h"
 #include "gui/widgets/elided_label.h"
 #include "gui/widgets/ui_kit.h"
@@ -537,7 +537,6 @@ void EmailSettingsPage::sign_in()
         hide_sign_in_address();
         show_status(sign_in_status_lbl_, QStringLiteral("Accesso annullato."), C_MUTED);
         set_sign_in_caption(SIGN_IN_CAPTION);
-        Q_EMIT sign_in_finished(false);
         return;
     }
     delete sign_in_flow_;
@@ -564,7 +563,6 @@ void EmailSettingsPage::signed_in_as(const SignInResult &r)
     refresh_token_ = r.refresh_token;
     account_ = r.account;
     show_sign_in_state();
-    Q_EMIT sign_in_finished(true);
 }
 
 void EmailSettingsPage::sign_in_failed(const QString &why)
@@ -576,7 +574,6 @@ void EmailSettingsPage::sign_in_failed(const QString &why)
     account_.clear();
     set_sign_in_caption(SIGN_IN_CAPTION);
     show_status(sign_in_status_lbl_, QStringLiteral("✖  ") + why, C_ERR);
-    Q_EMIT sign_in_finished(false);
 }
 
 void EmailSettingsPage::show_sign_in_address(const QUrl &address)
@@ -778,7 +775,7 @@ void EmailSettingsPage::save_settings()
     s.smtp_port = form.port;
     s.smtp_proto = form.protocol;
     s.smtp_user = form.sender;
-    s.smtp_pass_enc = form.password.isEmpty() ? QString() : _encrypt(form.password);
+    s.smtp_pass_enc = form.password.isEmpty() ? QString() : scramble(form.password);
     s.smtp_to = form.recipient;
     if (form.oauth) {
         const OAuthLogin &o = *form.oauth;
@@ -786,12 +783,12 @@ void EmailSettingsPage::save_settings()
         s.oauth_provider = o.provider;
         s.oauth_client_id = o.client_id;
         s.oauth_client_secret_enc = o.client_secret.isEmpty() ? QString()
-                                                              : _encrypt(o.client_secret);
+                                                              : scramble(o.client_secret);
         s.oauth_tenant = o.tenant;
         s.oauth_auth_url = o.auth_url;
         s.oauth_token_url = o.token_url;
         s.oauth_scope = o.scope;
-        s.oauth_refresh_enc = o.refresh_token.isEmpty() ? QString() : _encrypt(o.refresh_token);
+        s.oauth_refresh_enc = o.refresh_token.isEmpty() ? QString() : scramble(o.refresh_token);
         s.oauth_account = account_;
     }
     s.email_enabled = email_enabled();
@@ -846,7 +843,7 @@ void EmailSettingsPage::load_settings()
     enabled_chk_->setChecked(s.email_enabled);
     if (!s.smtp_pass_enc.isEmpty()) {
         // Written on another machine or account: no password, and no message.
-        pass_entry_->setText(_decrypt(s.smtp_pass_enc).value_or(QString()));
+        pass_entry_->setText(unscramble(s.smtp_pass_enc).value_or(QString()));
     }
     // The OAuth login as saved; secrets written elsewhere read as none, so
     // such a file asks for a new sign-in.
@@ -856,12 +853,12 @@ void EmailSettingsPage::load_settings()
     (oauth ? login_oauth_rb_ : login_password_rb_)->setChecked(true);
     provider_combo_->setCurrentIndex(provider_combo_->findData(s.oauth_provider));
     client_id_entry_->setText(s.oauth_client_id);
-    secret_entry_->setText(_decrypt(s.oauth_client_secret_enc).value_or(QString()));
+    secret_entry_->setText(unscramble(s.oauth_client_secret_enc).value_or(QString()));
     tenant_entry_->setText(s.oauth_tenant);
     auth_url_entry_->setText(s.oauth_auth_url);
     token_url_entry_->setText(s.oauth_token_url);
     scope_entry_->setText(s.oauth_scope);
-    refresh_token_ = oauth ? _decrypt(s.oauth_refresh_enc).value_or(QString()) : QString();
+    refresh_token_ = oauth ? unscramble(s.oauth_refresh_enc).value_or(QString()) : QString();
     account_ = refresh_token_.isEmpty() ? QString() : s.oauth_account;
     show_login();
     show_status(file_status_lbl_,

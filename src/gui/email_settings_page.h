@@ -142,10 +142,6 @@ public:
     // new one.
     void sign_in_expired();
 
-Q_SIGNALS:
-    // A sign-in ended, well or not.
-    void sign_in_finished(bool ok);
-
 private:
     void build();
     void toggle_fields();

@@ -14,17 +14,17 @@
 #include <QWheelEvent>
 #include <QWindow>
 
-#include "core/common/palette.h"
 #include "core/common/text_format.h"
 #include "core/common/wheel.h"
 #include "core/common/window_fit.h"
-#include "core/monitor/run_looks.h"
 #include "core/report/report_text.h"
+#include "core/run/run_looks.h"
 #include "gui/activity_page.h"
 #include "gui/email_settings_page.h"
+#include "gui/palette.h"
 #include "gui/qt_dialogs.h"
+#include "gui/setup_page.h"
 #include "gui/status_panel.h"
-#include "gui/test_setup_page.h"
 #include "gui/widgets/compact_log_accessible.h"
 #include "gui/widgets/ui_kit.h"
 
@@ -142,7 +142,7 @@ void MainWindow::build()
     column->addWidget(status_panel_);
     column->addWidget(footer);
 
-    setup_ = new TestSetupPage(dialogs_, *controller_, tabs_);
+    setup_ = new SetupPage(dialogs_, *controller_, tabs_);
     tabs_->addTab(setup_, QStringLiteral("  Configurazione Test  "));
     setup_->add_run_keys(this);
     // The settings path is fixed here, once: every later save, load and
@@ -162,9 +162,9 @@ void MainWindow::build()
 void MainWindow::connect_pages()
 {
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::tab_changed);
-    connect(setup_, &TestSetupPage::start_requested, this, &MainWindow::start_run);
-    connect(setup_, &TestSetupPage::pause_requested, this, &MainWindow::toggle_pause);
-    connect(setup_, &TestSetupPage::stop_requested, this, &MainWindow::stop_test);
+    connect(setup_, &SetupPage::start_requested, this, &MainWindow::start_plan);
+    connect(setup_, &SetupPage::pause_requested, this, &MainWindow::toggle_pause);
+    connect(setup_, &SetupPage::stop_requested, this, &MainWindow::stop_run);
     connect(status_panel_, &StatusPanel::save_report_requested, this, &MainWindow::save_report_as);
 }
 
@@ -173,18 +173,16 @@ void MainWindow::connect_run()
     RunController *c = controller_;
     connect(c, &RunController::state_changed, this, &MainWindow::show_run_state);
     connect(c, &RunController::log_line, activity_, &ActivityPage::append);
-    connect(c, &RunController::probe_result, setup_, &TestSetupPage::show_probe);
-    connect(c, &RunController::pause_counted, setup_, &TestSetupPage::add_pause);
     connect(c, &RunController::finished, this, &MainWindow::show_run_end);
     connect(c, &RunController::email_sending, this, [this](const QString &to) {
-        status_panel_->show_email(QStringLiteral("Invio in corso\u2026"), C_WARN, to);
+        status_panel_->show_email(QStringLiteral("Invio in corso\u2026"), Tone::waiting, to);
     });
     connect(c, &RunController::email_sent, this, [this](const QString &to, const QDateTime &at) {
-        status_panel_->show_email(QStringLiteral("\u2714  Inviata alle ") + clock_time(at), C_OK,
-                                  to);
+        status_panel_->show_email(QStringLiteral("\u2714  Inviata alle ") + clock_time(at),
+                                  Tone::ok, to);
     });
     connect(c, &RunController::email_failed, this, [this](const QString &why) {
-        status_panel_->show_email(QStringLiteral("\u2716  Errore invio: ") + why, C_ERR);
+        status_panel_->show_email(QStringLiteral("\u2716  Errore invio: ") + why, Tone::failed);
     });
     connect(c, &RunController::oauth_refresh_token_renewed, this,
             [this](const QString &token) { email().renew_refresh_token(token); });
@@ -207,13 +205,13 @@ void MainWindow::offer_sign_in()
     email().sign_in();
 }
 
-void MainWindow::start_test()
+void MainWindow::start_run()
 {
     if (const std::optional<RunPlan> plan = setup_->checked_plan())
-        start_run(*plan);
+        start_plan(*plan);
 }
 
-void MainWindow::start_run(RunPlan plan)
+void MainWindow::start_plan(RunPlan plan)
 {
     if (!email().check_before_run())
         return;
@@ -223,29 +221,32 @@ void MainWindow::start_run(RunPlan plan)
     if (!controller_->start(plan))
         return;
     status_panel_->set_save_report_enabled(false);
-    setup_->show_run_started(plan.addresses, plan.duration_min * 60.0);
+    setup_->show_run_started();
     email().set_locked(true);
-    status_panel_->show_email(QStringLiteral("—"), C_MUTED);
+    status_panel_->show_email(QStringLiteral("—"), Tone::muted);
     tabs_->setCurrentIndex(ACTIVITY_TAB);
+    // A keyboard user goes on from the tabs, wherever the form left the
+    // focus when it locked.
+    tabs_->tabBar()->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::toggle_pause() { controller_->toggle_pause(); }
 
 // Nothing on screen changes here: the end of the run shows it.
-void MainWindow::stop_test() { controller_->stop(); }
+void MainWindow::stop_run() { controller_->stop(); }
 
 void MainWindow::show_run_state(RunState state)
 {
     setup_->show_run_state(state);
     if (state == RunState::running) {
-        const RunSession &s = session();
-        activity_->show_bar(running_bar(s.ip_data->size(), s.start_time.value_or(now())));
+        const RunProgress p = controller_->progress();
+        activity_->show_bar(running_bar(p.addresses.size(), p.start_time.value_or(now())));
         show_activity_caption(ActivityMark::running);
-        status_panel_->show_test(running_status_text(), C_WARN);
+        status_panel_->show_run(running_status_text(), Tone::running);
     } else if (state == RunState::paused) {
         activity_->show_bar(paused_bar());
         show_activity_caption(ActivityMark::paused);
-        status_panel_->show_test(paused_status_text(), C_WARN);
+        status_panel_->show_run(paused_status_text(), Tone::paused);
     }
 }
 
@@ -255,20 +256,21 @@ void MainWindow::show_run_end(const RunEnd &e)
 {
     setup_->show_run_end(e);
     email().set_locked(false);
-    activity_->show_bar(finished_bar(e.run.end_time, any_issues(e.run.ip_data)));
-    activity_->show_verdict(run_verdict(e.run.ip_data));
+    activity_->show_bar(finished_bar(e.run.end_time, e.verdict));
+    activity_->show_verdict(e.verdict);
     show_activity_caption(ActivityMark::none);
-    show_report_outcome(e.run, e.report);
+    last_end_ = e.run.end_time;
+    last_verdict_ = e.verdict;
+    show_report_outcome(e.report);
 }
 
-// A report that could not be written is told on the file line, in C_ERR,
+// A report that could not be written is told on the file line, failed,
 // and never announced as saved; "Salva report…" writes it elsewhere.
-void MainWindow::show_report_outcome(const RunSnapshot &run, const ReportWrite &written)
+void MainWindow::show_report_outcome(const ReportWrite &written)
 {
-    const Verdict verdict = run_verdict(run.ip_data);
     const ReportLine line = report_file_line(written);
-    status_panel_->show_test(finished_status_text(run.end_time, verdict), verdict.color, line.text,
-                             line.color);
+    status_panel_->show_run(finished_status_text(last_end_, last_verdict_), last_verdict_.tone,
+                            line.text, line.tone);
     status_panel_->set_save_report_enabled(unsaved_report().pending());
 }
 
@@ -289,14 +291,7 @@ void MainWindow::save_report_as()
                                                     QStringLiteral(".txt"), text_file_filters());
     if (path.isEmpty() || !unsaved_report().pending()) // cancelled, or a run started meanwhile
         return;
-    const RunSnapshot run = *unsaved_report().run();
-    show_report_outcome(run, controller_->save_report_as(path, email().result_email()));
-}
-
-void MainWindow::closing_email_step(const QString &report_path)
-{
-    if (const auto s = email().result_email(); s && !report_path.isEmpty())
-        controller_->send_email(report_path, snapshot_of(session(), now()), *s);
+    show_report_outcome(controller_->save_report_as(path, email().result_email()));
 }
 
 void MainWindow::tab_changed(int index)
@@ -370,10 +365,6 @@ void MainWindow::build_hidden_tabs_for_a_listener()
         activity_->ready();
     });
 }
-
-void MainWindow::post(std::function<void()> f) { channel_->post(std::move(f)); }
-
-void MainWindow::log(const QString &message, LogTag tag) { activity_->append(message, tag); }
 
 QDateTime MainWindow::now() const
 {

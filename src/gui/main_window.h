@@ -5,7 +5,7 @@
 // the pages and the run controller and connects them: the test setup page
 // asks for a run, the controller runs it, and its states and results go to
 // the pages that show them. The pages are classes of their own
-// (test_setup_page.h, email_settings_page.h, activity_page.h,
+// (setup_page.h, email_settings_page.h, activity_page.h,
 // status_panel.h); the logic they call lives in the core library.
 #include <QAccessible>
 #include <QDateTime>
@@ -21,10 +21,10 @@
 #include "core/common/dialogs.h"
 #include "core/common/ui_channel.h"
 #include "core/log/log_tag.h"
-#include "core/monitor/run_controller.h"
-#include "core/monitor/run_looks.h"
 #include "core/monitor/worker.h"
 #include "core/report/browser_sign_in.h"
+#include "core/run/run_controller.h"
+#include "core/run/run_looks.h"
 
 class QTabWidget;
 
@@ -33,7 +33,7 @@ namespace orvalis {
 class ActivityPage;
 class EmailSettingsPage;
 class StatusPanel;
-class TestSetupPage;
+class SetupPage;
 
 // Object names of the window's own parts.
 namespace main_window {
@@ -66,40 +66,25 @@ public:
     ~MainWindow() override;
 
     // The pages.
-    TestSetupPage &test_setup() { return *setup_; }
-    const TestSetupPage &test_setup() const { return *setup_; }
+    SetupPage &setup_page() { return *setup_; }
+    const SetupPage &setup_page() const { return *setup_; }
     EmailSettingsPage &email(); // built and its settings file read, if not yet
     ActivityPage &activity() const; // built, if not yet
     StatusPanel &status_panel() { return *status_panel_; }
 
     // The run buttons' work, as the buttons and their keys do it.
-    void start_test(); // the form and the e-mail checked, then the run
+    void start_run(); // the form and the e-mail checked, then the run
     void toggle_pause();
-    void stop_test();
-    // Sends the result e-mail of the finished run with the report at
-    // `report_path`, when the e-mail box is ticked.
-    void closing_email_step(const QString &report_path);
+    void stop_run();
 
-    // A line in the activity log (ActivityPage::append).
-    void log(const QString &message, LogTag tag = LogTag::info);
-    // Wheel events over the window scroll the first tab's page while it is
-    // in front.
-    bool wheel_rule_armed() const { return wheel_bound_; }
-
-    // The run, its records and the report it could not write.
+    // The run, its live table and the report it could not write.
     RunController &controller() { return *controller_; }
-    RunSession &session() { return controller_->session(); }
-    const RunSession &session() const { return controller_->session(); }
     const UnsavedReport &unsaved_report() const { return controller_->unsaved_report(); }
 
-    // Queues `f` on the UI thread (first in, first out); safe from any thread.
-    // Dropped once the window is gone.
-    void post(std::function<void()> f);
     // The window's one channel to the UI thread, for threads that may
     // outlive it.
     std::shared_ptr<UiChannel> channel() const { return channel_; }
     QDateTime now() const;
-    Dialogs &dialogs() { return *dialogs_; }
 
 protected:
     bool event(QEvent *event) override;
@@ -114,12 +99,13 @@ private:
     void build_hidden_tabs_for_a_listener();
     void connect_pages();
     void connect_run();
-    void start_run(RunPlan plan);
+    void start_plan(RunPlan plan);
     // The result e-mail found the OAuth sign-in refused: the question
     // whether to sign in again now.
     void offer_sign_in();
-    // The status panel's lines for a finished run's report.
-    void show_report_outcome(const RunSnapshot &run, const ReportWrite &written);
+    // The status panel's lines for the last run's report: its end and
+    // verdict, and where the report went.
+    void show_report_outcome(const ReportWrite &written);
     void show_run_state(RunState state);
     void show_run_end(const RunEnd &end);
     void show_activity_caption(ActivityMark mark);
@@ -133,10 +119,12 @@ private:
     std::shared_ptr<Dialogs> dialogs_;
     RunController *controller_ = nullptr;
     QTabWidget *tabs_ = nullptr;
-    TestSetupPage *setup_ = nullptr;
+    SetupPage *setup_ = nullptr;
     EmailSettingsPage *email_ = nullptr;
     ActivityPage *activity_ = nullptr;
     StatusPanel *status_panel_ = nullptr;
+    TimePoint last_end_; // of the last run
+    Verdict last_verdict_;
     bool wheel_bound_ = false;
     bool painted_ = false;
     std::unique_ptr<QAccessible::ActivationObserver> accessibility_observer_;

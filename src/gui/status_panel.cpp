@@ -10,7 +10,8 @@
 
 #include <algorithm>
 
-#include "core/common/palette.h"
+#include "gui/palette.h"
+#include "gui/tones.h"
 #include "gui/widgets/caption_button.h"
 #include "gui/widgets/elided_label.h"
 #include "gui/widgets/ui_kit.h"
@@ -22,7 +23,7 @@ namespace {
 const QString EM_DASH = QStringLiteral("\u2014");
 // The e-mail column's values have room for at least this many characters
 // ("✔  Inviata alle 17:38:06", a recipient's address), and for their whole
-// text where the test column leaves it; beyond that they are cut.
+// text where the run column leaves it; beyond that they are cut.
 constexpr int EMAIL_VALUE_CHARS = 30;
 
 constexpr int PANEL_MARGIN_X = 16;
@@ -90,16 +91,16 @@ QVBoxLayout *status_column(QWidget *panel, QHBoxLayout *panel_row, int stretch, 
 StatusPanel::StatusPanel(QWidget *parent) : QFrame(parent)
 {
     QFrame *panel = this;
-    setObjectName(QStringLiteral("status_panel"));
+    setObjectName(status_panel::PANEL);
     set_colors(panel, {}, PANEL_BG);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(PANEL_MARGIN_X, 10, PANEL_MARGIN_X, 10);
     row->setSpacing(0);
 
-    QVBoxLayout *test_col = status_column(panel, row, 1, &test_column_);
-    test_ = status_row(test_col, QStringLiteral("STATO TEST :"), 14, &test_dot_, helvetica(10),
-                       QStringLiteral("In attesa di avvio"));
+    QVBoxLayout *run_col = status_column(panel, row, 1, &run_column_);
+    run_status_ = status_row(run_col, QStringLiteral("STATO TEST :"), 14, &run_dot_, helvetica(10),
+                             QStringLiteral("In attesa di avvio"));
     // Writes elsewhere a report that could not be written; enabled only then,
     // until the next run starts.
     save_report_ = new CaptionButton(QStringLiteral("Salva report\u2026"), panel);
@@ -108,10 +109,10 @@ StatusPanel::StatusPanel(QWidget *parent) : QFrame(parent)
     save_report_->setAccessibleDescription(
         QStringLiteral("Scrive altrove il report che non \u00e8 stato possibile salvare"));
     connect(save_report_, &QPushButton::clicked, this, &StatusPanel::save_report_requested);
-    file_ = status_row(test_col, QStringLiteral("FILE LOG    :"), 14, nullptr, helvetica(9),
-                       EM_DASH, 0, save_report_);
+    file_ = status_row(run_col, QStringLiteral("FILE LOG    :"), 14, nullptr, helvetica(9), EM_DASH,
+                       0, save_report_);
     file_->set_elide_mode(Qt::ElideMiddle); // the file's name stays in view
-    save_report_->setObjectName(QStringLiteral("save_report"));
+    save_report_->setObjectName(status_panel::SAVE_REPORT_BUTTON);
 
     row->addSpacing(DIVIDER_GAP);
     auto *divider = new QFrame(panel);
@@ -120,8 +121,8 @@ StatusPanel::StatusPanel(QWidget *parent) : QFrame(parent)
     row->addWidget(divider);
     row->addSpacing(DIVIDER_GAP);
 
-    // The e-mail column takes the room the test column's texts leave (see
-    // fit_columns): a long failure never squeezes the test column.
+    // The e-mail column takes the room the run column's texts leave (see
+    // fit_columns): a long failure never squeezes the run column.
     QVBoxLayout *email_col = status_column(panel, row, 1, &email_column_);
     email_ = status_row(email_col, QStringLiteral("STATO EMAIL :"), 15, &email_dot_, helvetica(10),
                         EM_DASH, EMAIL_VALUE_CHARS);
@@ -129,12 +130,12 @@ StatusPanel::StatusPanel(QWidget *parent) : QFrame(parent)
                             EM_DASH, EMAIL_VALUE_CHARS);
 
     // Names for finding the values again (tests, tools).
-    test_dot_->setObjectName(QStringLiteral("test_dot"));
-    test_->setObjectName(QStringLiteral("test_status"));
-    file_->setObjectName(QStringLiteral("report_file"));
-    email_dot_->setObjectName(QStringLiteral("email_dot"));
-    email_->setObjectName(QStringLiteral("email_status"));
-    recipient_->setObjectName(QStringLiteral("recipient"));
+    run_dot_->setObjectName(status_panel::RUN_DOT);
+    run_status_->setObjectName(status_panel::RUN_STATUS);
+    file_->setObjectName(status_panel::REPORT_FILE);
+    email_dot_->setObjectName(status_panel::EMAIL_DOT);
+    email_->setObjectName(status_panel::EMAIL_STATUS);
+    recipient_->setObjectName(status_panel::RECIPIENT);
     fit_columns();
 }
 
@@ -144,7 +145,7 @@ void StatusPanel::fit_columns()
     const int least = email_column_->minimumSizeHint().width();
     const int whole = std::max(least, email_column_->sizeHint().width());
     email_column_->setMaximumWidth(
-        std::clamp(room - test_column_->sizeHint().width(), least, whole));
+        std::clamp(room - run_column_->sizeHint().width(), least, whole));
 }
 
 void StatusPanel::resizeEvent(QResizeEvent *e)
@@ -153,21 +154,22 @@ void StatusPanel::resizeEvent(QResizeEvent *e)
     fit_columns();
 }
 
-void StatusPanel::show_test(const QString &text, const QString &color, const QString &file,
-                            const QString &file_color)
+void StatusPanel::show_run(const QString &text, Tone tone, const QString &file, Tone file_tone)
 {
-    set_colors(test_dot_, color);
-    test_->setText(text);
-    set_plain_tooltip(test_, text);
-    set_colors(test_, color);
+    const QString color = tone_color(tone);
+    set_colors(run_dot_, color);
+    run_status_->setText(text);
+    set_plain_tooltip(run_status_, text);
+    set_colors(run_status_, color);
     file_->setText(file.isEmpty() ? EM_DASH : file);
     set_plain_tooltip(file_, file);
-    set_colors(file_, file_color.isEmpty() ? C_MUTED : file_color);
+    set_colors(file_, tone_color(file_tone));
     fit_columns();
 }
 
-void StatusPanel::show_email(const QString &text, const QString &color, const QString &recipient)
+void StatusPanel::show_email(const QString &text, Tone tone, const QString &recipient)
 {
+    const QString color = tone_color(tone);
     set_colors(email_dot_, color);
     email_->setText(text);
     set_plain_tooltip(email_, text);

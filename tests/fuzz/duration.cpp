@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/monitor/form_check.h"
+#include "core/setup/form_check.h"
 #include "decimal_text.h"
 #include "fuzz_support.h"
 

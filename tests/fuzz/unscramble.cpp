@@ -42,13 +42,13 @@ QByteArray xored(QByteArray b, const QByteArray &key)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static const QByteArray keys[] = {
-        _derive_key(QStringLiteral("host-a"), QStringLiteral("/home/anna"),
-                    QStringLiteral("0123456789abcdefghijk")),
+        scramble_key(QStringLiteral("host-a"), QStringLiteral("/home/anna"),
+                     QStringLiteral("0123456789abcdefghijk")),
         QByteArray(32, '\0'),
     };
     const QString text = text_of(data, size);
     for (const QByteArray &key : keys) {
-        const std::optional<QString> plain = _decrypt(text, key);
+        const std::optional<QString> plain = unscramble(text, key);
         const QByteArray raw = QByteArray::fromBase64(text.toLatin1(),
                                                       QByteArray::Base64UrlEncoding);
         // Canonical: the spare bits of the last group are zero, so the bytes
@@ -62,13 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                        "well-formed text is accepted exactly when it unscrambles to UTF-8");
         }
         if (plain) {
-            const QString again = _encrypt(*plain, key);
+            const QString again = scramble(*plain, key);
             FUZZ_CHECK(again.size() == text.size(),
                        "the password scrambles back to as long a text");
             FUZZ_CHECK(again == text, "the password scrambles back to the stored text");
         }
         // And any password makes the trip.
-        FUZZ_CHECK(_decrypt(_encrypt(text, key), key) == std::optional<QString>(text),
+        FUZZ_CHECK(unscramble(scramble(text, key), key) == std::optional<QString>(text),
                    "a scrambled password unscrambles to itself");
     }
     return 0;

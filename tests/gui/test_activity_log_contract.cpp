@@ -12,7 +12,7 @@
 #include "core/log/activity_export.h"
 #include "gui/widgets/activity_log.h"
 #include "gui/widgets/compact_log_view.h"
-#include "gui/widgets/plain_edit_activity_log.h"
+#include "plain_edit_activity_log.h"
 #include "tag_letters.h"
 
 using namespace orvalis;

@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 
 #include "activity_parts.h"
-#include "core/common/palette.h"
 #include "core/common/text_format.h"
-#include "core/monitor/run_looks.h"
+#include "core/run/run_looks.h"
 #include "fake_dialogs.h"
 #include "gui/activity_page.h"
+#include "gui/palette.h"
 #include "gui/widgets/activity_log.h"
 #include "gui/widgets/compact_log_view.h"
 #include "gui/widgets/ui_kit.h"
@@ -416,19 +416,25 @@ private slots:
     {
         const QDateTime at(QDate(2025, 3, 5), QTime(14, 7, 9));
         QTest::addColumn<BarLook>("look");
-        QTest::newRow("running") << running_bar(3, at);
-        QTest::newRow("paused") << paused_bar();
-        QTest::newRow("finished, no issues") << finished_bar(at, false);
-        QTest::newRow("finished with issues") << finished_bar(at, true);
+        QTest::addColumn<QString>("background");
+        QTest::newRow("running") << running_bar(3, at) << QStringLiteral("#c0392b");
+        QTest::newRow("paused") << paused_bar() << QStringLiteral("#e67e22");
+        QTest::newRow("finished, no issues")
+            << finished_bar(at, Verdict{verdict_text(false), Tone::ok})
+            << QStringLiteral("#27ae60");
+        QTest::newRow("finished with issues")
+            << finished_bar(at, Verdict{verdict_text(true), Tone::failed})
+            << QStringLiteral("#c0392b");
     }
     void bar_shows_each_state_of_a_run()
     {
         QFETCH(BarLook, look);
+        QFETCH(QString, background);
         PageFixture f;
         f.page.show_bar(look);
         QCOMPARE(f.bar()->text(), look.text);
-        QCOMPARE(text_color(f.bar()), look.color);
-        QCOMPARE(background_color(f.bar()), look.background);
+        QCOMPARE(text_color(f.bar()), WHITE);
+        QCOMPARE(background_color(f.bar()), background);
         QCOMPARE(f.bar()->textFormat(), Qt::PlainText);
     }
 
@@ -442,11 +448,11 @@ private slots:
     {
         QFETCH(bool, issues);
         PageFixture f;
-        const Verdict verdict{verdict_text(issues), issues ? C_ERR : C_OK};
+        const Verdict verdict{verdict_text(issues), issues ? Tone::failed : Tone::ok};
         const int empty_height = f.result()->sizeHint().height();
         f.page.show_verdict(verdict);
         QCOMPARE(f.result()->text(), verdict.text);
-        QCOMPARE(text_color(f.result()), verdict.color);
+        QCOMPARE(text_color(f.result()), issues ? C_ERR : C_OK);
         QCOMPARE(background_color(f.result()), BG);
         QCOMPARE(f.result()->sizeHint().height(), empty_height);
         f.page.clear_verdict();

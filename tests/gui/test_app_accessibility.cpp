@@ -19,8 +19,8 @@
 #include "accessibility_recorder.h"
 #include "activity_parts.h"
 #include "app_fixture.h"
-#include "core/common/palette.h"
 #include "fast_run.h"
+#include "gui/palette.h"
 #include "setup_parts.h"
 #include "status_parts.h"
 
@@ -113,17 +113,18 @@ private slots:
         AccessibilityRecorder seen;
         QLabel *label = nullptr;
         if (which == QLatin1String("test") || which == QLatin1String("log")) {
-            f.app->status_panel().show_test(
-                which == QLatin1String("test") ? text : QStringLiteral("x"), C_WARN,
+            f.app->status_panel().show_run(
+                which == QLatin1String("test") ? text : QStringLiteral("x"), Tone::waiting,
                 which == QLatin1String("log") ? text : QString());
-            label = which == QLatin1String("test") ? status_part(*f.app, "test_status")
-                                                   : status_part(*f.app, "report_file");
+            label = which == QLatin1String("test") ? status_part(*f.app, status_panel::RUN_STATUS)
+                                                   : status_part(*f.app, status_panel::REPORT_FILE);
         } else {
             f.app->status_panel().show_email(
-                which == QLatin1String("email") ? text : QStringLiteral("x"), C_WARN,
+                which == QLatin1String("email") ? text : QStringLiteral("x"), Tone::waiting,
                 which == QLatin1String("dest") ? text : QString());
-            label = which == QLatin1String("email") ? status_part(*f.app, "email_status")
-                                                    : status_part(*f.app, "recipient");
+            label = which == QLatin1String("email")
+                        ? status_part(*f.app, status_panel::EMAIL_STATUS)
+                        : status_part(*f.app, status_panel::RECIPIENT);
         }
         QVERIFY2(announced(seen, label, text), qPrintable(name_of(label)));
         // The caption goes with the value.
@@ -136,7 +137,7 @@ private slots:
         KeyboardWindow w;
         QVERIFY(QTest::qWaitForWindowActive(&w.f->window));
         setup_parts(w.app).count->setValue(5);
-        w.app->test_setup().refresh_ip_fields(); // entries made after start-up
+        refresh_fields(w.app->setup_page()); // entries made after start-up
         QTabWidget *tabs = tabs_of(w.app);
         for (int t = 0; t < tabs->count(); ++t) {
             tabs->setCurrentIndex(t);
@@ -169,15 +170,15 @@ private slots:
         QCOMPARE(w.focus(), setup_parts(app).count);
         w.type_over(QStringLiteral("2"));
         w.key(Qt::Key_Return);
-        QCOMPARE(setup_parts(app).ip_entries().size(), 2);
+        QCOMPARE(setup_parts(app).address_entries().size(), 2);
 
         w.key(Qt::Key_Tab);
         QCOMPARE(w.focus(), setup_parts(app).refresh);
-        const QStringList ips = {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")};
-        for (int i = 0; i < ips.size(); ++i) {
+        const QStringList addresses = {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")};
+        for (int i = 0; i < addresses.size(); ++i) {
             w.key(Qt::Key_Tab);
-            QCOMPARE(w.focus(), setup_parts(app).ip_entries()[i]);
-            w.type_over(ips[i]);
+            QCOMPARE(w.focus(), setup_parts(app).address_entries()[i]);
+            w.type_over(addresses[i]);
         }
         w.key(Qt::Key_Tab);
         QCOMPARE(w.focus(), setup_parts(app).report_name);
@@ -190,36 +191,36 @@ private slots:
         w.key(Qt::Key_Space);
         QVERIFY(w.f->dialogs->errors.isEmpty());
         QVERIFY(!setup_parts(app).start->isEnabled());
-        QVERIFY(app->session().testing.load());
-        QVERIFY(announced(seen, status_part(*app, "test_status"),
-                          status_part(*app, "test_status")->text()));
+        QVERIFY(run_going(app));
+        QVERIFY(announced(seen, status_part(*app, status_panel::RUN_STATUS),
+                          status_part(*app, status_panel::RUN_STATUS)->text()));
 
         // The run shows its activity tab, with the focus on the tabs: back
-        // to the first with the arrows, then Tab past the count's button
-        // (harmless during a run) to pause.
+        // to the first with the arrows, then Tab to pause, the form's
+        // inputs locked on the way.
         QCOMPARE(tabs_of(app)->currentWidget(), &app->activity());
         QCOMPARE(w.focus(), tabs_of(app)->tabBar());
         w.key(Qt::Key_Left);
         w.key(Qt::Key_Left);
-        QCOMPARE(tabs_of(app)->currentWidget(), (&app->test_setup()));
-        w.key(Qt::Key_Tab);
-        QCOMPARE(w.focus(), setup_parts(app).refresh);
+        QCOMPARE(tabs_of(app)->currentWidget(), (&app->setup_page()));
         w.key(Qt::Key_Tab);
         QCOMPARE(w.focus(), setup_parts(app).pause);
         w.key(Qt::Key_Return);
-        QVERIFY(app->session().paused);
+        QCOMPARE(app->controller().state(), RunState::paused);
         w.key(Qt::Key_Return);
-        QVERIFY(!app->session().paused);
+        QCOMPARE(app->controller().state(), RunState::running);
 
         QVERIFY(w.wait_for_end(30000));
-        QCOMPARE(setup_parts(app).ip_entries()[1]->text(), ips[1]);
+        QCOMPARE(setup_parts(app).address_entries()[1]->text(), addresses[1]);
         QVERIFY(!setup_parts(app).verdict->text().isEmpty());
         QVERIFY(announced(seen, setup_parts(app).verdict, setup_parts(app).verdict->text()));
         QVERIFY(announced(seen, activity_parts(app->activity()).result,
                           setup_parts(app).verdict->text()));
-        QVERIFY(announced(seen, status_part(*app, "report_file"),
-                          status_part(*app, "report_file")->text()));
-        QVERIFY(status_part(*app, "report_file")->text().endsWith(QStringLiteral("tastiera.txt")));
+        QVERIFY(announced(seen, status_part(*app, status_panel::REPORT_FILE),
+                          status_part(*app, status_panel::REPORT_FILE)->text()));
+        QVERIFY(status_part(*app, status_panel::REPORT_FILE)
+                    ->text()
+                    .endsWith(QStringLiteral("tastiera.txt")));
     }
 };
 

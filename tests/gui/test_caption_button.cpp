@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "core/common/contrast.h"
-#include "core/common/palette.h"
+#include "gui/palette.h"
 #include "gui/widgets/caption_button.h"
 #include "gui/widgets/symbols.h"
 #include "gui/widgets/ui_kit.h"

@@ -9,10 +9,10 @@
 
 #include "activity_parts.h"
 #include "app_fixture.h"
-#include "core/common/palette.h"
 #include "core/common/text_format.h"
 #include "core/log/log_store.h"
 #include "core/log/log_tag.h"
+#include "gui/palette.h"
 #include "gui/widgets/compact_log_view.h"
 #include "gui/widgets/ui_kit.h"
 #include "settle.h"
@@ -431,7 +431,7 @@ private slots:
     {
         AppFixture f;
         for (const char *m : {"uno", "due", "tre", "quattro"})
-            f.app->log(QString::fromLatin1(m), LogTag::ok);
+            f.app->activity().append(QString::fromLatin1(m), LogTag::ok);
         CompactLogView *view = activity_parts(f.app->activity()).log_view;
         QVERIFY(view);
         // Typed in the middle of a line, then "due" .. "tre" deleted across
@@ -443,7 +443,7 @@ private slots:
         QTest::keyClick(view, Qt::Key_Delete);
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(view, QStringLiteral("fine"));
-        f.app->log(QStringLiteral("cinque"), LogTag::error);
+        f.app->activity().append(QStringLiteral("cinque"), LogTag::error);
 
         f.dialogs->save_path = f.path(QStringLiteral("log.txt"));
         f.app->activity().save_log();

@@ -5,11 +5,11 @@
 #include <QElapsedTimer>
 #include <QStandardPaths>
 
-#include "core/common/palette.h"
 #include "core/common/system_name.h"
 #include "core/common/text_format.h"
 #include "core/settings/scramble.h"
 #include "core/settings/settings_codec.h"
+#include "gui/palette.h"
 #include "permissions.h"
 #include "settings_fixture.h"
 
@@ -193,8 +193,8 @@ private slots:
     void a_password_from_another_machine_is_dropped_quietly()
     {
         EmailSettings s;
-        const QByteArray other_key = _derive_key("elsewhere", "/home/other", app_salt());
-        s.smtp_pass_enc = _encrypt("secret", other_key);
+        const QByteArray other_key = scramble_key("elsewhere", "/home/other", app_salt());
+        s.smtp_pass_enc = scramble("secret", other_key);
         s.saved_at = "2024-01-01 00:00:00";
         SettingsPage t(write_settings_json(s));
         QCOMPARE(status(t), QString("✔  Configurazione caricata (salvata il 2024-01-01 00:00:00)"));

@@ -11,11 +11,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "core/common/palette.h"
 #include "core/report/oauth_refresh.h"
 #include "core/report/oauth_sign_in.h"
 #include "core/settings/scramble.h"
 #include "core/settings/settings_codec.h"
+#include "gui/palette.h"
 #include "loopback_browser.h"
 #include "settings_fixture.h"
 #include "smtp_test_env.h"
@@ -40,7 +40,7 @@ EmailSettings signed_in_file(const QString &refresh = QStringLiteral("rt-saved")
     s.smtp_login = SMTP_LOGIN_OAUTH2;
     s.oauth_client_id = QStringLiteral("app-1");
     s.oauth_tenant = QStringLiteral("contoso.example");
-    s.oauth_refresh_enc = refresh.isEmpty() ? QString() : _encrypt(refresh);
+    s.oauth_refresh_enc = refresh.isEmpty() ? QString() : scramble(refresh);
     s.oauth_account = QStringLiteral("anna@contoso.example");
     return s;
 }
@@ -557,7 +557,7 @@ private slots:
             return;
         }
         EmailSettings expected = on_disk;
-        expected.oauth_refresh_enc = refused ? QString() : _encrypt(QStringLiteral("rt-renewed"));
+        expected.oauth_refresh_enc = refused ? QString() : scramble(QStringLiteral("rt-renewed"));
         if (refused)
             expected.oauth_account.clear();
         QCOMPARE(t.read(), write_settings_json(expected)); // saved_at and the rest as they were

@@ -5,7 +5,7 @@
 // test's way back to the page.
 #include <QtTest>
 
-#include "core/common/palette.h"
+#include "gui/palette.h"
 #include "settings_fixture.h"
 
 using namespace orvalis;

@@ -13,11 +13,11 @@
 #include <QTcpServer>
 
 #include "app_fixture.h"
-#include "core/common/palette.h"
 #include "core/report/email_delivery.h"
 #include "core/report/html_summary.h"
 #include "email_widgets.h"
 #include "gui/activity_page.h"
+#include "gui/palette.h"
 #include "gui/widgets/ui_kit.h"
 #include "in_dir.h"
 #include "run_fixtures.h"
@@ -60,20 +60,17 @@ class TestMailUi : public QObject {
         return f;
     }
 
-    // What the end of a run leaves for the closing e-mail step: the run's
-    // records and the report path in the status panel.
-    static QString finish_run(AppFixture &f, const RunSnapshot &run)
+    // What the end of a run leaves for its e-mail: the report, and its path
+    // in the status panel.
+    static QString finish_run(AppFixture &f)
     {
         MainWindow &app = *f.app;
-        app.session().start_time = run.start_time;
-        app.session().end_time = run.end_time;
-        app.session().ip_data = std::make_shared<IpData>(run.ip_data);
         const QString path = f.path(QStringLiteral("network_log.txt"));
         QFile report(path);
         if (report.open(QIODevice::WriteOnly))
             report.write("   REPORT \xe2\x80\x94 ORVALIS\n");
-        app.status_panel().show_email(QStringLiteral("\u2014"), C_MUTED);
-        app.status_panel().show_test(QStringLiteral("Test completato"), C_OK, path);
+        app.status_panel().show_email(QStringLiteral("\u2014"), Tone::muted);
+        app.status_panel().show_run(QStringLiteral("Test completato"), Tone::ok, path);
         return path;
     }
 
@@ -103,15 +100,17 @@ class TestMailUi : public QObject {
         return lines.mid(lines.size() - n);
     }
 
-    // The next message delivered is the result mail of the app's finished
+    // The next message delivered is the result e-mail of the app's finished
     // run: its subject, its summary and the report `report_name` attached.
-    void check_mail_of_the_run(AppFixture &f, const QString &report_name)
+    void check_email_of_the_run(AppFixture &f, const QString &report_name)
     {
-        const MainWindow &app = *f.app;
+        MainWindow &app = *f.app;
         const QJsonObject got = delivered(++delivered_);
-        RunSnapshot run{*app.session().start_time, *app.session().end_time, *app.session().ip_data};
+        const RunProgress p = app.controller().progress();
+        QVERIFY(p.start_time && p.end_time && p.records);
+        const RunSnapshot run{*p.start_time, *p.end_time, *p.records};
         QCOMPARE(got["facts"]["html"].toString(), build_email_body(run));
-        QCOMPARE(got["facts"]["subject"].toString(), result_mail_subject(run.end_time));
+        QCOMPARE(got["facts"]["subject"].toString(), result_email_subject(run.end_time));
         QCOMPARE(got["facts"]["attachment_filename"].toString(), report_name);
         QFile report(f.path(report_name));
         QVERIFY(report.open(QIODevice::ReadOnly));
@@ -139,19 +138,20 @@ private slots:
         const EmailWidgets w(app.email());
         QVERIFY(w.enabled->isChecked());
         const RunSnapshot run = fixtures::outage_run();
-        finish_run(*f, run);
+        const QString report = finish_run(*f);
 
-        app.closing_email_step(f->path(QStringLiteral("network_log.txt")));
-        QCOMPARE(status_part(app, "email_status")->text(), QString("Invio in corso\u2026"));
-        QCOMPARE(text_color(status_part(app, "email_status")), C_WARN);
-        QCOMPARE(status_part(app, "recipient")->text(), DEST);
+        app.controller().send_email(report, run, *app.email().result_email());
+        QCOMPARE(status_part(app, status_panel::EMAIL_STATUS)->text(),
+                 QString("Invio in corso\u2026"));
+        QCOMPARE(text_color(status_part(app, status_panel::EMAIL_STATUS)), C_WARN);
+        QCOMPARE(status_part(app, status_panel::RECIPIENT)->text(), DEST);
         QVERIFY(app.activity().log().text().endsWith("] Invio email in corso\u2026\n"));
 
         f->clock = QDateTime(QDate(2025, 3, 6), QTime(0, 10, 7));
-        QTRY_COMPARE_WITH_TIMEOUT(status_part(app, "email_status")->text(),
+        QTRY_COMPARE_WITH_TIMEOUT(status_part(app, status_panel::EMAIL_STATUS)->text(),
                                   QString("\u2714  Inviata alle 00:10:07"), 20000);
-        QCOMPARE(text_color(status_part(app, "email_status")), C_OK);
-        QCOMPARE(status_part(app, "recipient")->text(), DEST);
+        QCOMPARE(text_color(status_part(app, status_panel::EMAIL_STATUS)), C_OK);
+        QCOMPARE(status_part(app, status_panel::RECIPIENT)->text(), DEST);
         QVERIFY(app.activity().log().text().endsWith("[00:10:07] Email inviata con successo a "
                                                      + DEST + "\n"));
         QCOMPARE(app.activity().log().line_tag(app.activity().log().line_count() - 1),
@@ -170,14 +170,15 @@ private slots:
         InDir in(f->dir.path());
         start_short_run(app, QStringLiteral("esito.txt"));
         QVERIFY(f->dialogs->errors.isEmpty());
-        QCOMPARE(status_part(app, "email_status")->text(), QString("—"));
+        QCOMPARE(status_part(app, status_panel::EMAIL_STATUS)->text(), QString("—"));
 
         QTRY_VERIFY_WITH_TIMEOUT(
-            status_part(app, "email_status")->text().startsWith("✔  Inviata alle "), 30000);
+            status_part(app, status_panel::EMAIL_STATUS)->text().startsWith("✔  Inviata alle "),
+            30000);
         QCOMPARE(last_lines(app, 3),
                  QStringList({"=== Test completato. Log salvato. ===", "Invio email in corso…",
                               "Email inviata con successo a " + DEST}));
-        check_mail_of_the_run(*f, QStringLiteral("esito.txt"));
+        check_email_of_the_run(*f, QStringLiteral("esito.txt"));
     }
 
     void report_saved_later_is_sent_as_the_run_would_have()
@@ -187,38 +188,43 @@ private slots:
         InDir in(f->dir.path());
         start_short_run(app, QStringLiteral("manca/esito.txt"));
         QTRY_VERIFY_WITH_TIMEOUT(save_report_button(app)->isEnabled(), 30000);
-        // No report, no mail: the run's end decided so as it enabled the
+        // No report, no e-mail: the run's end decided so as it enabled the
         // button (a sending would show at once), and nothing queued since
         // changes it.
         QCoreApplication::processEvents();
-        QCOMPARE(status_part(app, "email_status")->text(), QString("\u2014"));
+        QCOMPARE(status_part(app, status_panel::EMAIL_STATUS)->text(), QString("\u2014"));
 
         f->dialogs->save_path = f->path(QStringLiteral("esito.txt"));
         save_report_button(app)->click();
-        QCOMPARE(status_part(app, "email_status")->text(), QString("Invio in corso\u2026"));
-        QCOMPARE(status_part(app, "recipient")->text(), DEST);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            status_part(app, "email_status")->text().startsWith("\u2714  Inviata alle "), 30000);
+        QCOMPARE(status_part(app, status_panel::EMAIL_STATUS)->text(),
+                 QString("Invio in corso\u2026"));
+        QCOMPARE(status_part(app, status_panel::RECIPIENT)->text(), DEST);
+        QTRY_VERIFY_WITH_TIMEOUT(status_part(app, status_panel::EMAIL_STATUS)
+                                     ->text()
+                                     .startsWith("\u2714  Inviata alle "),
+                                 30000);
         QCOMPARE(last_lines(app, 3),
                  QStringList({"Report salvato in " + f->path("esito.txt"), "Invio email in corso…",
                               "Email inviata con successo a " + DEST}));
-        check_mail_of_the_run(*f, QStringLiteral("esito.txt"));
+        check_email_of_the_run(*f, QStringLiteral("esito.txt"));
     }
 
     void unticked_box_sends_nothing()
     {
-        auto f = make_app();
+        auto f = make_app(real_run_seams());
         MainWindow &app = *f->app;
+        InDir in(f->dir.path());
         const EmailWidgets w(app.email());
-        w.enabled->click(); // unticked during the run
+        w.enabled->click(); // unticked before the run
         QVERIFY(!w.enabled->isChecked());
-        finish_run(*f, fixtures::clean_run());
+        start_short_run(app, QStringLiteral("esito.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.controller().state() == RunState::idle, 30000);
         const QString log_before = app.activity().log().text();
-        app.closing_email_step(f->path(QStringLiteral("network_log.txt")));
-        // A sending would have shown at once, before any mail could go.
+        // A sending would have shown at once, before any e-mail could go.
         QCoreApplication::processEvents();
-        QCOMPARE(status_part(app, "email_status")->text(), QString("\u2014"));
+        QCOMPARE(status_part(app, status_panel::EMAIL_STATUS)->text(), QString("\u2014"));
         QCOMPARE(app.activity().log().text(), log_before);
+        QCOMPARE(last_lines(app, 1), QStringList{"=== Test completato. Log salvato. ==="});
         QVERIFY(delivered(delivered_ + 1).isEmpty());
     }
 
@@ -229,13 +235,14 @@ private slots:
         const EmailWidgets w(app.email());
         QVERIFY(w.enabled->isChecked());
         w.pass->setText(QStringLiteral("sbagliata-") + PASSWORD);
-        finish_run(*f, fixtures::clean_run());
-        app.closing_email_step(f->path(QStringLiteral("network_log.txt")));
+        const QString report = finish_run(*f);
+        app.controller().send_email(report, fixtures::clean_run(), *app.email().result_email());
         const QString why = QStringLiteral("535 5.7.8 Authentication credentials invalid");
-        QTRY_COMPARE_WITH_TIMEOUT(status_part(app, "email_status")->text(),
+        QTRY_COMPARE_WITH_TIMEOUT(status_part(app, status_panel::EMAIL_STATUS)->text(),
                                   "\u2716  Errore invio: " + why, 20000);
-        QCOMPARE(text_color(status_part(app, "email_status")), C_ERR);
-        QCOMPARE(status_part(app, "recipient")->text(), DEST); // kept from the sending notice
+        QCOMPARE(text_color(status_part(app, status_panel::EMAIL_STATUS)), C_ERR);
+        QCOMPARE(status_part(app, status_panel::RECIPIENT)->text(),
+                 DEST); // kept from the sending notice
         QVERIFY(app.activity().log().text().endsWith("] Errore invio email: " + why + "\n"));
         QCOMPARE(app.activity().log().line_tag(app.activity().log().line_count() - 1),
                  std::optional(LogTag::error));
@@ -244,22 +251,22 @@ private slots:
             QString::fromLatin1(PASSWORD.toUtf8().toBase64())));
     }
 
-    void mail_keeps_its_run_when_the_next_run_starts()
+    void email_keeps_its_run_when_the_next_run_starts()
     {
         auto f = make_app();
         MainWindow &app = *f->app;
         const EmailWidgets w(app.email());
         QVERIFY(w.enabled->isChecked());
         const RunSnapshot first = fixtures::outage_run();
-        finish_run(*f, first);
-        app.closing_email_step(f->path(QStringLiteral("network_log.txt")));
+        const QString report = finish_run(*f);
+        app.controller().send_email(report, first, *app.email().result_email());
         // The next run replaces the records and the times at once.
-        app.session().ip_data = std::make_shared<IpData>();
-        app.session().ip_data->add(QStringLiteral("127.0.0.99"));
-        app.session().start_time = QDateTime::currentDateTime();
-        app.session().end_time.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            status_part(app, "email_status")->text().startsWith("\u2714  Inviata alle "), 20000);
+        QVERIFY(app.controller().start(
+            RunPlan{{QStringLiteral("127.0.0.99")}, 0.01, f->path(QStringLiteral("next")), {}}));
+        QTRY_VERIFY_WITH_TIMEOUT(status_part(app, status_panel::EMAIL_STATUS)
+                                     ->text()
+                                     .startsWith("\u2714  Inviata alle "),
+                                 20000);
         const QJsonObject got = delivered(++delivered_);
         QCOMPARE(got["facts"]["html"].toString(), build_email_body(first));
         QCOMPARE(got["facts"]["subject"].toString(),

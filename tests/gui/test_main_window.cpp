@@ -26,13 +26,14 @@
 #include "activity_parts.h"
 #include "app_fixture.h"
 #include "core/common/contrast.h"
-#include "core/common/palette.h"
 #include "email_widgets.h"
 #include "gui/activity_page.h"
+#include "gui/palette.h"
 #include "gui/widgets/ui_kit.h"
 #include "settle.h"
 #include "setup_parts.h"
 #include "status_parts.h"
+#include "table_feed.h"
 
 using namespace orvalis;
 
@@ -57,6 +58,13 @@ bool send_wheel(QWidget *target, int delta)
     return ev.isAccepted();
 }
 
+// The window takes wheel events over any part of itself (the header here)
+// for the first tab's page only while that tab is in front.
+bool wheel_rule_armed(const MainWindow *w)
+{
+    return send_wheel(window_part(w, main_window::HEADER), 0);
+}
+
 // Shows the window 980 by 660 with 20 address fields and a full live
 // table, so that the first tab's page is taller than its view.
 bool show_tall_first_tab(AppFixture &f)
@@ -66,8 +74,8 @@ bool show_tall_first_tab(AppFixture &f)
         return false;
     f.window.resize(980, 660);
     setup_parts(f.app).count->setValue(20);
-    f.app->test_setup().refresh_ip_fields();
-    f.app->test_setup().build_status_table(f.app->test_setup().ip_vars());
+    refresh_fields(f.app->setup_page());
+    TableFeed{f.app->controller()}.build(setup_parts(f.app).address_texts());
     QScrollBar *bar = setup_parts(f.app).canvas->verticalScrollBar();
     return QTest::qWaitFor(
         [&] { return bar->maximum() > setup_parts(f.app).canvas->viewport()->height(); }, 2000);
@@ -92,12 +100,12 @@ private slots:
         QCOMPARE(nb->tabText(0), QStringLiteral("  Configurazione Test  "));
         QCOMPARE(nb->tabText(1), QStringLiteral("  Configurazione IMAP  "));
         QCOMPARE(nb->tabText(2), QStringLiteral("  Attivit\u00e0 in tempo reale  "));
-        QCOMPARE(nb->widget(0), (&f.app->test_setup()));
+        QCOMPARE(nb->widget(0), (&f.app->setup_page()));
         QCOMPARE(nb->widget(1), static_cast<QWidget *>(&f.app->email()));
         QCOMPARE(nb->widget(2), &f.app->activity());
         QCOMPARE(nb->currentIndex(), 0);
         for (QWidget *page :
-             {static_cast<QWidget *>(&f.app->test_setup()), static_cast<QWidget *>(&f.app->email()),
+             {static_cast<QWidget *>(&f.app->setup_page()), static_cast<QWidget *>(&f.app->email()),
               static_cast<QWidget *>(&f.app->activity())})
             QCOMPARE(background_color(page), BG);
         // The caption of a tab can change at any time.
@@ -161,7 +169,7 @@ private slots:
         auto *page = f.window.findChild<ActivityPage *>();
         QVERIFY(page && !page->built());
         for (int i = 0; i < 200; ++i)
-            f.app->log(QStringLiteral("riga %1").arg(i));
+            page->append(QStringLiteral("riga %1").arg(i));
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         QVERIFY(!page->built());
@@ -360,8 +368,8 @@ private slots:
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.window.resize(820, 660);
-        f.app->status_panel().show_test(QStringLiteral("Test completato"), C_OK,
-                                        QStringLiteral("/very/long/folder/name").repeated(20));
+        f.app->status_panel().show_run(QStringLiteral("Test completato"), Tone::ok,
+                                       QStringLiteral("/very/long/folder/name").repeated(20));
         QVERIFY(orvalis::testing::settle(&f.window)); // laid out again, if at all
         QCOMPARE(f.window.size(), QSize(820, 660));
         QVERIFY(f.window.centralWidget()->minimumSizeHint().width() <= 820);
@@ -370,18 +378,18 @@ private slots:
     void wheel_rule_follows_the_selected_tab()
     {
         AppFixture f;
-        QVERIFY(f.app->wheel_rule_armed());
+        QVERIFY(wheel_rule_armed(f.app));
         tabs_of(f.app)->setCurrentIndex(2);
-        QVERIFY(!f.app->wheel_rule_armed());
+        QVERIFY(!wheel_rule_armed(f.app));
         tabs_of(f.app)->setCurrentIndex(1);
-        QVERIFY(!f.app->wheel_rule_armed());
+        QVERIFY(!wheel_rule_armed(f.app));
         tabs_of(f.app)->setCurrentIndex(0);
-        QVERIFY(f.app->wheel_rule_armed());
+        QVERIFY(wheel_rule_armed(f.app));
         // Re-selecting keeps one handler only: a later disarm removes it.
         Q_EMIT tabs_of(f.app)->currentChanged(0);
         Q_EMIT tabs_of(f.app)->currentChanged(0);
         tabs_of(f.app)->setCurrentIndex(2);
-        QVERIFY(!f.app->wheel_rule_armed());
+        QVERIFY(!wheel_rule_armed(f.app));
         QVERIFY(!send_wheel(window_part(f.app, main_window::HEADER), -120));
     }
 
@@ -438,9 +446,9 @@ private slots:
         QVERIFY(send_wheel(parts.count, -240));
         QCOMPARE(bar->value(), 2 * unit);
         QCOMPARE(parts.count->text(), QStringLiteral("20"));
-        QCOMPARE(parts.ip_entries().size(), 20);
+        QCOMPARE(parts.address_entries().size(), 20);
         // Over an address field and over a table row as well.
-        QVERIFY(send_wheel(parts.ip_entries().at(4), 120));
+        QVERIFY(send_wheel(parts.address_entries().at(4), 120));
         QCOMPARE(bar->value(), unit);
         QVERIFY(send_wheel(parts.status_view()->viewport(), -119));
         QCOMPARE(bar->value(), unit);
@@ -454,7 +462,7 @@ private slots:
         QVERIFY(show_tall_first_tab(f));
         QScrollBar *page_bar = setup_parts(f.app).canvas->verticalScrollBar();
         for (int i = 0; i < 300; ++i)
-            f.app->log(QStringLiteral("riga %1").arg(i));
+            f.app->activity().append(QStringLiteral("riga %1").arg(i));
         tabs_of(f.app)->setCurrentIndex(2);
         QAbstractScrollArea *edit = activity_parts(f.app->activity()).log_view;
         QScrollBar *log_bar = edit->verticalScrollBar();
@@ -478,7 +486,7 @@ private slots:
     {
         AppFixture f;
         QWidget dialog; // another top-level window of the application
-        QVERIFY(f.app->wheel_rule_armed());
+        QVERIFY(wheel_rule_armed(f.app));
         QVERIFY(!send_wheel(&dialog, 120));
     }
 
@@ -517,7 +525,7 @@ private slots:
             << "start" << focus_ring(BG, BTN_GREEN).outer << focus_ring(BG, BTN_GREEN).inner;
         QTest::newRow("small button")
             << "refresh" << focus_ring(BG, C_INFO).outer << focus_ring(BG, C_INFO).inner;
-        QTest::newRow("entry") << "logfile" << C_INFO << QString();
+        QTest::newRow("entry") << "report_name" << C_INFO << QString();
         QTest::newRow("spin box") << "spin" << C_INFO << QString();
     }
     void focus_is_clearly_shown()
@@ -534,8 +542,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         QWidget *w = which == "start"     ? static_cast<QWidget *>(setup_parts(f.app).start)
                      : which == "refresh" ? static_cast<QWidget *>(setup_parts(f.app).refresh)
-                     : which == "logfile" ? static_cast<QWidget *>(setup_parts(f.app).report_name)
-                                          : static_cast<QWidget *>(setup_parts(f.app).count);
+                     : which == "report_name"
+                         ? static_cast<QWidget *>(setup_parts(f.app).report_name)
+                         : static_cast<QWidget *>(setup_parts(f.app).count);
         // Pixels of `color` in the band from `from` to `to` pixels in from
         // the widget's edge.
         const auto band_pixels = [&](const QString &color, int from, int to) {

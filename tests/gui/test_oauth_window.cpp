@@ -12,13 +12,13 @@
 #include <QComboBox>
 
 #include "app_fixture.h"
-#include "core/common/palette.h"
 #include "core/report/email_delivery.h"
 #include "core/report/html_summary.h"
 #include "core/report/oauth_refresh.h"
 #include "core/report/oauth_sign_in.h"
 #include "email_widgets.h"
 #include "gui/activity_page.h"
+#include "gui/palette.h"
 #include "gui/widgets/ui_kit.h"
 #include "in_dir.h"
 #include "setup_parts.h"
@@ -131,7 +131,7 @@ private slots:
         type_into(part<QLineEdit>(app, email_page::OAUTH_TOKEN_URL), base + "token");
         type_into(part<QLineEdit>(app, email_page::OAUTH_SCOPE), QStringLiteral("smtp"));
         // Without a sign-in the run does not start.
-        app.start_test();
+        app.start_run();
         QCOMPARE(f.dialogs->errors.value(0).second,
                  QStringLiteral("Eseguire l'accesso OAuth con «Accedi…» nella scheda email."));
         f.dialogs->errors.clear();
@@ -157,18 +157,19 @@ private slots:
         start_short_run(app, QStringLiteral("esito.txt"));
         QVERIFY(f.dialogs->errors.isEmpty());
         QTRY_VERIFY2_WITH_TIMEOUT(
-            status_part(app, "email_status")->text().startsWith("✔  Inviata alle "),
-            qPrintable(status_part(app, "email_status")->text()), 30000);
+            status_part(app, status_panel::EMAIL_STATUS)->text().startsWith("✔  Inviata alle "),
+            qPrintable(status_part(app, status_panel::EMAIL_STATUS)->text()), 30000);
 
         QFile dump(work_.filePath("msg-1.json"));
         QVERIFY(dump.open(QIODevice::ReadOnly));
         const QJsonObject got = QJsonDocument::fromJson(dump.readAll()).object();
         QCOMPARE(got["login"].toString(), "xoauth2:" + SENDER);
         QCOMPARE(got["rcpt_tos"].toArray(), QJsonArray({DEST}));
-        const RunSnapshot run{*app.session().start_time, *app.session().end_time,
-                              *app.session().ip_data};
+        const RunProgress p = app.controller().progress();
+        QVERIFY(p.start_time && p.end_time && p.records);
+        const RunSnapshot run{*p.start_time, *p.end_time, *p.records};
         QCOMPARE(got["facts"]["html"].toString(), build_email_body(run));
-        QCOMPARE(got["facts"]["subject"].toString(), result_mail_subject(run.end_time));
+        QCOMPARE(got["facts"]["subject"].toString(), result_email_subject(run.end_time));
         QCOMPARE(got["facts"]["attachment_filename"].toString(), QStringLiteral("esito.txt"));
         QCOMPARE(QByteArray::fromBase64(got["facts"]["attachment_b64"].toString().toLatin1()),
                  read(f.path("esito.txt")));
@@ -179,9 +180,9 @@ private slots:
             ->setText(QStringLiteral("https://127.0.0.1:%1/token").arg(revoked_.port()));
         named_widget<QTabWidget>(app, QStringLiteral("tabs"))->setCurrentIndex(0);
         start_short_run(app, QStringLiteral("esito2.txt"));
-        QTRY_COMPARE_WITH_TIMEOUT(status_part(app, "email_status")->text(),
+        QTRY_COMPARE_WITH_TIMEOUT(status_part(app, status_panel::EMAIL_STATUS)->text(),
                                   QStringLiteral("✖  Errore invio: ") + OAUTH_EXPIRED, 30000);
-        QCOMPARE(text_color(status_part(app, "email_status")), QColor(C_ERR));
+        QCOMPARE(text_color(status_part(app, status_panel::EMAIL_STATUS)), QColor(C_ERR));
         QVERIFY(
             app.activity().log().text().endsWith("] Errore invio email: " + OAUTH_EXPIRED + "\n"));
         QCOMPARE(app.activity().log().line_tag(app.activity().log().line_count() - 1),

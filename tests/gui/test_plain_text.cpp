@@ -19,13 +19,14 @@
 
 #include "activity_parts.h"
 #include "app_fixture.h"
-#include "core/common/palette.h"
 #include "email_widgets.h"
+#include "gui/palette.h"
 #include "gui/qt_dialogs.h"
 #include "in_dir.h"
 #include "setup_parts.h"
 #include "status_parts.h"
 #include "status_table_cells.h"
+#include "table_feed.h"
 
 using namespace orvalis;
 
@@ -44,7 +45,7 @@ void write_file(const QString &path, const QByteArray &bytes)
         f.write(bytes);
 }
 
-// Settings whose port cannot pass: the mail and the connection test fail
+// Settings whose port cannot pass: the e-mail and the connection test fail
 // before any connection, with the port quoted in the description.
 void bad_port_settings(MainWindow &app)
 {
@@ -67,21 +68,25 @@ private slots:
         QTest::addColumn<Place>("place");
         QTest::addColumn<QString>("shown");
         QTest::newRow("report path") << Place([](AppFixture &f) {
-            f.app->status_panel().show_test(QStringLiteral("Test completato"), C_OK,
-                                            "/tmp/" + MARKUP);
-            return status_part(*f.app, "report_file");
+            f.app->status_panel().show_run(QStringLiteral("Test completato"), Tone::ok,
+                                           "/tmp/" + MARKUP);
+            return status_part(*f.app, status_panel::REPORT_FILE);
         }) << "/tmp/" + MARKUP;
         QTest::newRow("recipient") << Place([](AppFixture &f) {
-            f.app->status_panel().show_email(QStringLiteral("Invio in corso"), C_WARN, MARKUP);
-            return status_part(*f.app, "recipient");
+            f.app->status_panel().show_email(QStringLiteral("Invio in corso"), Tone::waiting,
+                                             MARKUP);
+            return status_part(*f.app, status_panel::RECIPIENT);
         }) << MARKUP;
         QTest::newRow("e-mail status with the failure's description") << Place([](AppFixture &f) {
             bad_port_settings(*f.app);
             const QString report = f.path(QStringLiteral("r.txt"));
             write_file(report, "report\n");
-            f.app->controller().deliver_email(report, RunSnapshot{}, f.app->email().settings());
-            QCoreApplication::processEvents();
-            return status_part(*f.app, "email_status");
+            f.app->controller().send_email(report, RunSnapshot{}, f.app->email().settings());
+            QLabel *status = status_part(*f.app, status_panel::EMAIL_STATUS);
+            // The failure comes from the e-mail's thread; the check below
+            // says what was shown if it never does.
+            (void)QTest::qWaitFor([status] { return status->text().startsWith(u'\u2716'); }, 20000);
+            return status;
         }) << "\u2716  Errore invio: porta non valida: \"" + MARKUP + "\"";
         QTest::newRow("SMTP test status") << Place([](AppFixture &f) {
             bad_port_settings(*f.app);
@@ -106,7 +111,7 @@ private slots:
 #define EXPORT_NAME "<b>x<b><img src=x.png>.txt"
 #endif
         QTest::newRow("exported file name") << Place([](AppFixture &f) {
-            f.app->log(QStringLiteral("riga"));
+            f.app->activity().append(QStringLiteral("riga"));
             f.dialogs->save_path = f.path(QStringLiteral(EXPORT_NAME));
             f.app->activity().save_log();
             return activity_parts(f.app->activity()).save_note;
@@ -141,13 +146,13 @@ private slots:
         AppFixture f;
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-        f.app->test_setup().build_status_table({MARKUP});
+        TableFeed{f.app->controller()}.build({MARKUP});
         QCOMPARE(orvalis::test::cell_text(*f.app, MARKUP, StatusTableModel::address), MARKUP);
         QAccessibleInterface *table = QAccessible::queryAccessibleInterface(
             setup_parts(f.app).status_view());
         QCOMPARE(table->tableInterface()->cellAt(0, 0)->text(QAccessible::Name), MARKUP);
         StatusTableView *v = setup_parts(f.app).status_view();
-        const QRect cell = v->visualRect(f.app->test_setup().status_model()->index(0, 0));
+        const QRect cell = v->visualRect(v->table()->index(0, 0));
         QWidget *vp = v->viewport();
         const QPoint at = cell.center();
         QHelpEvent help(QEvent::ToolTip, at, vp->mapToGlobal(at));
@@ -165,7 +170,7 @@ private slots:
     void every_label_is_plain_text()
     {
         AppFixture f;
-        f.app->test_setup().build_status_table({QStringLiteral("127.0.0.1")});
+        TableFeed{f.app->controller()}.build({QStringLiteral("127.0.0.1")});
         f.app->email(); // the tabs built, as once the window is shown
         f.app->activity();
         const QList<QLabel *> labels = f.window.findChildren<QLabel *>();
@@ -180,14 +185,14 @@ private slots:
         AppFixture f;
         InDir in(f.dir.path());
         setup_parts(f.app).count->setValue(2);
-        f.app->test_setup().refresh_ip_fields();
-        setup_parts(f.app).ip_entries()[0]->setText(MARKUP);
-        setup_parts(f.app).ip_entries()[1]->setText(MARKUP);
-        f.app->start_test();
+        refresh_fields(f.app->setup_page());
+        setup_parts(f.app).address_entries()[0]->setText(MARKUP);
+        setup_parts(f.app).address_entries()[1]->setText(MARKUP);
+        f.app->start_run();
         QCOMPARE(f.dialogs->errors.size(), 1);
         QCOMPARE(f.dialogs->errors[0].first, QStringLiteral("Errore"));
         QCOMPARE(f.dialogs->errors[0].second, "Indirizzo IP ripetuto: " + MARKUP + ".");
-        QVERIFY(!f.app->session().testing.load());
+        QVERIFY(!run_going(f.app));
     }
 
     // The real boxes take their text as plain text.

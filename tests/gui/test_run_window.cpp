@@ -22,12 +22,12 @@
 
 #include "activity_parts.h"
 #include "app_fixture.h"
-#include "core/common/palette.h"
 #include "core/common/text_format.h"
-#include "core/monitor/timeline.h"
 #include "core/report/report_text.h"
+#include "core/run/timeline.h"
 #include "email_widgets.h"
 #include "fast_run.h"
+#include "gui/palette.h"
 #include "gui/widgets/elided_label.h"
 #include "gui/widgets/ui_kit.h"
 #include "in_dir.h"
@@ -54,13 +54,13 @@ QStringList lines_of(const QByteArray &report)
 // A window in fast motion, with helpers to fill its form and read it.
 struct RunWindow : FastRunWindow {
     using FastRunWindow::FastRunWindow;
-    void form(const QStringList &ips, const QString &logfile, const QString &minutes)
+    void form(const QStringList &addresses, const QString &report_name, const QString &minutes)
     {
-        setup_parts(app).count->setValue(int(ips.size()));
-        app->test_setup().refresh_ip_fields();
-        for (int i = 0; i < ips.size(); ++i)
-            setup_parts(app).ip_entries()[i]->setText(ips[i]);
-        setup_parts(app).report_name->setText(logfile);
+        setup_parts(app).count->setValue(int(addresses.size()));
+        refresh_fields(app->setup_page());
+        for (int i = 0; i < addresses.size(); ++i)
+            setup_parts(app).address_entries()[i]->setText(addresses[i]);
+        setup_parts(app).report_name->setText(report_name);
         setup_parts(app).duration->setText(minutes);
     }
     QStringList log_lines() const
@@ -70,9 +70,9 @@ struct RunWindow : FastRunWindow {
             out << l.mid(11); // without "[HH:MM:SS] "
         return out;
     }
-    QString status_of(const QString &ip) const
+    QString status_of(const QString &address) const
     {
-        return orvalis::test::cell_text(*app, ip, StatusTableModel::status);
+        return orvalis::test::cell_text(*app, address, StatusTableModel::status);
     }
     // The end of a clean run whose report could not be written: the log
     // and the status panel's file line say so in red, with the system's
@@ -81,10 +81,10 @@ struct RunWindow : FastRunWindow {
     void check_report_not_saved() const
     {
         const QString lead = QStringLiteral("\u2716  Report non salvato: ");
-        QVERIFY2(status_part(*app, "report_file")->text().startsWith(lead),
-                 qPrintable(status_part(*app, "report_file")->text()));
-        QVERIFY(status_part(*app, "report_file")->text().size() > lead.size() + 3);
-        QCOMPARE(text_color(status_part(*app, "report_file")), C_ERR);
+        QVERIFY2(status_part(*app, status_panel::REPORT_FILE)->text().startsWith(lead),
+                 qPrintable(status_part(*app, status_panel::REPORT_FILE)->text()));
+        QVERIFY(status_part(*app, status_panel::REPORT_FILE)->text().size() > lead.size() + 3);
+        QCOMPARE(text_color(status_part(*app, status_panel::REPORT_FILE)), C_ERR);
         QVERIFY(save_report_button(*app)->isEnabled());
         const QStringList lines = log_lines();
         QCOMPARE(lines.last(), QString("=== Test completato. Log NON salvato. ==="));
@@ -105,8 +105,8 @@ class TestRunWindow : public QObject {
 private slots:
     void refused_start_changes_nothing_data()
     {
-        QTest::addColumn<QStringList>("ips");
-        QTest::addColumn<QString>("logfile");
+        QTest::addColumn<QStringList>("addresses");
+        QTest::addColumn<QString>("report_name");
         QTest::addColumn<QString>("minutes");
         QTest::addColumn<QString>("message");
         QTest::newRow("no address") << QStringList{" ", ""} << "r.txt"
@@ -127,27 +127,27 @@ private slots:
     }
     void refused_start_changes_nothing()
     {
-        QFETCH(QStringList, ips);
-        QFETCH(QString, logfile);
+        QFETCH(QStringList, addresses);
+        QFETCH(QString, report_name);
         QFETCH(QString, minutes);
         QFETCH(QString, message);
         RunWindow w;
-        w.form(ips, logfile, minutes);
-        w.app->log("an earlier line", LogTag::ok);
+        w.form(addresses, report_name, minutes);
+        w.app->activity().append("an earlier line", LogTag::ok);
         setup_parts(w.app).verdict->setText("Connessione OK");
         const QString log_before = w.app->activity().log().text();
-        const QString status_before = status_part(*w.app, "test_status")->text();
+        const QString status_before = status_part(*w.app, status_panel::RUN_STATUS)->text();
         const QString bar_before = activity_parts(w.app->activity()).bar->text();
         const int tab_before = tabs_of(w.app)->currentIndex();
 
-        w.app->start_test();
+        w.app->start_run();
         QCOMPARE(w.f->dialogs->errors.size(), 1);
         QCOMPARE(w.f->dialogs->errors[0].first, QString("Errore"));
         QCOMPARE(w.f->dialogs->errors[0].second, message);
-        QVERIFY(!w.app->session().testing.load());
+        QVERIFY(!run_going(w.app));
         QCOMPARE(w.app->activity().log().text(), log_before);
         QCOMPARE(setup_parts(w.app).verdict->text(), QString("Connessione OK"));
-        QCOMPARE(status_part(*w.app, "test_status")->text(), status_before);
+        QCOMPARE(status_part(*w.app, status_panel::RUN_STATUS)->text(), status_before);
         QCOMPARE(activity_parts(w.app->activity()).bar->text(), bar_before);
         QCOMPARE(tabs_of(w.app)->currentIndex(), tab_before);
         QVERIFY(setup_parts(w.app).start->isEnabled()
@@ -159,26 +159,26 @@ private slots:
     void email_checks_come_last_and_only_when_ticked()
     {
         RunWindow w;
-        const EmailWidgets mail(w.app->email());
-        mail.server->clear(); // an e-mail setting that cannot pass
-        mail.enabled->setChecked(true);
+        const EmailWidgets email(w.app->email());
+        email.server->clear(); // an e-mail setting that cannot pass
+        email.enabled->setChecked(true);
         w.form({"127.0.0.1"}, "r.txt", "abc");
-        w.app->start_test();
+        w.app->start_run();
         QCOMPARE(w.f->dialogs->errors.size(), 1);
         QCOMPARE(w.f->dialogs->errors[0].second,
                  QString("La durata deve essere un numero positivo."));
 
         setup_parts(w.app).duration->setText("5");
-        w.app->start_test();
+        w.app->start_run();
         QCOMPARE(w.f->dialogs->errors.size(), 2);
         QCOMPARE(w.f->dialogs->errors[1].first, QString("Errore Email"));
-        QVERIFY(!w.app->session().testing.load());
+        QVERIFY(!run_going(w.app));
 
-        mail.enabled->setChecked(false);
-        w.app->start_test();
+        email.enabled->setChecked(false);
+        w.app->start_run();
         QCOMPARE(w.f->dialogs->errors.size(), 2);
-        QVERIFY(w.app->session().testing.load());
-        w.app->stop_test();
+        QVERIFY(run_going(w.app));
+        w.app->stop_run();
         QVERIFY(w.wait_for_end());
     }
 
@@ -189,16 +189,16 @@ private slots:
         RunWindow w(10.0);
         w.form({"127.0.0.1", "", "127.0.0.2"}, "  esito ", "0.1");
         w.probe.fail("127.0.0.2", {2});
-        w.app->log("from before", LogTag::info);
+        w.app->activity().append("from before", LogTag::info);
         setup_parts(w.app).verdict->setText("old verdict");
-        w.app->start_test();
+        w.app->start_run();
 
         // Running.
         QVERIFY(w.f->dialogs->errors.isEmpty());
         QVERIFY(setup_parts(w.app).verdict->text().isEmpty()
                 && activity_parts(w.app->activity()).result->text().isEmpty());
         QVERIFY(!w.app->activity().log().text().contains("from before"));
-        for (QWidget *input : {static_cast<QWidget *>(setup_parts(w.app).ip_entries()[0]),
+        for (QWidget *input : {static_cast<QWidget *>(setup_parts(w.app).address_entries()[0]),
                                static_cast<QWidget *>(setup_parts(w.app).report_name),
                                static_cast<QWidget *>(setup_parts(w.app).duration),
                                static_cast<QWidget *>(setup_parts(w.app).count),
@@ -208,13 +208,13 @@ private slots:
         QCOMPARE(setup_parts(w.app).pause->text(), QString("⏸   Pausa"));
         for (QWidget *input : EmailWidgets(w.app->email()).inputs())
             QVERIFY(!input->isEnabled());
-        QCOMPARE(status_part(*w.app, "test_status")->text(), QString("Test in corso…"));
-        QCOMPARE(text_color(status_part(*w.app, "test_status")), C_WARN);
-        QCOMPARE(status_part(*w.app, "report_file")->text(), QString("—"));
-        QCOMPARE(status_part(*w.app, "email_status")->text(), QString("—"));
+        QCOMPARE(status_part(*w.app, status_panel::RUN_STATUS)->text(), QString("Test in corso…"));
+        QCOMPARE(text_color(status_part(*w.app, status_panel::RUN_STATUS)), C_WARN);
+        QCOMPARE(status_part(*w.app, status_panel::REPORT_FILE)->text(), QString("—"));
+        QCOMPARE(status_part(*w.app, status_panel::EMAIL_STATUS)->text(), QString("—"));
         QCOMPARE(activity_parts(w.app->activity()).bar->text(),
                  QString("  ● Test in corso  —  2 IP monitorati  |  Inizio: %1")
-                     .arg(clock_time(*w.app->session().start_time)));
+                     .arg(clock_time(*w.app->controller().progress().start_time)));
         QCOMPARE(background_color(activity_parts(w.app->activity()).bar), QString("#c0392b"));
         QCOMPARE(tabs_of(w.app)->tabText(2), QString("  Attività in tempo reale  ●  "));
         QCOMPARE(tabs_of(w.app)->currentIndex(), 2);
@@ -223,38 +223,38 @@ private slots:
         QVERIFY(w.wait_for_end());
 
         // Finished.
-        const QDateTime end = *w.app->session().end_time;
+        const RunProgress over = w.app->controller().progress();
+        QVERIFY(over.end_time && over.records);
+        const QDateTime end = *over.end_time;
         const QString end_clock = clock_time(end);
-        const IpStats &good = *w.app->session().ip_data->find("127.0.0.1");
+        const AddressStats &good = *over.records->find("127.0.0.1");
         QVERIFY2(good.total >= 3 && good.total <= 6, qPrintable(QString::number(good.total)));
-        for (const auto &[ip, status, color] :
+        for (const auto &[address, status, color] :
              {std::tuple{QString("127.0.0.1"), QString("OK"), C_OK},
               std::tuple{QString("127.0.0.2"), QString("PROBLEMI"), C_ERR}}) {
             using orvalis::test::cell_text;
-            QCOMPARE(cell_text(*w.app, ip, StatusTableModel::status), status);
-            QCOMPARE(
-                cell_text(*w.app, ip, StatusTableModel::status, StatusTableModel::TextColorRole),
-                color);
-            QCOMPARE(cell_text(*w.app, ip, StatusTableModel::last), end_clock);
-            QCOMPARE(cell_text(*w.app, ip, StatusTableModel::remaining), QString("FINE"));
-            QCOMPARE(cell_text(*w.app, ip, StatusTableModel::total),
-                     QString::number(w.app->session().ip_data->find(ip)->total));
+            QCOMPARE(cell_text(*w.app, address, StatusTableModel::status), status);
+            QCOMPARE(orvalis::test::cell_color(*w.app, address, StatusTableModel::status), color);
+            QCOMPARE(cell_text(*w.app, address, StatusTableModel::last), end_clock);
+            QCOMPARE(cell_text(*w.app, address, StatusTableModel::remaining), QString("FINE"));
+            QCOMPARE(cell_text(*w.app, address, StatusTableModel::total),
+                     QString::number(over.records->find(address)->total));
         }
         QCOMPARE(orvalis::test::cell_text(*w.app, "127.0.0.2", StatusTableModel::failed),
                  QString("1"));
         // The timelines stay with the final rows: six seconds to scale, every
         // probe in, the marker gone.
-        const RunTimeline &timeline = *w.app->test_setup().timeline();
+        const RunTimeline &timeline = *w.app->controller().status_model().run_timeline();
         QVERIFY(!timeline.running() && !timeline.open_axis());
         QCOMPARE(timeline.axis_seconds(), 6.0);
-        for (const QString ip : {"127.0.0.1", "127.0.0.2"}) {
-            const int row = orvalis::test::table_row(*w.app, ip);
+        for (const QString address : {"127.0.0.1", "127.0.0.2"}) {
+            const int row = orvalis::test::table_row(*w.app, address);
             QVERIFY(row >= 0
                     && setup_parts(w.app).status_view()->isVisibleTo(setup_parts(w.app).preview));
             QVERIFY(setup_parts(w.app).status_view()->strip_rect(row).width() > 0);
             const TimelineCounts c = timeline.counts(row, 0, RunTimeline::BUCKETS);
-            QCOMPARE(c.probes, w.app->session().ip_data->find(ip)->total);
-            QCOMPARE(c.failed, w.app->session().ip_data->find(ip)->failed);
+            QCOMPARE(c.probes, over.records->find(address)->total);
+            QCOMPARE(c.failed, over.records->find(address)->failed);
         }
         QCOMPARE(setup_parts(w.app).status_view()->now_column(), -1);
         QVERIFY(orvalis::test::cell_text(*w.app, "127.0.0.2", StatusTableModel::timeline)
@@ -272,18 +272,18 @@ private slots:
         QCOMPARE(tabs_of(w.app)->tabText(2), QString("  Attività in tempo reale  "));
         QVERIFY(!setup_parts(w.app).pause->isEnabled() && !setup_parts(w.app).stop->isEnabled());
         QCOMPARE(setup_parts(w.app).pause->text(), QString("⏸   Pausa"));
-        QVERIFY(setup_parts(w.app).ip_entries()[0]->isEnabled()
+        QVERIFY(setup_parts(w.app).address_entries()[0]->isEnabled()
                 && setup_parts(w.app).duration->isEnabled());
-        QCOMPARE(status_part(*w.app, "test_status")->text(),
+        QCOMPARE(status_part(*w.app, status_panel::RUN_STATUS)->text(),
                  "Test completato alle " + end_clock + " — Problema di connessione");
-        QCOMPARE(text_color(status_part(*w.app, "test_status")), C_ERR);
+        QCOMPARE(text_color(status_part(*w.app, status_panel::RUN_STATUS)), C_ERR);
 
         const QString report = QDir::toNativeSeparators(
             QDir(w.f->dir.path()).filePath("esito.txt"));
-        QCOMPARE(status_part(*w.app, "report_file")->text(), report);
+        QCOMPARE(status_part(*w.app, status_panel::REPORT_FILE)->text(), report);
         QFile f(report);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const RunSnapshot snap{*w.app->session().start_time, end, *w.app->session().ip_data};
+        const RunSnapshot snap{*over.start_time, end, *over.records};
         const QByteArray written = f.readAll();
         QCOMPARE(written, report_text(snap).toUtf8());
         // Numbers have a decimal point whatever the user's locale says.
@@ -317,21 +317,22 @@ private slots:
     {
         RunWindow w;
         w.form({"127.0.0.1"}, "ok.txt", "0.02");
-        w.app->start_test();
+        w.app->start_run();
         QVERIFY(w.wait_for_end());
         QCOMPARE(w.status_of("127.0.0.1"), QString("OK"));
         QCOMPARE(setup_parts(w.app).verdict->text(), QString("Connessione OK"));
         QCOMPARE(text_color(setup_parts(w.app).verdict), C_OK);
         QCOMPARE(background_color(activity_parts(w.app->activity()).bar), QString("#27ae60"));
-        QVERIFY(status_part(*w.app, "test_status")->text().endsWith(" — Connessione OK"));
-        QCOMPARE(text_color(status_part(*w.app, "test_status")), C_OK);
+        QVERIFY(
+            status_part(*w.app, status_panel::RUN_STATUS)->text().endsWith(" — Connessione OK"));
+        QCOMPARE(text_color(status_part(*w.app, status_panel::RUN_STATUS)), C_OK);
     }
 
     void pause_resume_and_stop_while_paused()
     {
         RunWindow w;
         w.form({"127.0.0.1", "127.0.0.2"}, "p.txt", "30");
-        w.app->start_test();
+        w.app->start_run();
         QTRY_VERIFY(w.log_lines().filter("Ping OK").size() >= 4);
         const QString inizio = activity_parts(w.app->activity()).bar->text();
         // While the run goes on the strips show the marker.
@@ -346,11 +347,11 @@ private slots:
                  QString("  ⏸ Test in pausa  —  Premi 'Riprendi' per continuare"));
         QCOMPARE(background_color(activity_parts(w.app->activity()).bar), QString("#e67e22"));
         QCOMPARE(tabs_of(w.app)->tabText(2), QString("  Attività in tempo reale  ⏸  "));
-        QCOMPARE(status_part(*w.app, "test_status")->text(), QString("Test in pausa…"));
+        QCOMPARE(status_part(*w.app, status_panel::RUN_STATUS)->text(), QString("Test in pausa…"));
         QCOMPARE(w.log_lines().last(), QString("=== Test in pausa ==="));
         QCOMPARE(w.app->activity().log().line_tag(w.app->activity().log().line_count() - 1),
                  LogTag::warning);
-        QTRY_COMPARE(w.app->session()._run_event.waiting(), 2);
+        QTRY_COMPARE(w.app->controller().progress().held_workers, 2);
         // Ten simulated seconds of pause go by, to be left out of the
         // timeline below; what the workers posted before they stopped at the
         // gate has arrived.
@@ -362,26 +363,26 @@ private slots:
         QVERIFY(w.probe.calls("127.0.0.2") <= made_2 + 1);
         // Every probe made is in the log. (Lines made before the pause may
         // follow its line there: they were still on their way.)
-        for (const QString ip : {"127.0.0.1", "127.0.0.2"})
-            QCOMPARE(during.filter("[" + ip + "] Ping").size(), w.probe.calls(ip));
+        for (const QString address : {"127.0.0.1", "127.0.0.2"})
+            QCOMPARE(during.filter("[" + address + "] Ping").size(), w.probe.calls(address));
 
         w.app->toggle_pause();
         QCOMPARE(setup_parts(w.app).pause->text(), QString("⏸   Pausa"));
         QCOMPARE(activity_parts(w.app->activity()).bar->text(), inizio);
         QCOMPARE(tabs_of(w.app)->tabText(2), QString("  Attività in tempo reale  ●  "));
-        QCOMPARE(status_part(*w.app, "test_status")->text(), QString("Test in corso…"));
+        QCOMPARE(status_part(*w.app, status_panel::RUN_STATUS)->text(), QString("Test in corso…"));
         QCOMPARE(w.log_lines().last(), QString("=== Test ripreso ==="));
         QTRY_VERIFY(w.log_lines().size() > during.size() + 3);
 
         w.app->toggle_pause();
-        QTRY_COMPARE(w.app->session()._run_event.waiting(), 2);
+        QTRY_COMPARE(w.app->controller().progress().held_workers, 2);
         QCoreApplication::processEvents(); // what they posted before the gate
         const int lines_before_stop = int(w.log_lines().size());
-        w.app->stop_test();
+        w.app->stop_run();
         // A stop changes nothing on screen by itself.
         QCOMPARE(setup_parts(w.app).pause->text(), QString("▶   Riprendi"));
         QCOMPARE(tabs_of(w.app)->tabText(2), QString("  Attività in tempo reale  ⏸  "));
-        w.app->stop_test(); // twice is once
+        w.app->stop_run(); // twice is once
         QVERIFY(w.wait_for_end());
         const QStringList after = w.log_lines();
         // Nothing but the closing line follows: the workers waited at the gate.
@@ -392,26 +393,29 @@ private slots:
 
         // The timeline left both pauses out of its axis and knows where they
         // fell: its end, put back on the wall clock, is the run's end.
-        const RunTimeline &timeline = *w.app->test_setup().timeline();
-        const QDateTime start = *w.app->session().start_time;
-        const QDateTime end = *w.app->session().end_time;
-        const double paused = w.app->session()._total_paused_sec.load();
+        const RunTimeline &timeline = *w.app->controller().status_model().run_timeline();
+        const RunProgress over = w.app->controller().progress();
+        QVERIFY(over.start_time && over.end_time && over.records);
+        const QDateTime start = *over.start_time;
+        const QDateTime end = *over.end_time;
+        const double paused = over.paused_sec;
         QVERIFY(paused > 0);
         QCOMPARE(timeline.limit(), seconds_between(start, end) - paused);
         QVERIFY(qAbs(timeline.wall_at(timeline.limit(), true).msecsTo(end)) <= 1);
-        for (const QString ip : {"127.0.0.1", "127.0.0.2"})
-            QCOMPARE(timeline.counts(orvalis::test::table_row(*w.app, ip), 0, RunTimeline::BUCKETS)
-                         .probes,
-                     w.app->session().ip_data->find(ip)->total);
+        for (const QString address : {"127.0.0.1", "127.0.0.2"})
+            QCOMPARE(
+                timeline.counts(orvalis::test::table_row(*w.app, address), 0, RunTimeline::BUCKETS)
+                    .probes,
+                over.records->find(address)->total);
     }
 
     void pause_while_finishing_still_ends()
     {
         RunWindow w;
         w.form({"127.0.0.1"}, "f.txt", "30");
-        w.app->start_test();
+        w.app->start_run();
         QTRY_VERIFY(w.log_lines().filter("Ping OK").size() >= 1);
-        w.app->stop_test();
+        w.app->stop_run();
         w.app->toggle_pause(); // the button still works until the end
         QCOMPARE(setup_parts(w.app).pause->text(), QString("▶   Riprendi"));
         QCOMPARE(w.log_lines().last(), QString("=== Test in pausa ==="));
@@ -430,7 +434,7 @@ private slots:
         w.f->window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.f->window));
         w.form({"127.0.0.1", "127.0.0.2"}, "r", "10");
-        w.app->start_test();
+        w.app->start_run();
         tabs_of(w.app)->setCurrentIndex(0); // where the run buttons are
         MainWindow &app = *w.app;
         const QList<QWidget *> watched{tabs_of(app)->tabBar(),
@@ -439,11 +443,11 @@ private slots:
                                        setup_parts(app).start,
                                        setup_parts(app).pause,
                                        setup_parts(app).stop,
-                                       status_part(app, "test_status"),
-                                       status_part(app, "report_file"),
-                                       status_part(app, "email_status"),
-                                       status_part(app, "recipient"),
-                                       (&app.test_setup())};
+                                       status_part(app, status_panel::RUN_STATUS),
+                                       status_part(app, status_panel::REPORT_FILE),
+                                       status_part(app, status_panel::EMAIL_STATUS),
+                                       status_part(app, status_panel::RECIPIENT),
+                                       (&app.setup_page())};
         const auto places = [&] {
             QCoreApplication::processEvents();
             QStringList out;
@@ -459,30 +463,31 @@ private slots:
         QVERIFY(orvalis::testing::settle(&w.f->window)); // the live table and its strips laid out
         const QStringList running = places();
         setup_parts(app).pause->click();
-        QVERIFY(app.session().paused);
+        QCOMPARE(app.controller().state(), RunState::paused);
         QCOMPARE(tabs_of(app)->tabText(2), QString("  Attivit\u00e0 in tempo reale  \u23f8  "));
         QCOMPARE(places(), running);
         setup_parts(app).pause->click();
-        QVERIFY(!app.session().paused);
+        QVERIFY(app.controller().state() != RunState::paused);
         QCOMPARE(places(), running);
 
-        // The end of a run, then a mail that failed with a long description.
-        app.status_panel().show_test("Test completato alle 17:38:06 \u2014 Problema di connessione",
-                                     C_ERR,
-                                     "/home/utente/Documenti/rapporti/di/rete/network_log.txt");
-        app.status_panel().show_email("\u2714  Inviata alle 17:38:09", C_OK, "helpdesk@esempio.it");
+        // The end of a run, then an e-mail that failed with a long description.
+        app.status_panel().show_run("Test completato alle 17:38:06 \u2014 Problema di connessione",
+                                    Tone::failed,
+                                    "/home/utente/Documenti/rapporti/di/rete/network_log.txt");
+        app.status_panel().show_email("\u2714  Inviata alle 17:38:09", Tone::ok,
+                                      "helpdesk@esempio.it");
         const QStringList finished = places();
         const QString why = "\u2716  Errore invio: Connessione al server SMTP non riuscita: il "
                             "server ha chiuso la connessione durante la negoziazione TLS "
                             "(handshake interrotto dopo 10 secondi di attesa)";
-        app.status_panel().show_email(why, C_ERR);
+        app.status_panel().show_email(why, Tone::failed);
         QCOMPARE(places(), finished);
         QCOMPARE(places(), running);
         // Nothing of the verdict is cut; the long failure is, and is whole
         // in its tooltip and for a screen reader.
-        auto *test_lbl = static_cast<ElidedLabel *>(status_part(app, "test_status"));
+        auto *test_lbl = static_cast<ElidedLabel *>(status_part(app, status_panel::RUN_STATUS));
         QVERIFY2(!test_lbl->elided(), qPrintable(test_lbl->shown_text()));
-        auto *email_lbl = static_cast<ElidedLabel *>(status_part(app, "email_status"));
+        auto *email_lbl = static_cast<ElidedLabel *>(status_part(app, status_panel::EMAIL_STATUS));
         QVERIFY(email_lbl->elided());
         QVERIFY(email_lbl->shown_text().endsWith(QChar(0x2026)));
         QCOMPARE(email_lbl->toolTip(), why);
@@ -510,30 +515,30 @@ private slots:
         tabs_of(app)->setCurrentIndex(1);
         EmailWidgets(app.email()).server->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-        QVERIFY(app.session().testing.load());
+        QVERIFY(run_going(app));
         QCOMPARE(tabs_of(app)->currentIndex(), 2); // the run shows its activity
         // From the activity tab, which has no run buttons.
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &app.activity(),
                         Qt::Key_F6);
-        QVERIFY(app.session().paused);
+        QCOMPARE(app.controller().state(), RunState::paused);
         QCOMPARE(setup_parts(app).pause->text(), QString("\u25b6   Riprendi"));
         QCOMPARE(setup_parts(app).pause->toolTip(),
                  QString("Mette in pausa o riprende il test (F6)"));
         QTest::keyClick(&app.activity(), Qt::Key_F6);
-        QVERIFY(!app.session().paused);
+        QVERIFY(app.controller().state() != RunState::paused);
         QTest::keyClick(&app.activity(), Qt::Key_F5); // a run goes on: nothing happens
-        QVERIFY(app.session().testing.load());
+        QVERIFY(run_going(app));
         QTest::keyClick(&app.activity(), Qt::Key_F7);
         QVERIFY(w.wait_for_end());
         QTest::keyClick(&app.activity(), Qt::Key_F6); // no run: nothing happens
-        QVERIFY(!app.session().paused);
+        QVERIFY(app.controller().state() != RunState::paused);
     }
 
     void report_that_cannot_be_written()
     {
         RunWindow w;
         w.form({"127.0.0.1"}, "no_such_folder/r", "0.02");
-        w.app->start_test();
+        w.app->start_run();
         QVERIFY(w.wait_for_end());
         w.check_report_not_saved();
         if (QTest::currentTestFailed())
@@ -551,17 +556,19 @@ private slots:
         QVERIFY(save_report_button(*w.app)->isEnabled());
         w.f->dialogs->save_path = w.f->path("still_missing/r.txt");
         save_report_button(*w.app)->click();
-        QVERIFY(
-            status_part(*w.app, "report_file")->text().startsWith("\u2716  Report non salvato: "));
+        QVERIFY(status_part(*w.app, status_panel::REPORT_FILE)
+                    ->text()
+                    .startsWith("\u2716  Report non salvato: "));
         QVERIFY(save_report_button(*w.app)->isEnabled());
         QVERIFY(w.log_lines().last().startsWith("Errore salvataggio report: "));
-        const QString status = status_part(*w.app, "test_status")->text();
+        const QString status = status_part(*w.app, status_panel::RUN_STATUS)->text();
         w.f->dialogs->save_path = w.f->path("elsewhere.txt");
         save_report_button(*w.app)->click();
         const QString elsewhere = QDir::toNativeSeparators(w.f->path("elsewhere.txt"));
-        QCOMPARE(status_part(*w.app, "report_file")->text(), elsewhere);
-        QCOMPARE(text_color(status_part(*w.app, "report_file")), C_MUTED);
-        QCOMPARE(status_part(*w.app, "test_status")->text(), status); // the verdict stays
+        QCOMPARE(status_part(*w.app, status_panel::REPORT_FILE)->text(), elsewhere);
+        QCOMPARE(text_color(status_part(*w.app, status_panel::REPORT_FILE)), C_MUTED);
+        QCOMPARE(status_part(*w.app, status_panel::RUN_STATUS)->text(),
+                 status); // the verdict stays
         QVERIFY(!save_report_button(*w.app)->isEnabled());
         QCOMPARE(w.log_lines().last(), "Report salvato in " + elsewhere);
         QFile saved(w.f->path("elsewhere.txt"));
@@ -570,11 +577,11 @@ private slots:
 
         // Unsaved again, then the next run: nothing is kept any more.
         setup_parts(w.app).report_name->setText("no_such_folder/r");
-        w.app->start_test();
+        w.app->start_run();
         QVERIFY(w.wait_for_end());
         QVERIFY(save_report_button(*w.app)->isEnabled());
         setup_parts(w.app).report_name->setText("r");
-        w.app->start_test();
+        w.app->start_run();
         QVERIFY(!save_report_button(*w.app)->isEnabled());
         QVERIFY(w.wait_for_end());
         QVERIFY(!save_report_button(*w.app)->isEnabled());
@@ -597,7 +604,7 @@ private slots:
         TemporaryMode read_only(w.f->path("ro"), 0555);
         QVERIFY(read_only.ok());
         w.form({"127.0.0.1"}, "ro/r", "0.02");
-        w.app->start_test();
+        w.app->start_run();
         QVERIFY(w.wait_for_end());
         w.check_report_not_saved();
         read_only.restore();
@@ -615,11 +622,11 @@ private slots:
         InDir in(f.dir.path());
         MainWindow *app = f.app;
         setup_parts(app).count->setValue(1);
-        app->test_setup().refresh_ip_fields();
-        setup_parts(app).ip_entries()[0]->setText("127.0.0.1");
+        refresh_fields(app->setup_page());
+        setup_parts(app).address_entries()[0]->setText("127.0.0.1");
         setup_parts(app).report_name->setText("loopback");
         setup_parts(app).duration->setText("0.05");
-        app->start_test();
+        app->start_run();
         using orvalis::test::cell_text;
         QTRY_COMPARE_WITH_TIMEOUT(cell_text(*app, "127.0.0.1", StatusTableModel::status),
                                   QString("OK"), 5000);
@@ -628,7 +635,9 @@ private slots:
         const QString rem = cell_text(*app, "127.0.0.1", StatusTableModel::remaining);
         QVERIFY2(QStringList({"00:03", "00:02", "00:01", "00:00"}).contains(rem), qPrintable(rem));
         QVERIFY(QTest::qWaitFor([&] { return setup_parts(app).start->isEnabled(); }, 15000));
-        const IpStats &st = *app->session().ip_data->find("127.0.0.1");
+        const RunProgress over = app->controller().progress();
+        QVERIFY(over.records);
+        const AddressStats &st = *over.records->find("127.0.0.1");
         QVERIFY2(st.total >= 2 && st.total <= 3, qPrintable(QString::number(st.total)));
         QCOMPARE(st.failed, 0);
         QCOMPARE(cell_text(*app, "127.0.0.1", StatusTableModel::total), QString::number(st.total));

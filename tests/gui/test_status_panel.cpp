@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "core/common/palette.h"
+#include "gui/palette.h"
 #include "gui/status_panel.h"
 #include "gui/widgets/ui_kit.h"
 
@@ -32,13 +32,10 @@ class TestStatusPanel : public QObject {
 
     StatusPanel *panel_ = nullptr;
 
-    QLabel *part(const char *name) const
-    {
-        return panel_->findChild<QLabel *>(QLatin1String(name));
-    }
+    QLabel *part(const QString &name) const { return panel_->findChild<QLabel *>(name); }
     QPushButton *save_report() const
     {
-        return panel_->findChild<QPushButton *>(QStringLiteral("save_report"));
+        return panel_->findChild<QPushButton *>(status_panel::SAVE_REPORT_BUTTON);
     }
 
 private Q_SLOTS:
@@ -54,16 +51,16 @@ private Q_SLOTS:
         for (const char *caption :
              {"STATO TEST :", "FILE LOG    :", "STATO EMAIL :", "DESTINATARIO:"})
             QVERIFY2(label_with_text(panel_, QString::fromLatin1(caption)), caption);
-        QCOMPARE(part("test_status")->text(), QStringLiteral("In attesa di avvio"));
-        QCOMPARE(part("report_file")->text(), EM_DASH);
-        QCOMPARE(part("email_status")->text(), EM_DASH);
-        QCOMPARE(part("recipient")->text(), EM_DASH);
-        for (QLabel *l : {part("test_dot"), part("email_dot")}) {
+        QCOMPARE(part(status_panel::RUN_STATUS)->text(), QStringLiteral("In attesa di avvio"));
+        QCOMPARE(part(status_panel::REPORT_FILE)->text(), EM_DASH);
+        QCOMPARE(part(status_panel::EMAIL_STATUS)->text(), EM_DASH);
+        QCOMPARE(part(status_panel::RECIPIENT)->text(), EM_DASH);
+        for (QLabel *l : {part(status_panel::RUN_DOT), part(status_panel::EMAIL_DOT)}) {
             QCOMPARE(l->text(), QStringLiteral("\u25cf"));
             QCOMPARE(text_color(l), C_MUTED);
         }
-        for (QLabel *l :
-             {part("test_status"), part("report_file"), part("email_status"), part("recipient")}) {
+        for (QLabel *l : {part(status_panel::RUN_STATUS), part(status_panel::REPORT_FILE),
+                          part(status_panel::EMAIL_STATUS), part(status_panel::RECIPIENT)}) {
             QCOMPARE(text_color(l), C_MUTED);
             QCOMPARE(background_color(l), PANEL_BG);
         }
@@ -80,12 +77,12 @@ private Q_SLOTS:
             QCOMPARE(w->font().pointSize(), points);
             QCOMPARE(w->font().bold(), bold);
         };
-        check(part("test_dot"), "Helvetica", 12, false);
-        check(part("email_dot"), "Helvetica", 12, false);
-        check(part("test_status"), "Helvetica", 10, false);
-        check(part("email_status"), "Helvetica", 10, false);
-        check(part("report_file"), "Helvetica", 9, false);
-        check(part("recipient"), "Helvetica", 9, false);
+        check(part(status_panel::RUN_DOT), "Helvetica", 12, false);
+        check(part(status_panel::EMAIL_DOT), "Helvetica", 12, false);
+        check(part(status_panel::RUN_STATUS), "Helvetica", 10, false);
+        check(part(status_panel::EMAIL_STATUS), "Helvetica", 10, false);
+        check(part(status_panel::REPORT_FILE), "Helvetica", 9, false);
+        check(part(status_panel::RECIPIENT), "Helvetica", 9, false);
         const QList<QPair<QString, int>> captions = {{QStringLiteral("STATO TEST :"), 14},
                                                      {QStringLiteral("FILE LOG    :"), 14},
                                                      {QStringLiteral("STATO EMAIL :"), 15},
@@ -100,41 +97,41 @@ private Q_SLOTS:
 
     void test_status_always_rewrites_the_report_path()
     {
-        panel_->show_test(QStringLiteral("Test completato"), C_OK,
-                          QStringLiteral("/tmp/report.txt"));
-        QCOMPARE(part("test_status")->text(), QStringLiteral("Test completato"));
-        QCOMPARE(text_color(part("test_status")), C_OK);
-        QCOMPARE(text_color(part("test_dot")), C_OK);
-        QCOMPARE(part("report_file")->text(), QStringLiteral("/tmp/report.txt"));
-        QCOMPARE(text_color(part("report_file")), C_MUTED);
+        panel_->show_run(QStringLiteral("Test completato"), Tone::ok,
+                         QStringLiteral("/tmp/report.txt"));
+        QCOMPARE(part(status_panel::RUN_STATUS)->text(), QStringLiteral("Test completato"));
+        QCOMPARE(text_color(part(status_panel::RUN_STATUS)), C_OK);
+        QCOMPARE(text_color(part(status_panel::RUN_DOT)), C_OK);
+        QCOMPARE(part(status_panel::REPORT_FILE)->text(), QStringLiteral("/tmp/report.txt"));
+        QCOMPARE(text_color(part(status_panel::REPORT_FILE)), C_MUTED);
 
-        panel_->show_test(QStringLiteral("Test in corso"), C_WARN);
-        QCOMPARE(part("test_status")->text(), QStringLiteral("Test in corso"));
-        QCOMPARE(text_color(part("test_status")), C_WARN);
-        QCOMPARE(text_color(part("test_dot")), C_WARN);
-        QCOMPARE(part("report_file")->text(), EM_DASH);
-        QCOMPARE(text_color(part("report_file")), C_MUTED);
+        panel_->show_run(QStringLiteral("Test in corso"), Tone::waiting);
+        QCOMPARE(part(status_panel::RUN_STATUS)->text(), QStringLiteral("Test in corso"));
+        QCOMPARE(text_color(part(status_panel::RUN_STATUS)), C_WARN);
+        QCOMPARE(text_color(part(status_panel::RUN_DOT)), C_WARN);
+        QCOMPARE(part(status_panel::REPORT_FILE)->text(), EM_DASH);
+        QCOMPARE(text_color(part(status_panel::REPORT_FILE)), C_MUTED);
 
         // A report that could not be written is told in its own colour.
-        panel_->show_test(QStringLiteral("Test completato"), C_ERR,
-                          QStringLiteral("\u2716  Report non salvato: disco pieno"), C_ERR);
-        QCOMPARE(text_color(part("report_file")), C_ERR);
+        panel_->show_run(QStringLiteral("Test completato"), Tone::failed,
+                         QStringLiteral("\u2716  Report non salvato: disco pieno"), Tone::failed);
+        QCOMPARE(text_color(part(status_panel::REPORT_FILE)), C_ERR);
     }
 
     void email_status_keeps_the_recipient_when_none_is_given()
     {
-        panel_->show_email(QStringLiteral("Email inviata"), C_OK,
+        panel_->show_email(QStringLiteral("Email inviata"), Tone::ok,
                            QStringLiteral("noc@example.com"));
-        QCOMPARE(part("email_status")->text(), QStringLiteral("Email inviata"));
-        QCOMPARE(text_color(part("email_status")), C_OK);
-        QCOMPARE(text_color(part("email_dot")), C_OK);
-        QCOMPARE(part("recipient")->text(), QStringLiteral("noc@example.com"));
-        QCOMPARE(text_color(part("recipient")), C_MUTED);
+        QCOMPARE(part(status_panel::EMAIL_STATUS)->text(), QStringLiteral("Email inviata"));
+        QCOMPARE(text_color(part(status_panel::EMAIL_STATUS)), C_OK);
+        QCOMPARE(text_color(part(status_panel::EMAIL_DOT)), C_OK);
+        QCOMPARE(part(status_panel::RECIPIENT)->text(), QStringLiteral("noc@example.com"));
+        QCOMPARE(text_color(part(status_panel::RECIPIENT)), C_MUTED);
 
-        panel_->show_email(QStringLiteral("In attesa"), C_MUTED);
-        QCOMPARE(part("email_status")->text(), QStringLiteral("In attesa"));
-        QCOMPARE(text_color(part("email_dot")), C_MUTED);
-        QCOMPARE(part("recipient")->text(), QStringLiteral("noc@example.com"));
+        panel_->show_email(QStringLiteral("In attesa"), Tone::muted);
+        QCOMPARE(part(status_panel::EMAIL_STATUS)->text(), QStringLiteral("In attesa"));
+        QCOMPARE(text_color(part(status_panel::EMAIL_DOT)), C_MUTED);
+        QCOMPARE(part(status_panel::RECIPIENT)->text(), QStringLiteral("noc@example.com"));
     }
 
     // The button asks; whoever listens decides. From the keyboard too.

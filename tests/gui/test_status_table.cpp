@@ -16,8 +16,8 @@
 
 #include <algorithm>
 
-#include "core/common/palette.h"
-#include "core/setup/row_colors.h"
+#include "gui/palette.h"
+#include "gui/tones.h"
 #include "gui/widgets/ui_kit.h"
 #include "settle.h"
 #include "setup_fixture.h"
@@ -38,7 +38,7 @@ QStringList addresses(int n)
     return out;
 }
 
-QImage shown(const TestSetupPage &app)
+QImage shown(const SetupPage &app)
 {
     QCoreApplication::processEvents();
     return setup_parts(app).status_view()->viewport()->grab().toImage();
@@ -46,17 +46,16 @@ QImage shown(const TestSetupPage &app)
 
 // The colour of the row's own padding and of each text cell next to its
 // text (its right end), as the row is on screen.
-QStringList shown_backgrounds(const TestSetupPage &app, const QString &ip)
+QStringList shown_backgrounds(const SetupPage &app, const QString &address)
 {
     const QImage img = shown(app);
     const StatusTableView *v = setup_parts(app).status_view();
-    const int row = table_row(app, ip);
-    const QRect first = v->visualRect(app.status_model()->index(row, 0));
+    const int row = table_row(app, address);
+    const QRect first = v->visualRect(model_of(app)->index(row, 0));
     const int y = first.center().y();
     QStringList out{img.pixelColor(1, first.top() + 2).name()};
     for (int c = 0; c < M::timeline; ++c)
-        out << img.pixelColor(v->visualRect(app.status_model()->index(row, c)).right() - 2, y)
-                   .name();
+        out << img.pixelColor(v->visualRect(model_of(app)->index(row, c)).right() - 2, y).name();
     return out;
 }
 
@@ -67,18 +66,17 @@ int distance(const QColor &a, const QColor &b)
 
 // The colour the cell's text is drawn in, of the table's text colours: the
 // one nearest to the pixel that stands out most from the row's background.
-QString ink_of(const TestSetupPage &app, const QString &ip, int column)
+QString ink_of(const SetupPage &app, const QString &address, int column)
 {
     const QImage img = shown(app);
-    const int row = table_row(app, ip);
+    const int row = table_row(app, address);
     // Within the row's background, without the gaps above and below.
     const QRect cell = setup_parts(app)
                            .status_view()
-                           ->visualRect(app.status_model()->index(row, column))
+                           ->visualRect(model_of(app)->index(row, column))
                            .adjusted(0, 1, 0, -1);
-    const QColor bg(app.status_model()
-                        ->data(app.status_model()->index(row, column), M::RowBackgroundRole)
-                        .toString());
+    const QColor bg(row_background(
+        model_of(app)->data(model_of(app)->index(row, column), M::RowToneRole).value<Tone>()));
     QColor most = bg;
     for (int y = cell.top(); y <= cell.bottom(); ++y)
         for (int x = cell.left(); x <= cell.right(); ++x)
@@ -91,10 +89,10 @@ QString ink_of(const TestSetupPage &app, const QString &ip, int column)
     return nearest;
 }
 
-StatusRowLook look(const QString &status, const QString &color, qint64 total, qint64 failed,
+StatusRowLook look(const QString &status, Tone tone, qint64 total, qint64 failed,
                    const QString &last, const QString &remaining)
 {
-    return StatusRowLook{status, color, total, failed, last, remaining};
+    return StatusRowLook{status, tone, total, failed, last, remaining};
 }
 
 } // namespace
@@ -104,7 +102,7 @@ class TestStatusTable : public QObject {
 private slots:
     void three_addresses_build_header_and_rows();
     void rows_are_drawn_as_bands_with_gaps();
-    void row_colour_follows_status_colour();
+    void row_colour_follows_status_tone();
     void update_shows_counts_and_texts();
     void unknown_address_changes_nothing();
     void updates_repaint_only_what_changed();
@@ -117,12 +115,12 @@ private slots:
 void TestStatusTable::three_addresses_build_header_and_rows()
 {
     Page w;
-    TestSetupPage *app = w.app;
-    const QStringList ips{QStringLiteral("127.0.0.1"), QStringLiteral("localhost"),
-                          QStringLiteral("::1")};
-    app->build_status_table(ips);
+    SetupPage *app = w.app;
+    const QStringList addresses{QStringLiteral("127.0.0.1"), QStringLiteral("localhost"),
+                                QStringLiteral("::1")};
+    w.table.build(addresses);
 
-    QVERIFY(!setup_parts(app).preview->findChild<QLabel *>(QStringLiteral("cards_placeholder")));
+    QVERIFY(!setup_parts(app).preview->findChild<QLabel *>(QStringLiteral("rows_placeholder")));
     StatusTableView *v = setup_parts(app).status_view();
     QVERIFY(v && v->isVisible() && v->parentWidget() == setup_parts(app).preview);
     QHeaderView *header = v->horizontalHeader();
@@ -142,21 +140,21 @@ void TestStatusTable::three_addresses_build_header_and_rows()
                      .name(),
                  HDR_BG);
 
-    QCOMPARE(table_addresses(*app), ips); // entry order
+    QCOMPARE(table_addresses(*app), addresses); // entry order
     int last_y = -1;
-    for (const QString &ip : ips) {
-        QCOMPARE(row_texts(*app, ip),
-                 (QStringList{ip, QStringLiteral("Attesa…"), QStringLiteral("0"),
+    for (const QString &address : addresses) {
+        QCOMPARE(row_texts(*app, address),
+                 (QStringList{address, QStringLiteral("Attesa…"), QStringLiteral("0"),
                               QStringLiteral("0"), QStringLiteral("--"), QStringLiteral("--:--")}));
-        QCOMPARE(shown_backgrounds(*app, ip), QStringList(7, CARD_BG));
-        const int y = v->visualRect(app->status_model()->index(table_row(*app, ip), 0)).y();
+        QCOMPARE(shown_backgrounds(*app, address), QStringList(7, ROW_BG));
+        const int y = v->visualRect(model_of(*app)->index(table_row(*app, address), 0)).y();
         QVERIFY(y > last_y); // top to bottom
         last_y = y;
     }
     // Header captions line up with the cells below them: the header's
     // sections are the view's columns.
     for (int c = 0; c < M::column_count; ++c) {
-        const QRect cell = v->visualRect(app->status_model()->index(0, c));
+        const QRect cell = v->visualRect(model_of(*app)->index(0, c));
         QCOMPARE(header->sectionViewportPosition(c), cell.x());
         QCOMPARE(header->sectionSize(c), cell.width());
     }
@@ -190,11 +188,11 @@ void TestStatusTable::three_addresses_build_header_and_rows()
 void TestStatusTable::rows_are_drawn_as_bands_with_gaps()
 {
     Page w;
-    TestSetupPage *app = w.app;
-    app->build_status_table(addresses(2));
-    app->status_model()->set_row(QStringLiteral("127.0.0.2"),
-                                 look(QStringLiteral("DOWN"), C_ERR, 1, 1,
-                                      QStringLiteral("10:00:00"), QStringLiteral("04:59")));
+    SetupPage *app = w.app;
+    w.table.build(addresses(2));
+    w.table.model().set_row(QStringLiteral("127.0.0.2"),
+                            look(QStringLiteral("DOWN"), Tone::failed, 1, 1,
+                                 QStringLiteral("10:00:00"), QStringLiteral("04:59")));
     const QImage img = shown(*app);
     const StatusTableView *v = setup_parts(app).status_view();
     // Each row: one pixel of the page above and below, its background
@@ -208,7 +206,7 @@ void TestStatusTable::rows_are_drawn_as_bands_with_gaps()
     for (int y = 0; y < 2 * (h + 2); ++y)
         column << img.pixelColor(2, y).name();
     QStringList expected{BG};
-    expected << QStringList(h, CARD_BG) << BG << BG << QStringList(h, CARD_DOWN) << BG;
+    expected << QStringList(h, ROW_BG) << BG << BG << QStringList(h, ROW_DOWN) << BG;
     QCOMPARE(column, expected);
     // The strip fills the row's padded height; its drawing two pixels less
     // above and below.
@@ -217,113 +215,112 @@ void TestStatusTable::rows_are_drawn_as_bands_with_gaps()
     QCOMPARE(v->strip_rect(1).top(), v->rowViewportPosition(1) + 1 + 4);
 }
 
-void TestStatusTable::row_colour_follows_status_colour()
+void TestStatusTable::row_colour_follows_status_tone()
 {
     Page w;
-    TestSetupPage *app = w.app;
-    app->build_status_table(addresses(3));
-    for (const QString &color : {C_OK, C_ERR, C_WARN, C_INFO}) {
+    SetupPage *app = w.app;
+    w.table.build(addresses(3));
+    for (const Tone tone : {Tone::ok, Tone::failed, Tone::waiting, Tone::plain}) {
         // From a coloured row too, so that the way back to neutral is covered.
-        app->status_model()->set_row(QStringLiteral("127.0.0.2"),
-                                     look(QStringLiteral("DOWN"), C_ERR, 1, 1,
-                                          QStringLiteral("10:00:00"), QStringLiteral("04:59")));
-        app->status_model()->set_row(QStringLiteral("127.0.0.2"),
-                                     look(QStringLiteral("X"), color, 2, 1,
-                                          QStringLiteral("10:00:01"), QStringLiteral("04:58")));
+        w.table.model().set_row(QStringLiteral("127.0.0.2"),
+                                look(QStringLiteral("DOWN"), Tone::failed, 1, 1,
+                                     QStringLiteral("10:00:00"), QStringLiteral("04:59")));
+        w.table.model().set_row(QStringLiteral("127.0.0.2"),
+                                look(QStringLiteral("X"), tone, 2, 1, QStringLiteral("10:00:01"),
+                                     QStringLiteral("04:58")));
         QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.2")),
-                 QStringList(7, row_background(color)));
+                 QStringList(7, row_background(tone)));
         // The strip's cell too, where no result stands.
         const QImage img = shown(*app);
         QCOMPARE(img.pixelColor(setup_parts(app).status_view()->strip_area(1).center()).name(),
-                 row_background(color));
+                 row_background(tone));
         // The neighbours are untouched.
-        QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.1")), QStringList(7, CARD_BG));
-        QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.3")), QStringList(7, CARD_BG));
+        QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.1")), QStringList(7, ROW_BG));
+        QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.3")), QStringList(7, ROW_BG));
     }
 }
 
 void TestStatusTable::update_shows_counts_and_texts()
 {
     Page w;
-    TestSetupPage *app = w.app;
-    app->build_status_table(addresses(2));
-    const QString ip = QStringLiteral("127.0.0.1");
-    app->status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 120, 3,
+    SetupPage *app = w.app;
+    w.table.build(addresses(2));
+    const QString address = QStringLiteral("127.0.0.1");
+    w.table.model().set_row(address, look(QStringLiteral("OK"), Tone::ok, 120, 3,
                                           QStringLiteral("12:34:56"), QStringLiteral("02:15")));
     QCOMPARE(
-        row_texts(*app, ip),
+        row_texts(*app, address),
         (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("OK"), QStringLiteral("120"),
                      QStringLiteral("3"), QStringLiteral("12:34:56"), QStringLiteral("02:15")}));
     // Status takes the call's colour, the other cells keep theirs, and each
     // cell is drawn in its colour.
     const QStringList colors{
         QStringLiteral("#ecf0f1"), C_OK, QStringLiteral("#ecf0f1"), C_ERR, C_MUTED, C_WARN};
-    QCOMPARE(row_texts(*app, ip, M::TextColorRole), colors);
+    QCOMPARE(row_colors(*app, address), colors);
     for (int c = 0; c < M::timeline; ++c)
-        QCOMPARE(ink_of(*app, ip, c), colors[c]);
+        QCOMPARE(ink_of(*app, address, c), colors[c]);
     // The status in bold Courier, the others in plain.
-    QCOMPARE(row_texts(*app, ip, M::BoldRole),
+    QCOMPARE(row_texts(*app, address, M::BoldRole),
              (QStringList{"false", "true", "false", "false", "false", "false"}));
     // Large counts are written without separators.
-    app->status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 1234567, 0,
+    w.table.model().set_row(address, look(QStringLiteral("OK"), Tone::ok, 1234567, 0,
                                           QStringLiteral("12:34:57"), QStringLiteral("FINE")));
-    QCOMPARE(cell_text(*app, ip, M::total), QStringLiteral("1234567"));
-    QCOMPARE(cell_text(*app, ip, M::remaining), QStringLiteral("FINE"));
+    QCOMPARE(cell_text(*app, address, M::total), QStringLiteral("1234567"));
+    QCOMPARE(cell_text(*app, address, M::remaining), QStringLiteral("FINE"));
 }
 
 void TestStatusTable::unknown_address_changes_nothing()
 {
     Page w;
-    TestSetupPage *app = w.app;
-    app->build_status_table(addresses(3));
+    SetupPage *app = w.app;
+    w.table.build(addresses(3));
     QMap<QString, QStringList> before;
-    for (const QString &ip : addresses(3))
-        before[ip] = row_texts(*app, ip) + shown_backgrounds(*app, ip);
-    QSignalSpy changed(app->status_model(), &QAbstractItemModel::dataChanged);
-    app->status_model()->set_row(QStringLiteral("10.9.9.9"),
-                                 look(QStringLiteral("DOWN"), C_ERR, 5, 5,
-                                      QStringLiteral("10:00:00"), QStringLiteral("00:01")));
-    app->add_to_timeline(QStringLiteral("10.9.9.9"), 1, false);
+    for (const QString &address : addresses(3))
+        before[address] = row_texts(*app, address) + shown_backgrounds(*app, address);
+    QSignalSpy changed(&w.table.model(), &QAbstractItemModel::dataChanged);
+    w.table.model().set_row(QStringLiteral("10.9.9.9"),
+                            look(QStringLiteral("DOWN"), Tone::failed, 5, 5,
+                                 QStringLiteral("10:00:00"), QStringLiteral("00:01")));
+    w.table.add_to_timeline(QStringLiteral("10.9.9.9"), 1, false);
     QCOMPARE(changed.size(), 0);
     QCOMPARE(table_addresses(*app), addresses(3));
-    for (const QString &ip : addresses(3))
-        QCOMPARE(row_texts(*app, ip) + shown_backgrounds(*app, ip), before[ip]);
+    for (const QString &address : addresses(3))
+        QCOMPARE(row_texts(*app, address) + shown_backgrounds(*app, address), before[address]);
 }
 
 void TestStatusTable::updates_repaint_only_what_changed()
 {
     Page w;
-    TestSetupPage *app = w.app;
-    app->build_status_table(addresses(3));
-    const QString ip = QStringLiteral("127.0.0.2");
+    SetupPage *app = w.app;
+    w.table.build(addresses(3));
+    const QString address = QStringLiteral("127.0.0.2");
     const auto cells = [&](int first, int last) {
-        const int row = table_row(*app, ip);
+        const int row = table_row(*app, address);
         return setup_parts(app)
             .status_view()
-            ->visualRect(app->status_model()->index(row, first))
-            .united(
-                setup_parts(app).status_view()->visualRect(app->status_model()->index(row, last)));
+            ->visualRect(model_of(*app)->index(row, first))
+            .united(setup_parts(app).status_view()->visualRect(model_of(*app)->index(row, last)));
     };
-    app->status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 1, 0,
+    w.table.model().set_row(address, look(QStringLiteral("OK"), Tone::ok, 1, 0,
                                           QStringLiteral("10:00:00"), QStringLiteral("04:59")));
     // The first paint of the table and its update are over, however long
     // they took.
     QVERIFY(orvalis::testing::settle(setup_parts(app).status_view()));
     orvalis::test::PaintSpy spy(setup_parts(app).status_view()->viewport());
     // A repeat paints nothing.
-    app->status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 1, 0,
+    w.table.model().set_row(address, look(QStringLiteral("OK"), Tone::ok, 1, 0,
                                           QStringLiteral("10:00:00"), QStringLiteral("04:59")));
     QVERIFY(orvalis::testing::settle(setup_parts(app).status_view()));
     QVERIFY(spy.painted.isEmpty());
     // The next probe: its counter and times, not the strip nor the address.
-    app->status_model()->set_row(ip, look(QStringLiteral("OK"), C_OK, 2, 0,
+    w.table.model().set_row(address, look(QStringLiteral("OK"), Tone::ok, 2, 0,
                                           QStringLiteral("10:00:01"), QStringLiteral("04:58")));
     QVERIFY(orvalis::testing::settle(setup_parts(app).status_view()));
     QVERIFY(!spy.painted.isEmpty());
     QVERIFY(cells(M::total, M::remaining).contains(spy.painted.boundingRect()));
     // A new colour: the whole row, and only it.
     spy.painted = {};
-    app->status_model()->set_row(ip, look(QStringLiteral("DOWN"), C_ERR, 3, 1,
+    w.table.model().set_row(address, look(QStringLiteral("DOWN"), Tone::failed, 3, 1,
                                           QStringLiteral("10:00:02"), QStringLiteral("04:57")));
     QVERIFY(orvalis::testing::settle(setup_parts(app).status_view()));
     QCOMPARE(spy.painted.boundingRect(), cells(M::address, M::timeline));
@@ -332,13 +329,13 @@ void TestStatusTable::updates_repaint_only_what_changed()
 void TestStatusTable::second_build_replaces_the_first()
 {
     Page w;
-    TestSetupPage *app = w.app;
-    app->build_status_table(addresses(4));
+    SetupPage *app = w.app;
+    w.table.build(addresses(4));
     const int rows_of_four = setup_parts(app).status_view()->height();
-    app->status_model()->set_row(QStringLiteral("127.0.0.1"),
-                                 look(QStringLiteral("OK"), C_OK, 1, 0, QStringLiteral("10:00:00"),
-                                      QStringLiteral("00:01")));
-    app->build_status_table({QStringLiteral("127.0.0.9")});
+    w.table.model().set_row(QStringLiteral("127.0.0.1"),
+                            look(QStringLiteral("OK"), Tone::ok, 1, 0, QStringLiteral("10:00:00"),
+                                 QStringLiteral("00:01")));
+    w.table.build({QStringLiteral("127.0.0.9")});
     QCOMPARE(table_addresses(*app), QStringList{QStringLiteral("127.0.0.9")});
     // The table alone: nothing else is left in the group, and it is as tall
     // as its one row.
@@ -347,22 +344,23 @@ void TestStatusTable::second_build_replaces_the_first()
         (QList<QWidget *>{setup_parts(app).status_view()}));
     QCOMPARE(setup_parts(app).status_view()->height(),
              rows_of_four - 3 * setup_parts(app).status_view()->rowHeight(0));
-    app->status_model()->set_row(QStringLiteral("127.0.0.1"),
-                                 look(QStringLiteral("OK"), C_OK, 1, 0, QStringLiteral("10:00:00"),
-                                      QStringLiteral("00:01")));
+    w.table.model().set_row(QStringLiteral("127.0.0.1"),
+                            look(QStringLiteral("OK"), Tone::ok, 1, 0, QStringLiteral("10:00:00"),
+                                 QStringLiteral("00:01")));
     QCOMPARE(table_addresses(*app).size(), 1);
     QCOMPARE(cell_text(*app, QStringLiteral("127.0.0.9"), M::status), QStringLiteral("Attesa…"));
-    QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.9")), QStringList(7, CARD_BG));
+    QCOMPARE(shown_backgrounds(*app, QStringLiteral("127.0.0.9")), QStringList(7, ROW_BG));
 }
 
 void TestStatusTable::screen_readers_get_a_table()
 {
     Page w;
-    TestSetupPage *app = w.app;
-    const QStringList ips{QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
-    app->build_status_table(ips, 600.0);
-    app->status_model()->set_row(ips[1], look(QStringLiteral("DOWN"), C_ERR, 4, 2,
-                                              QStringLiteral("10:00:03"), QStringLiteral("09:56")));
+    SetupPage *app = w.app;
+    const QStringList addresses{QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
+    w.table.build(addresses, 600.0);
+    w.table.model().set_row(addresses[1],
+                            look(QStringLiteral("DOWN"), Tone::failed, 4, 2,
+                                 QStringLiteral("10:00:03"), QStringLiteral("09:56")));
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(
         setup_parts(app).status_view());
     QVERIFY(table);
@@ -402,14 +400,14 @@ void TestStatusTable::screen_readers_get_a_table()
 void TestStatusTable::keyboard_goes_from_cell_to_cell()
 {
     Page w(QSize(980, 482));
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     setup_parts(app).count->setValue(20);
-    app->refresh_ip_fields();
-    app->build_status_table(addresses(20));
-    app->status_model()->set_row(QStringLiteral("127.0.0.1"),
-                                 look(QStringLiteral("DOWN"), C_ERR, 4, 2,
-                                      QStringLiteral("10:00:03"), QStringLiteral("09:56")));
-    app->add_to_timeline(QStringLiteral("127.0.0.1"), 1.0, false);
+    refresh_fields(*app);
+    w.table.build(addresses(20));
+    w.table.model().set_row(QStringLiteral("127.0.0.1"),
+                            look(QStringLiteral("DOWN"), Tone::failed, 4, 2,
+                                 QStringLiteral("10:00:03"), QStringLiteral("09:56")));
+    w.table.add_to_timeline(QStringLiteral("127.0.0.1"), 1.0, false);
     StatusTableView *v = setup_parts(app).status_view();
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(v);
     auto on = [&] {
@@ -417,16 +415,16 @@ void TestStatusTable::keyboard_goes_from_cell_to_cell()
     };
     // The ring's place on the band of the keyboard's cell: its left edge.
     auto ring_at = [&](int row, int column) {
-        const QRect band = v->visualRect(app->status_model()->index(row, column));
+        const QRect band = v->visualRect(model_of(*app)->index(row, column));
         QCoreApplication::processEvents();
         return v->viewport()->grab().toImage().pixelColor(band.left(), band.center().y()).name();
     };
 
     w.page.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.page));
-    QCOMPARE(ring_at(0, 0), app->status_model()
-                                ->data(app->status_model()->index(0, 0), M::RowBackgroundRole)
-                                .toString());
+    QCOMPARE(ring_at(0, 0),
+             row_background(
+                 model_of(*app)->data(model_of(*app)->index(0, 0), M::RowToneRole).value<Tone>()));
     // Tab comes in after the start button (pause and stop are off) on the
     // first cell.
     setup_parts(app).start->setFocus(Qt::TabFocusReason);
@@ -443,7 +441,7 @@ void TestStatusTable::keyboard_goes_from_cell_to_cell()
     // The last row is out of view until the keyboard gets there.
     QWidget *shown = setup_parts(app).canvas->viewport();
     auto last_bottom = [&] {
-        const QRect last = v->visualRect(app->status_model()->index(19, 0));
+        const QRect last = v->visualRect(model_of(*app)->index(19, 0));
         return v->viewport()->mapTo(shown, last.bottomLeft()).y();
     };
     QVERIFY(last_bottom() > shown->height());
@@ -460,12 +458,12 @@ void TestStatusTable::keyboard_goes_from_cell_to_cell()
 void TestStatusTable::scroll_range_reaches_the_verdict()
 {
     Page w(QSize(980, 482));
-    TestSetupPage *app = w.app;
+    SetupPage *app = w.app;
     setup_parts(app).count->findChild<QLineEdit *>()->setText(QStringLiteral("20"));
-    app->refresh_ip_fields();
-    app->build_status_table(addresses(20));
+    refresh_fields(*app);
+    w.table.build(addresses(20));
     setup_parts(app).verdict->setText(QStringLiteral("Connessione OK"));
-    app->sync_scroll();
+    QVERIFY(orvalis::testing::settle(app));
 
     QScrollBar *bar = setup_parts(app).canvas->verticalScrollBar();
     const int viewport_h = setup_parts(app).canvas->viewport()->height();

@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/common/palette.h"
-#include "core/monitor/status_table_model.h"
-#include "core/monitor/timeline.h"
+#include "core/run/status_table_model.h"
+#include "core/run/timeline.h"
+#include "gui/palette.h"
 #include "gui/widgets/status_table_view.h"
 #include "gui/widgets/timeline_strip.h"
 #include "settle.h"
@@ -37,7 +37,7 @@ struct Probe {
     bool ok;
 };
 
-// A table of one row, waiting (CARD_BG), its strip's drawing area
+// A table of one row, waiting (ROW_BG), its strip's drawing area
 // `columns` pixels wide.
 struct Host {
     std::shared_ptr<RunTimeline> t;
@@ -61,19 +61,8 @@ struct Host {
     }
     QRect strip() const { return view.strip_rect(0); }
     QRect area() const { return view.strip_area(0); }
-    void probe(double sec, bool ok)
-    {
-        view.show_timeline_change(0, t->add_probe(0, sec, ok));
-        model.refresh_timeline(0);
-    }
-    void now(double sec)
-    {
-        const TimelineChange c = t->set_now(sec);
-        if (c.all)
-            view.show_timeline_change(-1, c);
-        else
-            view.show_timeline_now();
-    }
+    void probe(double sec, bool ok) { model.show_timeline_change(0, t->add_probe(0, sec, ok)); }
+    void now(double sec) { model.show_timeline_now(t->set_now(sec)); }
     // The colour shown in drawing column `x`, as the row is on screen.
     QString color_at(int x)
     {
@@ -102,17 +91,16 @@ private slots:
         const QString marker = QStringLiteral("#ecf0f1");
         QTest::newRow("running") << probes << 30.0 << false
                                  << QList<int>{0, 10, 11, 20, 21, 22, 25, 30, 31, 500}
-                                 << QStringList{CARD_BG, C_OK,    CARD_BG, C_ERR,   C_OK,
-                                                C_OK,    CARD_BG, marker,  CARD_BG, CARD_BG};
+                                 << QStringList{ROW_BG, C_OK,   ROW_BG, C_ERR,  C_OK,
+                                                C_OK,   ROW_BG, marker, ROW_BG, ROW_BG};
         QTest::newRow("finished: no marker") << probes << 30.0 << true << QList<int>{10, 20, 21, 30}
-                                             << QStringList{C_OK, C_ERR, C_OK, CARD_BG};
+                                             << QStringList{C_OK, C_ERR, C_OK, ROW_BG};
         QTest::newRow("nothing yet")
             << std::vector<Probe>{} << 0.0 << false << QList<int>{0, 1, 512}
-            << QStringList{marker, CARD_BG, CARD_BG};
+            << QStringList{marker, ROW_BG, ROW_BG};
         QTest::newRow("failure standing until the next probe")
             << std::vector<Probe>{{99.5, false}, {101, true}} << 120.0 << false
-            << QList<int>{98, 99, 100, 101, 102}
-            << QStringList{CARD_BG, C_ERR, C_ERR, C_OK, CARD_BG};
+            << QList<int>{98, 99, 100, 101, 102} << QStringList{ROW_BG, C_ERR, C_ERR, C_OK, ROW_BG};
     }
     void columns_at_known_moments()
     {
@@ -147,11 +135,11 @@ private slots:
         QCOMPARE(
             (QStringList{h.color_at(19), h.color_at(20), h.color_at(21), h.color_at(22),
                          h.color_at(23), h.color_at(24), h.color_at(80)}),
-            (QStringList{CARD_BG, C_OK, C_OK, C_ERR, C_ERR, CARD_BG, QStringLiteral("#ecf0f1")}));
+            (QStringList{ROW_BG, C_OK, C_OK, C_ERR, C_ERR, ROW_BG, QStringLiteral("#ecf0f1")}));
         h.resize_to(512); // two buckets a column
         QTRY_COMPARE(h.strip().width(), 512 + 2 * MARGIN_X);
         QCOMPARE((QStringList{h.color_at(4), h.color_at(5), h.color_at(6), h.color_at(20)}),
-                 (QStringList{CARD_BG, C_ERR, CARD_BG, QStringLiteral("#ecf0f1")}));
+                 (QStringList{ROW_BG, C_ERR, ROW_BG, QStringLiteral("#ecf0f1")}));
         QCOMPARE(h.view.buckets_at(h.area().left() + 5), std::make_pair(10, 12));
     }
 
@@ -191,7 +179,7 @@ private slots:
                  h.view.visualRect(h.model.index(0, StatusTableModel::timeline)));
         QVERIFY(spy.painted.boundingRect().contains(h.strip()));
         QCOMPARE(h.color_at(256), C_ERR);
-        QCOMPARE(h.color_at(512), CARD_BG);
+        QCOMPARE(h.color_at(512), ROW_BG);
         QCOMPARE(h.color_at(int(70.0 / 128.0 * 1024)), QStringLiteral("#ecf0f1"));
     }
 
@@ -250,22 +238,21 @@ private slots:
     void table_rows_share_one_axis()
     {
         orvalis::test::Page w;
-        TestSetupPage *app = w.app;
-        const QStringList ips{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
-                              QStringLiteral("127.0.0.3")};
-        app->build_status_table(ips);
-        QVERIFY(app->timeline());
-        const double axis = app->timeline()->axis_seconds();
+        SetupPage *app = w.app;
+        const QStringList addresses{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
+                                    QStringLiteral("127.0.0.3")};
+        w.table.build(addresses);
+        QVERIFY(w.table.timeline);
+        const double axis = w.table.timeline->axis_seconds();
         // The same moment fails on the first two rows, another on the third.
-        app->add_to_timeline(ips[0], axis / 2, false);
-        app->add_to_timeline(ips[1], axis / 2, false);
-        app->add_to_timeline(ips[2], axis / 4, false);
-        app->add_to_timeline(QStringLiteral("10.9.9.9"), axis / 4,
-                             false); // not in the table
+        w.table.add_to_timeline(addresses[0], axis / 2, false);
+        w.table.add_to_timeline(addresses[1], axis / 2, false);
+        w.table.add_to_timeline(addresses[2], axis / 4, false);
+        w.table.add_to_timeline(QStringLiteral("10.9.9.9"), axis / 4,
+                                false); // not in the table
         // The marker further on, out of the way.
-        app->timeline()->set_now(axis * 0.9);
+        w.table.set_now(axis * 0.9);
         StatusTableView *v = setup_parts(app).status_view();
-        v->show_timeline_now();
         QCoreApplication::processEvents();
 
         const QRect first = v->strip_rect(0);
@@ -282,20 +269,20 @@ private slots:
         const int quarter = area.left() + area.width() / 4;
         QStringList shown;
         const QImage img = v->viewport()->grab().toImage();
-        for (const QString &ip : ips) {
-            const int y = v->strip_rect(orvalis::test::table_row(*app, ip)).center().y();
+        for (const QString &address : addresses) {
+            const int y = v->strip_rect(orvalis::test::table_row(*app, address)).center().y();
             shown << img.pixelColor(mid, y).name() << img.pixelColor(quarter, y).name();
         }
-        QCOMPARE(shown, (QStringList{C_ERR, CARD_BG, C_ERR, CARD_BG, CARD_BG, C_ERR}));
-        QCOMPARE(app->timeline()->counts(0, 0, RunTimeline::BUCKETS).probes, 1);
+        QCOMPARE(shown, (QStringList{C_ERR, ROW_BG, C_ERR, ROW_BG, ROW_BG, C_ERR}));
+        QCOMPARE(w.table.timeline->counts(0, 0, RunTimeline::BUCKETS).probes, 1);
 
         // The next table replaces the strips and their timeline.
-        const auto old = app->timeline();
-        app->build_status_table(ips, 600.0);
-        QVERIFY(app->timeline() != old);
-        QCOMPARE(app->timeline()->counts(0, 0, RunTimeline::BUCKETS).probes, 0);
-        QCOMPARE(app->timeline()->axis_seconds(), 600.0);
-        QCOMPARE(v->table()->run_timeline(), app->timeline().get());
+        const auto old = w.table.timeline;
+        w.table.build(addresses, 600.0);
+        QVERIFY(w.table.timeline != old);
+        QCOMPARE(w.table.timeline->counts(0, 0, RunTimeline::BUCKETS).probes, 0);
+        QCOMPARE(w.table.timeline->axis_seconds(), 600.0);
+        QCOMPARE(v->table()->run_timeline(), w.table.timeline.get());
     }
 };
 

@@ -18,8 +18,7 @@
 
 #include "activity_parts.h"
 #include "app_fixture.h"
-#include "core/common/palette.h"
-#include "core/monitor/status_table_model.h"
+#include "core/run/status_table_model.h"
 #include "email_widgets.h"
 #include "gui/activity_page.h"
 #include "gui/email_settings_page.h"
@@ -29,6 +28,7 @@
 #include "gui/widgets/ui_kit.h"
 #include "setup_parts.h"
 #include "status_parts.h"
+#include "table_feed.h"
 
 using namespace orvalis;
 
@@ -188,10 +188,10 @@ private Q_SLOTS:
     {
         show_at({980, 900});
         StatusPanel &panel = f_->app->status_panel();
-        panel.show_test(
-            QStringLiteral("Test completato alle 07:29:42 \u2014 Problema di connessione"), C_ERR,
-            QStringLiteral("C:\\Users\\operatore\\network_log.txt"));
-        panel.show_email(QStringLiteral("\u2714  Inviata alle 17:38:06"), C_OK,
+        panel.show_run(
+            QStringLiteral("Test completato alle 07:29:42 \u2014 Problema di connessione"),
+            Tone::failed, QStringLiteral("C:\\Users\\operatore\\network_log.txt"));
+        panel.show_email(QStringLiteral("\u2714  Inviata alle 17:38:06"), Tone::ok,
                          QStringLiteral("helpdesk.rete@azienda-esempio.it"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         for (QLabel *cap : panel.findChildren<QLabel *>()) {
@@ -200,7 +200,8 @@ private Q_SLOTS:
             QVERIFY2(cap->fontMetrics().horizontalAdvance(cap->text()) <= cap->width(),
                      qPrintable(cap->text()));
         }
-        for (const char *name : {"test_status", "report_file", "email_status", "recipient"}) {
+        for (const QString &name : {status_panel::RUN_STATUS, status_panel::REPORT_FILE,
+                                    status_panel::EMAIL_STATUS, status_panel::RECIPIENT}) {
             auto *value = dynamic_cast<ElidedLabel *>(status_part(*f_->app, name));
             QVERIFY(value);
             QTRY_VERIFY2(!value->elided(), qPrintable(value->text()));
@@ -211,8 +212,8 @@ private Q_SLOTS:
     void the_table_columns_fit()
     {
         show_at({980, 900});
-        TestSetupPage &page = f_->app->test_setup();
-        page.build_status_table({QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}, 300);
+        TableFeed{f_->app->controller()}.build(
+            {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}, 300);
         StatusTableView *table = setup_parts(f_->app).status_view();
         QVERIFY(table);
         using M = StatusTableModel;

@@ -11,11 +11,11 @@
 
 namespace orvalis {
 
-// The page's widget of type W named `name` (one of the ACTIVITY_* names), or
+// The page's widget of type W named `name` (one of the activity_page names), or
 // null.
-template <class W> W *activity_part(const ActivityPage &page, const char *name)
+template <class W> W *activity_part(const ActivityPage &page, const QString &name)
 {
-    return page.findChild<W *>(QLatin1String(name));
+    return page.findChild<W *>(name);
 }
 
 // Every widget of the page, each null when missing.
@@ -30,12 +30,12 @@ struct ActivityParts {
 
 inline ActivityParts activity_parts(const ActivityPage &page)
 {
-    return {activity_part<QLabel>(page, ACTIVITY_BAR),
-            activity_part<QLabel>(page, ACTIVITY_RESULT),
-            activity_part<QLabel>(page, ACTIVITY_SAVE_NOTE),
-            activity_part<QPushButton>(page, ACTIVITY_SAVE_BUTTON),
-            activity_part<QPushButton>(page, ACTIVITY_CLEAR_BUTTON),
-            activity_part<CompactLogView>(page, ACTIVITY_LOG_VIEW)};
+    return {activity_part<QLabel>(page, activity_page::BAR),
+            activity_part<QLabel>(page, activity_page::RESULT),
+            activity_part<QLabel>(page, activity_page::SAVE_NOTE),
+            activity_part<QPushButton>(page, activity_page::SAVE_BUTTON),
+            activity_part<QPushButton>(page, activity_page::CLEAR_BUTTON),
+            activity_part<CompactLogView>(page, activity_page::LOG_VIEW)};
 }
 
 } // namespace orvalis

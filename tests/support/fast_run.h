@@ -38,8 +38,8 @@ struct FastRunWindow {
     ~FastRunWindow()
     {
         // Never leave workers behind the window.
-        if (app->session().testing.load() || !setup_parts(app).start->isEnabled()) {
-            app->stop_test();
+        if (run_going(app) || !setup_parts(app).start->isEnabled()) {
+            app->stop_run();
             wait_for_end();
         }
     }
@@ -49,8 +49,7 @@ struct FastRunWindow {
     bool wait_for_end(int timeout_ms = 20000)
     {
         return QTest::qWaitFor(
-            [&] { return setup_parts(app).start->isEnabled() && !app->session().testing; },
-            timeout_ms);
+            [&] { return setup_parts(app).start->isEnabled() && !run_going(app); }, timeout_ms);
     }
 };
 

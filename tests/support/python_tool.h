@@ -15,12 +15,12 @@ inline QString support_script(const QString &name)
     return QStringLiteral(ORVALIS_TEST_SUPPORT_DIR "/") + name;
 }
 
-// The e-mail facts of mail_facts.py for a raw message; empty on failure
+// The e-mail facts of email_facts.py for a raw message; empty on failure
 // (the reason goes to `error`).
-inline QJsonObject parse_mail(const QByteArray &raw, QString *error = nullptr)
+inline QJsonObject parse_email(const QByteArray &raw, QString *error = nullptr)
 {
     QProcess p;
-    p.start(QStringLiteral(ORVALIS_PYTHON), {support_script(QStringLiteral("mail_facts.py"))});
+    p.start(QStringLiteral(ORVALIS_PYTHON), {support_script(QStringLiteral("email_facts.py"))});
     p.write(raw);
     p.closeWriteChannel();
     if (!p.waitForFinished(30000) || p.exitCode() != 0) {

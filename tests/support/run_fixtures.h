@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// Finished runs used by the summary and mail tests.
+// Finished runs used by the summary and e-mail tests.
 #include <QDateTime>
 
-#include "core/monitor/run_model.h"
+#include "core/records/run_records.h"
 
 namespace orvalis::fixtures {
 
@@ -18,8 +18,8 @@ inline QDateTime at(int y, int mo, int d, int h, int mi, int s, int ms = 0)
 inline void add(RunSnapshot &run, const QString &address, qint64 total, qint64 failed,
                 const QList<std::pair<QDateTime, double>> &outages = {})
 {
-    run.ip_data.add(address);
-    IpStats &st = *run.ip_data.find(address);
+    run.records.add(address);
+    AddressStats &st = *run.records.find(address);
     st.total = total;
     st.failed = failed;
     for (const auto &[start, length] : outages) {

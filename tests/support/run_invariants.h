@@ -5,11 +5,11 @@
 #include <QtTest>
 
 #include "core/common/text_format.h"
-#include "core/monitor/run_model.h"
+#include "core/records/run_records.h"
 
 namespace orvalis::testing {
 
-inline void check_invariants(const IpStats &r)
+inline void check_invariants(const AddressStats &r)
 {
     QVERIFY(r.failed >= 0 && r.failed <= r.total);
     QVERIFY(qint64(r.down_events.size()) <= r.failed);

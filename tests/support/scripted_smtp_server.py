@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""A misbehaving SMTP server for the mail tests, one scenario per run.
+"""A misbehaving SMTP server for the e-mail tests, one scenario per run.
 
 Listens on 127.0.0.1 at a port the system picks, prints "PORT <n>", serves
 connections one after another and exits by itself after --lifetime seconds.

@@ -1,12 +1,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""A local SMTP server for the mail tests, built on aiosmtpd.
+"""A local SMTP server for the e-mail tests, built on aiosmtpd.
 
 Listens on 127.0.0.1 at a port the system picks, prints "PORT <n>" on one
 line once it accepts connections, and exits by itself after --lifetime
 seconds. With --bearer it also offers AUTH XOAUTH2 and takes the access
 token given there for --user (any other is refused with the error challenge
 and 535). Each delivered message is written to --dump-dir as msg-<n>.eml with
-msg-<n>.json beside it (envelope and the facts of mail_facts.py).
+msg-<n>.json beside it (envelope and the facts of email_facts.py).
 
 Run it with Debian's /usr/bin/python3, which has aiosmtpd.
 """
@@ -21,7 +21,7 @@ import sys
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import mail_facts  # noqa: E402
+import email_facts  # noqa: E402
 
 
 class Handler:
@@ -72,7 +72,7 @@ class Handler:
                 "login": (session.login_data or b"").decode("utf-8", "replace")
                 if isinstance(session.login_data, bytes) else str(session.login_data)}
         try:
-            info["facts"] = mail_facts.facts(raw)
+            info["facts"] = email_facts.facts(raw)
         except Exception as e:  # the test shows what went wrong
             info["parse_error"] = repr(e)
         with open(base + ".json.tmp", "w", encoding="utf-8") as f:

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// Throw-away certificates and local SMTP servers for the mail tests.
+// Throw-away certificates and local SMTP servers for the e-mail tests.
 // Everything lives in a temporary folder and on 127.0.0.1; each server picks
 // its own port, exits by itself after a while, and is ended by its PID when
 // the test is done with it.

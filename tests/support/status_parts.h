@@ -11,15 +11,14 @@
 namespace orvalis {
 
 inline QWidget *status_panel_of(MainWindow &app) { return app.findChild<StatusPanel *>(); }
-// "test_dot", "test_status", "report_file", "email_dot", "email_status",
-// "recipient".
-inline QLabel *status_part(MainWindow &app, const char *name)
+// One of the status_panel names of a label.
+inline QLabel *status_part(MainWindow &app, const QString &name)
 {
-    return status_panel_of(app)->findChild<QLabel *>(QLatin1String(name));
+    return status_panel_of(app)->findChild<QLabel *>(name);
 }
 inline QPushButton *save_report_button(MainWindow &app)
 {
-    return status_panel_of(app)->findChild<QPushButton *>(QStringLiteral("save_report"));
+    return status_panel_of(app)->findChild<QPushButton *>(status_panel::SAVE_REPORT_BUTTON);
 }
 
 } // namespace orvalis

@@ -193,7 +193,7 @@ private Q_SLOTS:
         s.oauth_auth_url = token_base("ORVALIS_TOKENS_REVOKED_PORT") + QStringLiteral("authorize");
         s.oauth_token_url = token_base("ORVALIS_TOKENS_REVOKED_PORT") + QStringLiteral("token");
         s.oauth_scope = QStringLiteral("smtp");
-        s.oauth_refresh_enc = _encrypt(QStringLiteral("rt-revoked"));
+        s.oauth_refresh_enc = scramble(QStringLiteral("rt-revoked"));
         s.oauth_account = SENDER;
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
@@ -214,7 +214,7 @@ private Q_SLOTS:
         QVERIFY(!again.app().email().signed_in());
         QCOMPARE(again.w().sign_in_status->text(), QStringLiteral("Accesso non eseguito."));
         // Without a sign-in the run does not start.
-        again.app().start_test();
+        again.app().start_run();
         QCOMPARE(again.f->dialogs->errors.value(0).second, OAUTH_SIGN_IN_FIRST);
 
         // The same refusal met by a run's e-mail.

@@ -17,7 +17,9 @@
 #include "core/common/atomic_file.h"
 #include "core/common/system_name.h"
 #include "core/common/text_format.h"
+#include "core/monitor/ping_command.h"
 #include "core/monitor/probe.h"
+#include "core/monitor/probe_windows.h"
 #include "core/report/report_text.h"
 #include "core/settings/config_location.h"
 #include "core/settings/scramble.h"
@@ -46,8 +48,8 @@ RunSnapshot one_address()
     RunSnapshot run;
     run.start_time = QDateTime(QDate(2026, 12, 15), QTime(14, 0, 0));
     run.end_time = QDateTime(QDate(2026, 12, 15), QTime(14, 1, 0));
-    run.ip_data.add(QStringLiteral("127.0.0.1"));
-    run.ip_data.find(QStringLiteral("127.0.0.1"))->total = 60;
+    run.records.add(QStringLiteral("127.0.0.1"));
+    run.records.find(QStringLiteral("127.0.0.1"))->total = 60;
     return run;
 }
 
@@ -279,8 +281,8 @@ private Q_SLOTS:
         QVERIFY(!profile.isEmpty());
         QCOMPARE(QDir::fromNativeSeparators(scramble_home_dir()).toLower(),
                  QDir::fromNativeSeparators(profile).toLower());
-        const QString enc = _encrypt(QStringLiteral("segreto"));
-        QCOMPARE(_decrypt(enc).value_or(QString()), QStringLiteral("segreto"));
+        const QString enc = scramble(QStringLiteral("segreto"));
+        QCOMPARE(unscramble(enc).value_or(QString()), QStringLiteral("segreto"));
     }
 };
 

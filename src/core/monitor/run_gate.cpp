@@ -33,11 +33,11 @@ void RunGate::wake()
     cv_.notify_all();
 }
 
-void RunGate::wait(const std::atomic<bool> &testing)
+void RunGate::wait(const std::atomic<bool> &running)
 {
     std::unique_lock lock(mutex_);
     ++waiting_;
-    cv_.wait(lock, [&] { return open_ || !testing.load(); });
+    cv_.wait(lock, [&] { return open_ || !running.load(); });
     --waiting_;
 }
 

@@ -2,8 +2,8 @@
 
 #pragma once
 // A manual-reset event: while open every waiter passes, while closed waiters
-// block until it opens. A wait also ends as soon as the run is no longer
-// testing (the caller passes the flag; whoever clears it must then call
+// block until it opens. A wait also ends as soon as the run stops running
+// (the caller passes the flag; whoever clears it must then call
 // open() or wake() so blocked waiters look at it again).
 #include <atomic>
 #include <condition_variable>
@@ -16,10 +16,10 @@ public:
     void open();
     void close();
     bool is_open() const;
-    // Wakes the waiters so they re-check `testing`, without opening.
+    // Wakes the waiters so they re-check `running`, without opening.
     void wake();
-    // Returns when the gate is open or `testing` is false.
-    void wait(const std::atomic<bool> &testing);
+    // Returns when the gate is open or `running` is false.
+    void wait(const std::atomic<bool> &running);
     // How many threads are blocked in wait() right now (for tests).
     int waiting() const;
 

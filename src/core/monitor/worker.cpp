@@ -52,7 +52,7 @@ QString remaining_text(double remaining_sec)
         .arg(secs % 60, 2, 10, QLatin1Char('0'));
 }
 
-void run_address_worker(const QString &address, double duration_min, IpStats &record,
+void run_address_worker(const QString &address, double duration_min, AddressStats &record,
                         const WorkerRun &run, const WorkerClock &clock, const ProbeFn &probe,
                         WorkerSink &sink)
 {
@@ -60,9 +60,9 @@ void run_address_worker(const QString &address, double duration_min, IpStats &re
     const QString tag = QStringLiteral("[%1] ").arg(address);
     sink.log_line(QStringLiteral("=== Avvio monitoraggio su %1 ===").arg(address), LogTag::header);
 
-    while (run.testing.load()) {
-        run.gate.wait(run.testing);
-        if (!run.testing.load())
+    while (run.running.load()) {
+        run.gate.wait(run.running);
+        if (!run.running.load())
             break;
         const double elapsed = active_seconds(run.start_time, clock.wall_now(),
                                               run.total_paused_sec.load());

@@ -9,7 +9,8 @@
 #include <functional>
 
 #include "core/log/log_tag.h"
-#include "core/monitor/run_model.h"
+#include "core/monitor/run_gate.h"
+#include "core/records/run_records.h"
 
 namespace orvalis {
 
@@ -48,7 +49,7 @@ public:
 
 // What a worker shares with the rest of the run.
 struct WorkerRun {
-    const std::atomic<bool> &testing;
+    const std::atomic<bool> &running;
     RunGate &gate;
     TimePoint start_time;
     const std::atomic<double> &total_paused_sec;
@@ -56,7 +57,7 @@ struct WorkerRun {
 
 // Probes `address` about once per second until the run's active time reaches
 // `duration_min` minutes or the run stops; keeps `record` up to date.
-void run_address_worker(const QString &address, double duration_min, IpStats &record,
+void run_address_worker(const QString &address, double duration_min, AddressStats &record,
                         const WorkerRun &run, const WorkerClock &clock, const ProbeFn &probe,
                         WorkerSink &sink);
 

@@ -102,32 +102,32 @@ std::unique_ptr<SmtpClient> connect_smtp(const SmtpSettings &s, bool test_only, 
     return client;
 }
 
-QString result_mail_subject(const QDateTime &end_time)
+QString result_email_subject(const QDateTime &end_time)
 {
     return QStringLiteral("Risultato test di rete \u2014 ") + full_stamp(end_time);
 }
 
-QByteArray compose_result_mail(const QString &logfile_path, const RunSnapshot &run,
-                               const SmtpSettings &s, const QString &boundary_tag)
+QByteArray compose_result_email(const QString &report_path, const RunSnapshot &run,
+                                const SmtpSettings &s, const QString &boundary_tag)
 {
     EmailMessage m;
-    m.subject = result_mail_subject(run.end_time);
+    m.subject = result_email_subject(run.end_time);
     m.from = s.sender;
     m.to = s.recipient;
     refuse_line_breaks(QStringLiteral("l'oggetto"), m.subject);
     refuse_line_breaks(QStringLiteral("il mittente"), m.from);
     refuse_line_breaks(QStringLiteral("il destinatario"), m.to);
     m.html = build_email_body(run);
-    m.attachment = read_report(logfile_path);
-    m.attachment_name = QFileInfo(logfile_path).fileName();
+    m.attachment = read_report(report_path);
+    m.attachment_name = QFileInfo(report_path).fileName();
     return build_mime_message(m, boundary_tag);
 }
 
-std::optional<QString> deliver_result_email(const QString &logfile_path, const RunSnapshot &run,
+std::optional<QString> deliver_result_email(const QString &report_path, const RunSnapshot &run,
                                             const SmtpSettings &s, OAuthUpdate *update)
 {
     try {
-        const QByteArray message = compose_result_mail(logfile_path, run, s);
+        const QByteArray message = compose_result_email(report_path, run, s);
         if (s.recipient.isEmpty())
             throw SmtpFailure(QStringLiteral("destinatario non indicato"));
         auto client = connect_smtp(s, false, update);

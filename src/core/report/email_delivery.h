@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The result e-mail and the SMTP connection test, as the mail and test
+// The result e-mail and the SMTP connection test, as the e-mail and test
 // threads run them. Everything here works on values handed over by the UI
 // thread and touches no widget.
 #include <QByteArray>
@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/monitor/run_model.h"
+#include "core/records/run_records.h"
 #include "core/report/smtp_client.h"
 #include "core/report/smtp_settings.h"
 
@@ -39,17 +39,17 @@ std::unique_ptr<SmtpClient> connect_smtp(const SmtpSettings &s, bool test_only =
                                          OAuthUpdate *update = nullptr);
 
 // "Risultato test di rete — {end stamp}".
-QString result_mail_subject(const QDateTime &end_time);
+QString result_email_subject(const QDateTime &end_time);
 
 // The whole message for a finished run: HTML summary and the report file.
 // Throws SmtpFailure when the report cannot be read or when the sender,
 // recipient or subject holds a line break or NUL.
-QByteArray compose_result_mail(const QString &logfile_path, const RunSnapshot &run,
-                               const SmtpSettings &s, const QString &boundary_tag = {});
+QByteArray compose_result_email(const QString &report_path, const RunSnapshot &run,
+                                const SmtpSettings &s, const QString &boundary_tag = {});
 
 // Composes, connects, sends and quits. Returns nothing on success, else the
 // failure's description.
-std::optional<QString> deliver_result_email(const QString &logfile_path, const RunSnapshot &run,
+std::optional<QString> deliver_result_email(const QString &report_path, const RunSnapshot &run,
                                             const SmtpSettings &s, OAuthUpdate *update = nullptr);
 
 // The connection test: nothing on success, else the failure's description.

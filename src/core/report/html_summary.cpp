@@ -2,8 +2,6 @@
 
 #include "core/report/html_summary.h"
 
-#include "core/common/palette.h"
-
 #include <QStringList>
 #include <cmath>
 
@@ -14,6 +12,9 @@ namespace orvalis {
 namespace {
 
 const QString CELL = QStringLiteral("padding:8px 12px");
+// The summary's own colours for a verdict: red with outages, green without.
+const QString ISSUES_RED = QStringLiteral("#e74c3c");
+const QString CLEAN_GREEN = QStringLiteral("#27ae60");
 
 QString td(const QString &style, const QString &content)
 {
@@ -22,7 +23,7 @@ QString td(const QString &style, const QString &content)
 }
 
 // "#n: start → end (ds)" items of an address with issues; empty otherwise.
-QString outage_list(const IpStats &st)
+QString outage_list(const AddressStats &st)
 {
     if (!st.has_issues())
         return {};
@@ -43,10 +44,10 @@ QString outage_list(const IpStats &st)
     return out;
 }
 
-QString address_row(const QString &address, const IpStats &st)
+QString address_row(const QString &address, const AddressStats &st)
 {
     const bool issues = st.has_issues();
-    const QString color = issues ? C_ERR : BTN_GREEN;
+    const QString color = issues ? ISSUES_RED : CLEAN_GREEN;
     const QString verdict = verdict_text(issues);
     const QString center = CELL + QStringLiteral(";text-align:center");
     return QStringLiteral("<tr>")
@@ -113,9 +114,9 @@ QString summary_duration_text(double seconds)
 
 QString build_email_body(const RunSnapshot &run)
 {
-    const bool issues = any_issues(run.ip_data);
+    const bool issues = any_issues(run.records);
     QString rows;
-    for (const auto &[address, st] : run.ip_data)
+    for (const auto &[address, st] : run.records)
         rows += address_row(address, st);
 
     QStringList l;
@@ -132,10 +133,10 @@ QString build_email_body(const RunSnapshot &run)
     fact(l, QStringLiteral("Fine:"), full_stamp(run.end_time));
     fact(l, QStringLiteral("Durata:"),
          summary_duration_text(seconds_between(run.start_time, run.end_time)));
-    fact(l, QStringLiteral("IP monitorati:"), QString::number(run.ip_data.size()));
+    fact(l, QStringLiteral("IP monitorati:"), QString::number(run.records.size()));
     l << QStringLiteral("  </table>")
       << QStringLiteral("  <div style=\"display:inline-block;background:")
-             + (issues ? C_ERR : BTN_GREEN) + QStringLiteral(";color:white;")
+             + (issues ? ISSUES_RED : CLEAN_GREEN) + QStringLiteral(";color:white;")
       << QStringLiteral("              padding:10px 24px;border-radius:6px;font-size:16px;")
       << QStringLiteral("              font-weight:bold;margin-bottom:24px\">")
              + (issues ? QStringLiteral("PROBLEMA DI CONNESSIONE")

@@ -4,7 +4,7 @@
 // The HTML summary of a finished run, sent as the body of the result e-mail.
 #include <QString>
 
-#include "core/monitor/run_model.h"
+#include "core/records/run_records.h"
 
 namespace orvalis {
 

@@ -54,9 +54,9 @@ QString report_text(const RunSnapshot &run, const QString &eol)
         << QStringLiteral("  Fine test    : %1").arg(full_stamp(run.end_time))
         << QStringLiteral("  Durata       : %1 secondi")
                .arg(fmt_fixed(seconds_between(run.start_time, run.end_time), 0))
-        << QStringLiteral("  IP monitorati: %1").arg(run.ip_data.size()) << QString();
+        << QStringLiteral("  IP monitorati: %1").arg(run.records.size()) << QString();
 
-    for (const auto &[address, st] : run.ip_data) {
+    for (const auto &[address, st] : run.records) {
         out << separator << QStringLiteral("  IP: %1").arg(address) << separator
             << QStringLiteral("  Ping totali  : %1").arg(st.total)
             << QStringLiteral("  Ping falliti : %1").arg(st.failed)

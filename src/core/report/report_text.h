@@ -4,7 +4,7 @@
 // The text report of a finished run and the rules for its file name.
 #include <QString>
 
-#include "core/monitor/run_model.h"
+#include "core/records/run_records.h"
 
 namespace orvalis {
 

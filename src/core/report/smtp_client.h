@@ -69,7 +69,7 @@ public:
     // MAIL FROM, one RCPT TO carrying `to` whole, DATA with dot-stuffing.
     void send_message(const QString &from, const QString &to, const QByteArray &message);
     // QUIT: any reply ends the session well, a 421 as well. A broken
-    // connection does too once the message was accepted (the mail is on its
+    // connection does too once the message was accepted (the message is on its
     // way), and fails otherwise.
     void quit();
 

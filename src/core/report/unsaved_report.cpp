@@ -4,15 +4,13 @@
 
 #include <algorithm>
 
-#include "core/common/palette.h"
-
 namespace orvalis {
 
 ReportLine report_file_line(const ReportWrite &w)
 {
     if (w.error.isEmpty())
-        return {w.path, C_MUTED};
-    return {QStringLiteral("\u2716  Report non salvato: ") + w.error, C_ERR};
+        return {w.path, Tone::muted};
+    return {QStringLiteral("\u2716  Report non salvato: ") + w.error, Tone::failed};
 }
 
 void UnsavedReport::keep(const RunSnapshot &run, const QString &typed_name, const QString &error)

@@ -9,16 +9,17 @@
 #include <optional>
 
 #include "core/common/dialogs.h"
-#include "core/monitor/run_model.h"
+#include "core/common/tone.h"
+#include "core/records/run_records.h"
 #include "core/report/report_text.h"
 
 namespace orvalis {
 
-// What the status panel's file line shows after a report write: the path in
-// C_MUTED, or "✖  Report non salvato: {reason}" in C_ERR.
+// What the status panel's file line shows after a report write: the path,
+// muted, or "✖  Report non salvato: {reason}", failed.
 struct ReportLine {
     QString text;
-    QString color;
+    Tone tone = Tone::muted;
 };
 ReportLine report_file_line(const ReportWrite &w);
 

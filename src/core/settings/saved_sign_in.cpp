@@ -20,9 +20,9 @@ QString replace_saved_refresh_token(const QString &file, const QString &old_toke
     auto read = read_settings_file(file);
     auto *saved = std::get_if<EmailSettings>(&read);
     if (!saved || saved->smtp_login != SMTP_LOGIN_OAUTH2
-        || _decrypt(saved->oauth_refresh_enc).value_or(QString()) != old_token)
+        || unscramble(saved->oauth_refresh_enc).value_or(QString()) != old_token)
         return {};
-    saved->oauth_refresh_enc = new_token.isEmpty() ? QString() : _encrypt(new_token);
+    saved->oauth_refresh_enc = new_token.isEmpty() ? QString() : scramble(new_token);
     if (new_token.isEmpty())
         saved->oauth_account.clear();
     return write_file_atomically(file, write_settings_json(*saved), true);

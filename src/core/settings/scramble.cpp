@@ -80,37 +80,37 @@ QString scramble_home_dir()
 #endif
 }
 
-QByteArray _derive_key(const QString &host, const QString &home, const QString &salt)
+QByteArray scramble_key(const QString &host, const QString &home, const QString &salt)
 {
     return QCryptographicHash::hash((host + home + salt).toUtf8(), QCryptographicHash::Sha256);
 }
 
-QByteArray _derive_key()
+QByteArray scramble_key()
 {
-    return _derive_key(scramble_host_name(), scramble_home_dir(), app_salt());
+    return scramble_key(scramble_host_name(), scramble_home_dir(), app_salt());
 }
 
-QString _encrypt(const QString &text, const QByteArray &key)
+QString scramble(const QString &text, const QByteArray &key)
 {
     const QByteArray scrambled = xor_with_key(text.toUtf8(), key);
     return QString::fromLatin1(scrambled.toBase64(QByteArray::Base64UrlEncoding));
 }
 
-QString _encrypt(const QString &text) { return _encrypt(text, _derive_key()); }
+QString scramble(const QString &text) { return scramble(text, scramble_key()); }
 
-std::optional<QString> _decrypt(const QString &text, const QByteArray &key)
+std::optional<QString> unscramble(const QString &text, const QByteArray &key)
 {
     if (!is_strict_padded_base64(text))
         return std::nullopt;
     const auto decoded = QByteArray::fromBase64Encoding(
         text.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     // Qt ignores the spare bits of the last group ("YW==" reads as "YQ==");
-    // only the one text _encrypt writes for these bytes is accepted.
+    // only the one text scramble writes for these bytes is accepted.
     if (!decoded || (*decoded).toBase64(QByteArray::Base64UrlEncoding) != text.toLatin1())
         return std::nullopt;
     return decode_utf8_strict(xor_with_key(*decoded, key));
 }
 
-std::optional<QString> _decrypt(const QString &text) { return _decrypt(text, _derive_key()); }
+std::optional<QString> unscramble(const QString &text) { return unscramble(text, scramble_key()); }
 
 } // namespace orvalis

@@ -23,18 +23,18 @@ QString scramble_host_name();
 QString scramble_home_dir();
 
 // SHA-256 of the UTF-8 bytes of host + home + salt: 32 bytes.
-QByteArray _derive_key(const QString &host, const QString &home, const QString &salt);
+QByteArray scramble_key(const QString &host, const QString &home, const QString &salt);
 // The key of this machine, account and build, computed afresh on each call.
-QByteArray _derive_key();
+QByteArray scramble_key();
 
-QString _encrypt(const QString &text, const QByteArray &key);
-QString _encrypt(const QString &text);
+QString scramble(const QString &text, const QByteArray &key);
+QString scramble(const QString &text);
 
 // Empty when `text` is not strict URL-safe Base64 with padding (length a
 // multiple of 4, alphabet A-Z a-z 0-9 - _, at most two "=" and only at the
 // end, spare bits of the last group zero) or the unscrambled bytes are not
 // valid UTF-8.
-std::optional<QString> _decrypt(const QString &text, const QByteArray &key);
-std::optional<QString> _decrypt(const QString &text);
+std::optional<QString> unscramble(const QString &text, const QByteArray &key);
+std::optional<QString> unscramble(const QString &text);
 
 } // namespace orvalis

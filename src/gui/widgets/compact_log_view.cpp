@@ -17,7 +17,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/common/palette.h"
+#include "gui/palette.h"
+#include "gui/tones.h"
 #include "gui/widgets/compact_log_accessible.h"
 #include "gui/widgets/ui_kit.h"
 

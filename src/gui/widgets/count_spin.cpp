@@ -5,15 +5,15 @@
 #include <QLineEdit>
 #include <QPainter>
 
-#include "core/common/palette.h"
-#include "core/setup/ip_fields.h"
+#include "core/setup/address_fields.h"
+#include "gui/palette.h"
 #include "gui/widgets/ui_kit.h"
 
 namespace orvalis {
 
 CountSpin::CountSpin(QWidget *parent) : QSpinBox(parent)
 {
-    setRange(MIN_IPS, MAX_IPS);
+    setRange(MIN_ADDRESSES, MAX_ADDRESSES);
     setSingleStep(1);
     ready_ = true;
 }
@@ -30,14 +30,22 @@ void CountSpin::stepBy(int steps)
         Q_EMIT stepped();
 }
 
-int CountSpin::valueFromText(const QString &text) const { return parse_ip_count(text); }
+void CountSpin::show_count(int count)
+{
+    const QString digits = QString::number(count);
+    if (lineEdit()->text() != digits)
+        lineEdit()->setText(digits);
+    setValue(count);
+}
+
+int CountSpin::valueFromText(const QString &text) const { return parse_address_count(text); }
 
 QString CountSpin::textFromValue(int value) const
 {
     // While the typed text stands for this value, it is what the field shows.
     if (ready_) {
         const QString typed = lineEdit()->displayText();
-        if (parse_ip_count(typed) == value)
+        if (parse_address_count(typed) == value)
             return typed;
     }
     return QString::number(value);

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The address-count spin box. It accepts any typed text and never rewrites
-// it: the count is read from the text by parse_ip_count, and only the arrows
-// put a number of their own into the field.
+// The address-count spin box. It accepts any typed text while it is typed:
+// the count is read from the text by parse_address_count. The arrows put a
+// number of their own into the field, and so does show_count once the
+// fields are built, so that the box always ends up showing their number.
 #include <QSpinBox>
 
 namespace orvalis {
@@ -16,6 +17,8 @@ public:
     QValidator::State validate(QString &input, int &pos) const override;
     void fixup(QString &input) const override;
     void stepBy(int steps) override;
+    // The field shows `count` in digits ("25" typed, 20 fields built: "20").
+    void show_count(int count);
 
 Q_SIGNALS:
     // An arrow step (button, key or page key) changed the value.

@@ -14,7 +14,8 @@
 #include <algorithm>
 #include <array>
 
-#include "core/common/palette.h"
+#include "gui/palette.h"
+#include "gui/tones.h"
 #include "gui/widgets/timeline_strip.h"
 #include "gui/widgets/ui_kit.h"
 
@@ -109,7 +110,13 @@ void show_tip(QHelpEvent *e, QAbstractItemView *view, const QString &text, const
     QToolTip::showText(e->globalPos(), plain_tooltip_text(text), view->viewport(), where);
 }
 
-// The text columns: the row's background, the text in its colour.
+// The row's background, after the tone of its status.
+QColor row_color(const QModelIndex &index)
+{
+    return QColor(row_background(index.data(M::RowToneRole).value<Tone>()));
+}
+
+// The text columns: the row's background, the text in its tone's colour.
 class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -118,10 +125,11 @@ public:
                const QModelIndex &index) const override
     {
         const QRect band = row_band(option.rect);
-        p->fillRect(band, QColor(index.data(M::RowBackgroundRole).toString()));
+        p->fillRect(band, row_color(index));
         draw_cell_text(p, index.column(), option.rect,
                        band.adjusted(0, ROW_PADDING, 0, -ROW_PADDING), index.data().toString(),
-                       index.data(M::TextColorRole).toString(), index.data(M::BoldRole).toBool());
+                       tone_color(index.data(M::ToneRole).value<Tone>()),
+                       index.data(M::BoldRole).toBool());
         draw_focus(p, option);
     }
 
@@ -143,8 +151,8 @@ public:
     void paint(QPainter *p, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
-        p->fillRect(row_band(option.rect), QColor(index.data(M::RowBackgroundRole).toString()));
-        const RunTimeline *t = view_->table()->run_timeline();
+        p->fillRect(row_band(option.rect), row_color(index));
+        const RunTimeline *t = view_->table() ? view_->table()->run_timeline() : nullptr;
         if (t && index.row() < t->rows())
             paint_timeline(*p, *t, index.row(), view_->strip_area(index.row()),
                            view_->painting().intersected(option.rect));
@@ -189,15 +197,14 @@ protected:
     void paintSection(QPainter *p, const QRect &rect, int section) const override
     {
         const QAbstractItemModel *m = model();
-        p->fillRect(
-            rect, QColor(m->headerData(section, Qt::Horizontal, M::RowBackgroundRole).toString()));
+        p->fillRect(rect, QColor(HDR_BG));
         // The timeline's caption starts where its strip's drawing does.
         const QRect inner = rect.adjusted(0, ROW_PADDING, 0, -ROW_PADDING);
         if (section == M::timeline) {
             p->save();
             p->setClipRect(rect, Qt::IntersectClip);
             p->setFont(cell_font(true));
-            p->setPen(QColor(m->headerData(section, Qt::Horizontal, M::TextColorRole).toString()));
+            p->setPen(QColor(WHITE));
             p->drawText(inner.adjusted(CELL_INSET, 0, -CELL_INSET, 0),
                         int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine),
                         m->headerData(section, Qt::Horizontal).toString());
@@ -205,7 +212,7 @@ protected:
             return;
         }
         draw_cell_text(p, section, rect, inner, m->headerData(section, Qt::Horizontal).toString(),
-                       m->headerData(section, Qt::Horizontal, M::TextColorRole).toString(), true);
+                       WHITE, true);
     }
 };
 
@@ -255,6 +262,9 @@ StatusTableView::StatusTableView(StatusTableModel *model, QWidget *parent)
         h->resizeSection(c, text_width(c) + 2 * CELL_INSET + (c == 0 ? ROW_PADDING : 0));
 
     connect(model, &QAbstractItemModel::modelReset, this, &StatusTableView::fit_to_rows);
+    // The strips follow the model's timeline.
+    connect(model, &StatusTableModel::strips_changed, this, &StatusTableView::show_timeline_change);
+    connect(model, &StatusTableModel::now_moved, this, &StatusTableView::show_timeline_now);
     fit_to_rows();
 }
 
@@ -269,7 +279,7 @@ int StatusTableView::fixed_width() const
 QSize StatusTableView::sizeHint() const
 {
     return {fixed_width() + STRIP_WIDTH + ROW_PADDING,
-            horizontalHeader()->sizeHint().height() + model_->rowCount() * row_height_};
+            horizontalHeader()->sizeHint().height() + rows() * row_height_};
 }
 
 QSize StatusTableView::minimumSizeHint() const
@@ -285,6 +295,8 @@ void StatusTableView::fit_to_rows()
 
 QRect StatusTableView::strip_rect(int row) const
 {
+    if (!model_)
+        return {};
     const QRect cell = visualRect(model_->index(row, M::timeline));
     if (!cell.isValid())
         return {};
@@ -296,8 +308,8 @@ QRect StatusTableView::strip_area(int row) const { return timeline_area(strip_re
 
 int StatusTableView::now_column() const
 {
-    const RunTimeline *t = model_->run_timeline();
-    if (!t || model_->rowCount() == 0)
+    const RunTimeline *t = model_ ? model_->run_timeline() : nullptr;
+    if (!t || rows() == 0)
         return -1;
     return timeline_now_column(*t, strip_area(0));
 }
@@ -309,19 +321,19 @@ std::pair<int, int> StatusTableView::buckets_at(int x) const
 
 QString StatusTableView::timeline_tooltip_at(int row, int x) const
 {
-    const RunTimeline *t = model_->run_timeline();
-    if (!t || row < 0 || row >= std::min(model_->rowCount(), t->rows()))
+    const RunTimeline *t = model_ ? model_->run_timeline() : nullptr;
+    if (!t || row < 0 || row >= std::min(rows(), t->rows()))
         return {};
     return orvalis::timeline_tooltip_at(*t, row, strip_area(row), x);
 }
 
 void StatusTableView::update_timeline_column()
 {
-    const int rows = model_->rowCount();
-    if (rows == 0)
+    const int n = rows();
+    if (n == 0)
         return;
     const QRect top = visualRect(model_->index(0, M::timeline));
-    const QRect bottom = visualRect(model_->index(rows - 1, M::timeline));
+    const QRect bottom = visualRect(model_->index(n - 1, M::timeline));
     viewport()->update(top.united(bottom));
 }
 
@@ -330,7 +342,7 @@ void StatusTableView::show_timeline_change(int row, const TimelineChange &change
     if (change.all) {
         update_timeline_column();
         now_x_ = now_column();
-    } else if (!change.empty() && row >= 0 && row < model_->rowCount()) {
+    } else if (!change.empty() && row >= 0 && row < rows()) {
         const QRect area = strip_area(row);
         const auto [x0, x1] = timeline_changed_columns(area, change);
         viewport()->update(timeline_columns_rect(area, x0, x1));
@@ -348,9 +360,9 @@ void StatusTableView::show_timeline_now()
     } else {
         const int x0 = std::min(now_x_, x);
         const int x1 = std::max(now_x_, x);
-        const int rows = model_->rowCount();
+        const int n = rows();
         viewport()->update(timeline_columns_rect(strip_area(0), x0, x1)
-                               .united(timeline_columns_rect(strip_area(rows - 1), x0, x1)));
+                               .united(timeline_columns_rect(strip_area(n - 1), x0, x1)));
     }
     now_x_ = x;
 }
@@ -358,13 +370,13 @@ void StatusTableView::show_timeline_now()
 void StatusTableView::dataChanged(const QModelIndex &top_left, const QModelIndex &bottom_right,
                                   const QList<int> &roles)
 {
-    if (!top_left.isValid() || !bottom_right.isValid())
+    if (!model_ || !top_left.isValid() || !bottom_right.isValid())
         return QTableView::dataChanged(top_left, bottom_right, roles);
     // Only the cells that changed are painted again; the strip follows the
     // timeline, not the cell's text, so its cell only when the row's
     // background changed.
     int right = bottom_right.column();
-    if (right == M::timeline && !roles.isEmpty() && !roles.contains(M::RowBackgroundRole))
+    if (right == M::timeline && !roles.isEmpty() && !roles.contains(M::RowToneRole))
         --right;
     if (right >= top_left.column())
         viewport()->update(

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "core/common/palette.h"
+#include "gui/palette.h"
 
 namespace orvalis {
 

@@ -15,7 +15,7 @@
 
 #include <utility>
 
-#include "core/monitor/timeline.h"
+#include "core/run/timeline.h"
 
 class QPainter;
 

@@ -2,7 +2,7 @@
 
 #include "gui/widgets/ui_kit.h"
 
-#include "core/common/palette.h"
+#include "gui/palette.h"
 #include "gui/widgets/caption_button.h"
 #include "gui/widgets/elided_label.h"
 

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Contrast as WCAG 2 measures it, and the focus ring of every button on
-// every background the window puts one on.
+// Contrast as WCAG 2 measures it, and the focus ring's two tones on any
+// colour.
 #include <QtTest>
 
 #include "core/common/contrast.h"
-#include "core/common/palette.h"
 
 using namespace orvalis;
 
@@ -26,7 +25,8 @@ private slots:
         QTest::newRow("mid grey on white") << "#777777"
                                            << "#ffffff" << 4.48;
         // The old ring: white on the page, where nobody sees it.
-        QTest::newRow("white on the page") << WHITE << BG << 1.12;
+        QTest::newRow("white on the page") << "#ffffff"
+                                           << "#f0f2f5" << 1.12;
         QTest::newRow("not a colour") << "white"
                                       << "#ffffff" << 0.0;
         QTest::newRow("short") << "#fff"
@@ -40,44 +40,6 @@ private slots:
         QFETCH(QString, b);
         QFETCH(double, ratio);
         QCOMPARE(qRound(orvalis::contrast_ratio(a, b) * 100), qRound(ratio * 100));
-    }
-
-    // Every button the window has, on the background behind it: the outer
-    // tone stands out from that background, the inner one from the
-    // button's colours (and the ones it takes under the pointer), 3:1 at
-    // least.
-    void the_focus_ring_stands_out_from_page_and_button_data()
-    {
-        QTest::addColumn<QString>("page");
-        QTest::addColumn<QStringList>("button");
-        const QString toolbar = QStringLiteral("#e8ecef");
-        const QString purple = QStringLiteral("#8e44ad");
-        QTest::newRow("Avvia Test") << BG << QStringList{BTN_GREEN, BTN_GREEN_ACTIVE};
-        QTest::newRow("Pausa") << BG << QStringList{BTN_ORANGE, BTN_ORANGE_ACTIVE};
-        QTest::newRow("Termina Test") << BG << QStringList{C_ERR, BTN_RED_ACTIVE};
-        QTest::newRow("Aggiorna campi") << BG << QStringList{C_INFO};
-        QTest::newRow("Testa connessione SMTP") << BG << QStringList{purple};
-        QTest::newRow("Elimina configurazione") << BG << QStringList{NOTE_GREY};
-        QTest::newRow("Salva attività") << toolbar << QStringList{HDR_BG};
-        QTest::newRow("Pulisci log") << toolbar << QStringList{NOTE_GREY};
-        QTest::newRow("Salva report") << PANEL_BG << QStringList{C_INFO};
-    }
-    void the_focus_ring_stands_out_from_page_and_button()
-    {
-        QFETCH(QString, page);
-        QFETCH(QStringList, button);
-        const FocusRing ring = focus_ring(page, button.first());
-        const double outer = orvalis::contrast_ratio(ring.outer, page);
-        QVERIFY2(outer >= 3.0,
-                 qPrintable(QStringLiteral("%1 on %2: %3").arg(ring.outer, page).arg(outer)));
-        for (const QString &fill : button) {
-            const double inner = orvalis::contrast_ratio(ring.inner, fill);
-            QVERIFY2(inner >= 3.0,
-                     qPrintable(QStringLiteral("%1 on %2: %3").arg(ring.inner, fill).arg(inner)));
-        }
-        // Where the two tones differ, they stand out from each other too.
-        if (ring.inner != ring.outer)
-            QVERIFY(orvalis::contrast_ratio(ring.inner, ring.outer) >= 3.0);
     }
 
     // The two tones reach 3:1 on any colour at all: one of them always

@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "core/common/atomic_file.h"
-#include "core/common/palette.h"
 #include "core/common/text_format.h"
 #include "core/common/wheel.h"
 #include "core/log/log_tag.h"
@@ -55,17 +54,9 @@ private slots:
         QCOMPARE(seconds_between(t, t.addMSecs(2500)), 2.5);
     }
 
-    void log_line_and_tags()
+    void log_line()
     {
         QCOMPARE(format_log_line("09:05:03", "Ping OK"), QString("[09:05:03] Ping OK\n"));
-        QCOMPARE(tag_style(LogTag::ok).color, C_OK);
-        QCOMPARE(tag_style(LogTag::error).color, C_ERR);
-        QCOMPARE(tag_style(LogTag::info).color, C_INFO);
-        QCOMPARE(tag_style(LogTag::warning).color, C_WARN);
-        QCOMPARE(tag_style(LogTag::header).color, C_HEAD);
-        QVERIFY(tag_style(LogTag::header).bold);
-        QVERIFY(!tag_style(LogTag::ok).bold && !tag_style(LogTag::error).bold
-                && !tag_style(LogTag::info).bold && !tag_style(LogTag::warning).bold);
     }
 
     void wheel_units_truncate_data()

@@ -7,12 +7,11 @@
 #include <limits>
 #include <thread>
 
-#include "core/common/palette.h"
 #include "core/common/text_format.h"
-#include "core/monitor/form_check.h"
-#include "core/monitor/run_looks.h"
-#include "core/monitor/run_state.h"
 #include "core/monitor/worker.h"
+#include "core/run/run_looks.h"
+#include "core/run/run_session.h"
+#include "core/setup/form_check.h"
 #include "run_invariants.h"
 #include "worker_fakes.h"
 
@@ -34,11 +33,10 @@ struct Run {
         begin_run(session, {A}, sim.wall());
         sim.advance(0.002); // the worker starts a moment after the run
     }
-    IpStats &record() { return *session.ip_data->find(A); }
+    AddressStats &record() { return *session.records->find(A); }
     WorkerRun shared()
     {
-        return WorkerRun{session.testing, session._run_event, *session.start_time,
-                         session._total_paused_sec};
+        return WorkerRun{session.running, session.gate, *session.start_time, session.paused_sec};
     }
     void work(double minutes, ScriptedProbe &probe)
     {
@@ -59,7 +57,7 @@ public:
     {
         if (!t_.joinable())
             return;
-        if (run_.session.testing.load())
+        if (run_.session.running.load())
             stop_run(run_.session, run_.sim.wall());
         t_.join();
     }
@@ -145,7 +143,7 @@ private slots:
         Run r;
         ScriptedProbe probe(r.sim, {}, {false, 0.1});
         r.work(3.0 / 60.0, probe);
-        const IpStats &rec = r.record();
+        const AddressStats &rec = r.record();
         QCOMPARE(rec.total, 3);
         QVERIFY(!rec.in_down);
         QCOMPARE(rec.down_events.size(), size_t(1));
@@ -348,15 +346,15 @@ private slots:
                               }}},
                             {true, 0.1});
         WorkerThread worker(r, 5.0, probe);
-        QTRY_COMPARE_WITH_TIMEOUT(r.session._run_event.waiting(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(r.session.gate.waiting(), 1, 5000);
         const int held_at = probe.calls;
         const QString rem_before = remaining_text(r.sink.results().back().remaining_sec);
         // Ten minutes of pause; the worker does not move. (It waits for the
         // gate alone, never for a time: woken, it goes on waiting.)
         r.sim.advance(600.0);
-        r.session._run_event.wake();
+        r.session.gate.wake();
         QCOMPARE(probe.calls, held_at);
-        QCOMPARE(r.session._run_event.waiting(), 1);
+        QCOMPARE(r.session.gate.waiting(), 1);
         r.sink.mark("=== Test ripreso ===");
         const size_t posted = r.sink.all().size();
         resume_run(r.session, r.sim.wall());
@@ -397,7 +395,7 @@ private slots:
         ScriptedProbe probe(r.sim, {{false, 0.1, [&] { pause_run(r.session, r.sim.wall()); }}},
                             {true, 0.1});
         WorkerThread worker(r, 5.0, probe);
-        QTRY_COMPARE_WITH_TIMEOUT(r.session._run_event.waiting(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(r.session.gate.waiting(), 1, 5000);
         const size_t posted = r.sink.all().size();
         r.sim.advance(120.0);
         stop_run(r.session, r.sim.wall());
@@ -406,7 +404,7 @@ private slots:
         QCOMPARE(r.sink.all().size(), posted);
         // Opened at 0.102 s, closed when the worker left at 121.002 s.
         QCOMPARE(*r.record().down_events[0].duration, 120.9);
-        QCOMPARE(r.session._total_paused_sec.load(), 121.0);
+        QCOMPARE(r.session.paused_sec.load(), 121.0);
     }
 
     void pause_while_finishing_still_ends_the_worker()
@@ -423,7 +421,7 @@ private slots:
         worker.join();
         QCOMPARE(probe.calls, 1);
         QVERIFY(r.session.paused);
-        QVERIFY(!r.session._run_event.is_open());
+        QVERIFY(!r.session.gate.is_open());
     }
 };
 

@@ -84,7 +84,7 @@ private slots:
     void one_address_with_issues_among_twenty_turns_the_verdict_red()
     {
         RunSnapshot run = clean_run();
-        run.ip_data = IpData{};
+        run.records = AddressRecords{};
         for (int i = 1; i <= 20; ++i)
             add(run, QString("127.0.0.%1").arg(i), 100, 0);
         QString doc = build_email_body(run);
@@ -92,7 +92,7 @@ private slots:
         QVERIFY(doc.contains("margin-bottom:24px\">CONNESSIONE OK</div>"));
         QCOMPARE(doc.count("Connessione OK</td>"), 20);
 
-        IpStats &st = *run.ip_data.find("127.0.0.17");
+        AddressStats &st = *run.records.find("127.0.0.17");
         st.failed = 1;
         st.open_outage(run.start_time.addSecs(5));
         st.close_outage(run.start_time.addSecs(6));
@@ -106,7 +106,7 @@ private slots:
     void never_probed_address()
     {
         RunSnapshot run = clean_run();
-        run.ip_data = IpData{};
+        run.records = AddressRecords{};
         add(run, "127.0.0.9", 0, 0);
         const QString doc = build_email_body(run);
         QVERIFY(doc.contains(
@@ -123,7 +123,7 @@ private slots:
     {
         QCOMPARE(html_escape("a&b<c>d\"e'f"), QString("a&amp;b&lt;c&gt;d&quot;e&#39;f"));
         RunSnapshot run = clean_run();
-        run.ip_data = IpData{};
+        run.records = AddressRecords{};
         add(run, "<script>alert('x')</script>&host", 1, 0);
         const QString doc = build_email_body(run);
         QVERIFY(!doc.contains("<script>"));

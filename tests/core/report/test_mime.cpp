@@ -84,7 +84,7 @@ private slots:
             m.subject = subject;
         const QByteArray raw = build_mime_message(m);
         QString err;
-        const QJsonObject f = parse_mail(raw, &err);
+        const QJsonObject f = parse_email(raw, &err);
         QVERIFY2(!f.isEmpty(), qPrintable(err));
         QCOMPARE(f["defects"].toArray().size(), 0);
         QCOMPARE(f["subject"].toString(), m.subject);

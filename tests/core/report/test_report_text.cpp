@@ -8,7 +8,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "core/common/palette.h"
 #include "core/common/text_format.h"
 #include "core/report/report_text.h"
 #include "core/report/unsaved_report.h"
@@ -35,11 +34,11 @@ RunSnapshot two_addresses()
     RunSnapshot run;
     run.start_time = at(14, 0, 0);
     run.end_time = at(14, 5, 12, 960); // 312.96 s
-    run.ip_data.add("192.168.1.10");
-    run.ip_data.add("10.0.0.1");
-    IpStats &clean = *run.ip_data.find("192.168.1.10");
+    run.records.add("192.168.1.10");
+    run.records.add("10.0.0.1");
+    AddressStats &clean = *run.records.find("192.168.1.10");
     clean.total = 300;
-    IpStats &bad = *run.ip_data.find("10.0.0.1");
+    AddressStats &bad = *run.records.find("10.0.0.1");
     bad.total = 300;
     bad.failed = 7;
     bad.down_events.push_back(closed(at(14, 1, 10, 100), at(14, 1, 23, 60))); // 12.96 s
@@ -83,8 +82,8 @@ private slots:
         RunSnapshot run;
         run.start_time = at(10, 0, 0);
         run.end_time = at(10, 4, 59, 600); // 299.6 s
-        run.ip_data.add("a");
-        IpStats &a = *run.ip_data.find("a");
+        run.records.add("a");
+        AddressStats &a = *run.records.find("a");
         a.total = 3;
         a.failed = 1;
         a.down_events.push_back(closed(at(10, 1, 0), at(10, 1, 12, 960)));
@@ -102,11 +101,11 @@ private slots:
         RunSnapshot run;
         run.start_time = at(10, 0, 0);
         run.end_time = at(10, 0, 0, 200);
-        run.ip_data.add("127.0.0.9");
+        run.records.add("127.0.0.9");
         const QStringList lines = lines_of(report_text(run));
-        const int ip = lines.indexOf("  IP: 127.0.0.9");
-        QVERIFY(ip > 0);
-        QCOMPARE(lines.mid(ip + 2, 8),
+        const int address = lines.indexOf("  IP: 127.0.0.9");
+        QVERIFY(address > 0);
+        QCOMPARE(lines.mid(address + 2, 8),
                  (QStringList{"  Ping totali  : 0", "  Ping falliti : 0", "  Successo     : 0.0%",
                               "", "  >>> CONNESSIONE OK <<<", "  Nessuna interruzione rilevata.",
                               "", QString(64, '=')}));
@@ -120,7 +119,7 @@ private slots:
         RunSnapshot run;
         run.start_time = at(8, 0, 0);
         run.end_time = at(8, 6, 0, 400);
-        run.ip_data.add("a");
+        run.records.add("a");
         QVERIFY(lines_of(report_text(run)).contains("  Durata       : 360 secondi"));
     }
 
@@ -279,22 +278,23 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("color");
+        QTest::addColumn<Tone>("tone");
         QTest::newRow("written") << "/home/u/network_log.txt" << QString()
-                                 << "/home/u/network_log.txt" << C_MUTED;
+                                 << "/home/u/network_log.txt" << Tone::muted;
         QTest::newRow("not written")
             << QString() << "No such file or directory"
-            << QStringLiteral("\u2716  Report non salvato: No such file or directory") << C_ERR;
+            << QStringLiteral("\u2716  Report non salvato: No such file or directory")
+            << Tone::failed;
     }
     void file_line_tells_path_or_failure()
     {
         QFETCH(QString, path);
         QFETCH(QString, error);
         QFETCH(QString, text);
-        QFETCH(QString, color);
+        QFETCH(Tone, tone);
         const ReportLine line = report_file_line(ReportWrite{path, error});
         QCOMPARE(line.text, text);
-        QCOMPARE(line.color, color);
+        QCOMPARE(line.tone, tone);
     }
 
     void unsaved_report_proposes_the_typed_name_data()

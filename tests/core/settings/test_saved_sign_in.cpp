@@ -23,8 +23,8 @@ EmailSettings oauth_file(const QString &refresh)
         "smtp_login": "oauth2", "oauth_client_id": "app-1",
         "oauth_account": "anna@contoso.example"})");
     EmailSettings s = std::get<EmailSettings>(read);
-    s.oauth_client_secret_enc = _encrypt(QStringLiteral("s3cret"));
-    s.oauth_refresh_enc = _encrypt(refresh);
+    s.oauth_client_secret_enc = scramble(QStringLiteral("s3cret"));
+    s.oauth_refresh_enc = scramble(refresh);
     return s;
 }
 
@@ -80,7 +80,7 @@ private slots:
             return;
         }
         EmailSettings expected = oauth_file(QStringLiteral("rt-old"));
-        expected.oauth_refresh_enc = new_token.isEmpty() ? QString() : _encrypt(new_token);
+        expected.oauth_refresh_enc = new_token.isEmpty() ? QString() : scramble(new_token);
         if (new_token.isEmpty())
             expected.oauth_account.clear();
         QCOMPARE(read(path), write_settings_json(expected));

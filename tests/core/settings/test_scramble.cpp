@@ -9,8 +9,8 @@ using namespace orvalis;
 
 namespace {
 
-const QByteArray KEY = _derive_key(QStringLiteral("host-a"), QStringLiteral("/home/anna"),
-                                   QStringLiteral("0123456789abcdefghijk"));
+const QByteArray KEY = scramble_key(QStringLiteral("host-a"), QStringLiteral("/home/anna"),
+                                    QStringLiteral("0123456789abcdefghijk"));
 
 QByteArray unbase64(const QString &text)
 {
@@ -28,7 +28,7 @@ private slots:
         QCOMPARE(KEY, QCryptographicHash::hash("host-a/home/anna0123456789abcdefghijk",
                                                QCryptographicHash::Sha256));
         // Non-ASCII parts are hashed as UTF-8.
-        QCOMPARE(_derive_key(QString(), QStringLiteral("C:/Users/Zoë"), QStringLiteral("s")),
+        QCOMPARE(scramble_key(QString(), QStringLiteral("C:/Users/Zoë"), QStringLiteral("s")),
                  QCryptographicHash::hash(QStringLiteral("C:/Users/Zoës").toUtf8(),
                                           QCryptographicHash::Sha256));
     }
@@ -37,7 +37,8 @@ private slots:
     {
         QCOMPARE(app_salt().size(), 21);
         QVERIFY(!scramble_home_dir().isEmpty());
-        QCOMPARE(_derive_key(), _derive_key(scramble_host_name(), scramble_home_dir(), app_salt()));
+        QCOMPARE(scramble_key(),
+                 scramble_key(scramble_host_name(), scramble_home_dir(), app_salt()));
     }
 
     void lengths_and_padding_data()
@@ -57,25 +58,25 @@ private slots:
         QFETCH(QString, password);
         QFETCH(int, length);
         QFETCH(QString, tail);
-        const QString stored = _encrypt(password, KEY);
+        const QString stored = scramble(password, KEY);
         QCOMPARE(stored.size(), length);
         const qsizetype pads = stored.size() - QString(stored).remove(QLatin1Char('=')).size();
         QCOMPARE(pads, tail.size());
         QVERIFY(stored.endsWith(tail));
-        QCOMPARE(_decrypt(stored, KEY), std::optional<QString>(password));
+        QCOMPARE(unscramble(stored, KEY), std::optional<QString>(password));
     }
 
     void empty_stored_text_is_the_empty_password()
     {
-        QCOMPARE(_decrypt(QString(), KEY), std::optional<QString>(QString()));
-        QCOMPARE(_encrypt(QString()), QString());
-        QCOMPARE(_decrypt(QString()), std::optional<QString>(QString()));
+        QCOMPARE(unscramble(QString(), KEY), std::optional<QString>(QString()));
+        QCOMPARE(scramble(QString()), QString());
+        QCOMPARE(unscramble(QString()), std::optional<QString>(QString()));
     }
 
     void bytes_wrap_around_the_key()
     {
         const QByteArray plain(40, 'a');
-        const QByteArray scrambled = unbase64(_encrypt(QString::fromLatin1(plain), KEY));
+        const QByteArray scrambled = unbase64(scramble(QString::fromLatin1(plain), KEY));
         QCOMPARE(scrambled.size(), 40);
         for (int i = 0; i < 40; ++i)
             QCOMPARE(char(scrambled[i] ^ KEY[i % 32]), 'a');
@@ -95,9 +96,9 @@ private slots:
     void round_trip_is_exact_and_repeatable()
     {
         QFETCH(QString, password);
-        const QString stored = _encrypt(password);
-        QCOMPARE(_encrypt(password), stored);
-        QCOMPARE(_decrypt(stored), std::optional<QString>(password));
+        const QString stored = scramble(password);
+        QCOMPARE(scramble(password), stored);
+        QCOMPARE(unscramble(stored), std::optional<QString>(password));
     }
 
     void never_plus_or_slash()
@@ -105,15 +106,15 @@ private slots:
         // With a zero key the sextets 62 and 63 come straight from the text:
         // standard Base64 would write "fn5+" and "Pz8/".
         const QByteArray zero_key(32, '\0');
-        QCOMPARE(_encrypt(QStringLiteral("~~~"), zero_key), QStringLiteral("fn5-"));
-        QCOMPARE(_encrypt(QStringLiteral("???"), zero_key), QStringLiteral("Pz8_"));
+        QCOMPARE(scramble(QStringLiteral("~~~"), zero_key), QStringLiteral("fn5-"));
+        QCOMPARE(scramble(QStringLiteral("???"), zero_key), QStringLiteral("Pz8_"));
         QString all_latin1;
         for (int c = 1; c < 256; ++c)
             all_latin1 += QChar(c);
-        for (const QByteArray &key : {KEY, _derive_key()}) {
-            const QString s = _encrypt(all_latin1, key);
+        for (const QByteArray &key : {KEY, scramble_key()}) {
+            const QString s = scramble(all_latin1, key);
             QVERIFY(!s.contains(QLatin1Char('+')) && !s.contains(QLatin1Char('/')));
-            QCOMPARE(_decrypt(s, key), std::optional<QString>(all_latin1));
+            QCOMPARE(unscramble(s, key), std::optional<QString>(all_latin1));
         }
     }
 
@@ -121,16 +122,16 @@ private slots:
     {
         QTest::addColumn<QByteArray>("other_key");
         const QString salt = QStringLiteral("0123456789abcdefghijk");
-        QTest::newRow("host") << _derive_key("host-b", "/home/anna", salt);
-        QTest::newRow("home") << _derive_key("host-a", "/home/bruno", salt);
-        QTest::newRow("no host") << _derive_key("", "/home/anna", salt);
-        QTest::newRow("salt") << _derive_key("host-a", "/home/anna", "0123456789abcdefghijK");
+        QTest::newRow("host") << scramble_key("host-b", "/home/anna", salt);
+        QTest::newRow("home") << scramble_key("host-a", "/home/bruno", salt);
+        QTest::newRow("no host") << scramble_key("", "/home/anna", salt);
+        QTest::newRow("salt") << scramble_key("host-a", "/home/anna", "0123456789abcdefghijK");
     }
     void another_machine_or_account_does_not_give_it_back()
     {
         QFETCH(QByteArray, other_key);
         for (const QString &pw : {QStringLiteral("secret"), QStringLiteral("Pässwörd 2025!")}) {
-            const auto back = _decrypt(_encrypt(pw, KEY), other_key);
+            const auto back = unscramble(scramble(pw, KEY), other_key);
             QVERIFY(!back || *back != pw);
         }
     }
@@ -156,12 +157,12 @@ private slots:
     void rejects_what_is_not_strict_base64()
     {
         QFETCH(QString, text);
-        QCOMPARE(_decrypt(text, KEY), std::nullopt);
-        QCOMPARE(_decrypt(text), std::nullopt);
+        QCOMPARE(unscramble(text, KEY), std::nullopt);
+        QCOMPARE(unscramble(text), std::nullopt);
     }
 
     // Spare bits of the last group set: the text decodes like its canonical
-    // form but is not what _encrypt writes.
+    // form but is not what scramble writes.
     void rejects_non_canonical_base64_data()
     {
         QTest::addColumn<QString>("text");
@@ -186,8 +187,8 @@ private slots:
         QFETCH(QString, canonical);
         QFETCH(QString, password);
         const QByteArray zero_key(32, '\0');
-        QCOMPARE(_decrypt(canonical, zero_key), std::optional<QString>(password));
-        QCOMPARE(_decrypt(text, zero_key), std::nullopt);
+        QCOMPARE(unscramble(canonical, zero_key), std::optional<QString>(password));
+        QCOMPARE(unscramble(text, zero_key), std::nullopt);
     }
 
     void rejects_invalid_utf8_data()
@@ -208,18 +209,18 @@ private slots:
             scrambled[i] = char(scrambled[i] ^ KEY[i % 32]);
         const QString stored = QString::fromLatin1(
             scrambled.toBase64(QByteArray::Base64UrlEncoding));
-        QCOMPARE(_decrypt(stored, KEY), std::nullopt);
+        QCOMPARE(unscramble(stored, KEY), std::nullopt);
         QCOMPARE(decode_utf8_strict(bytes), std::nullopt);
     }
 
-    void accepts_what_encrypt_writes_unchanged()
+    void accepts_what_scramble_writes_unchanged()
     {
         // With a zero key the stored form is plain Base64 of the UTF-8 bytes.
         const QByteArray zero_key(32, '\0');
-        QCOMPARE(_decrypt(QStringLiteral("QUJD"), zero_key), std::optional<QString>("ABC"));
-        QCOMPARE(_decrypt(QStringLiteral("QUI="), zero_key), std::optional<QString>("AB"));
-        QCOMPARE(_decrypt(QStringLiteral("QQ=="), zero_key), std::optional<QString>("A"));
-        QCOMPARE(_encrypt(QStringLiteral("ABC"), zero_key), QStringLiteral("QUJD"));
+        QCOMPARE(unscramble(QStringLiteral("QUJD"), zero_key), std::optional<QString>("ABC"));
+        QCOMPARE(unscramble(QStringLiteral("QUI="), zero_key), std::optional<QString>("AB"));
+        QCOMPARE(unscramble(QStringLiteral("QQ=="), zero_key), std::optional<QString>("A"));
+        QCOMPARE(scramble(QStringLiteral("ABC"), zero_key), QStringLiteral("QUJD"));
     }
 };
 
