@@ -1,46 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The e-mail settings tab: SMTP fields, connection test button and the
-// settings file buttons. The connection test copies the fields on the UI
-// thread, a detached thread does the network work (email_delivery), and its
-// outcome comes back as closures through the UI channel.
+// settings file buttons, wired to the account that does the work.
 #include "gui/email_settings_page.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
-#include <thread>
 #include <utility>
-#include <variant>
 
-#include "core/common/atomic_file.h"
-#include "core/common/system_name.h"
 #include "core/common/text_format.h"
-#include "core/report/email_delivery.h"
 #include "core/report/oauth_refresh.h"
 #include "core/report/provider_server.h"
-#include "core/settings/saved_sign_in.h"
-#include "core/settings/scramble.h"
-#include "core/settings/settings_codec.h"
 #include "gui/palette.h"
+#include "gui/tones.h"
 #include "gui/widgets/caption_button.h"
 #include "gui/widgets/elided_label.h"
 #include "gui/widgets/ui_kit.h"
@@ -106,23 +92,30 @@ const QString OAUTH_NOTE = QStringLiteral(
     "una chiave derivata da questa macchina e non sono "
     "leggibili su altri computer: lì serve un nuovo accesso.");
 
-// Runs `body` on a detached thread, which never keeps the process alive and
-// touches no widget: what it shows comes back through the UI channel.
-void start_thread(std::function<void()> body) { std::thread(std::move(body)).detach(); }
+void show_note(QLabel *line, const AccountNote &note)
+{
+    show_status(line, note.text, tone_color(note.tone));
+}
 
 } // namespace
 
-ConfigChoice program_config_file()
-{
-    return choose_config_file(
-        config_places(QCoreApplication::applicationDirPath(),
-                      QStandardPaths::writableLocation(user_config_location(system_name()))));
-}
-
-EmailSettingsPage::EmailSettingsPage(EmailPageSeams seams, QWidget *parent, PageStart start)
-    : QWidget(parent), seams_(std::move(seams))
+EmailSettingsPage::EmailSettingsPage(EmailAccount &account, EmailPageSeams seams, QWidget *parent,
+                                     PageStart start)
+    : QWidget(parent), account_(account), seams_(std::move(seams))
 {
     set_colors(this, {}, BG);
+    // What the account hears from a run's e-mail shows once the page is
+    // built; before that, the page shows the account as it is when built.
+    connect(&account_, &EmailAccount::sign_in_refused, this, [this] {
+        if (built_)
+            show_sign_in_refused();
+    });
+    connect(&account_, &EmailAccount::file_not_written, this, [this](const AccountNote &note) {
+        if (built_)
+            show_note(file_status_lbl_, note);
+    });
+    connect(&account_, &EmailAccount::connection_tested, this,
+            &EmailSettingsPage::show_test_result);
     if (start == PageStart::now)
         build();
 }
@@ -495,8 +488,7 @@ void EmailSettingsPage::forget_sign_in()
     if (sign_in_flow_)
         sign_in_flow_->cancel();
     hide_sign_in_address();
-    refresh_token_.clear();
-    account_.clear();
+    account_.forget_sign_in();
     show_sign_in_state();
 }
 
@@ -509,9 +501,10 @@ void EmailSettingsPage::show_sign_in_state()
         show_status(sign_in_status_lbl_, QStringLiteral("Accesso non eseguito."), C_MUTED);
         return;
     }
+    const QString &who = account_.sign_in().account;
     show_status(sign_in_status_lbl_,
-                account_.isEmpty() ? QStringLiteral("✔  Accesso eseguito")
-                                   : QStringLiteral("✔  Accesso eseguito come ") + account_,
+                who.isEmpty() ? QStringLiteral("✔  Accesso eseguito")
+                              : QStringLiteral("✔  Accesso eseguito come ") + who,
                 C_OK);
 }
 
@@ -525,8 +518,7 @@ OAuthLogin EmailSettingsPage::oauth_login() const
     login.auth_url = auth_url_entry_->text().trimmed();
     login.token_url = token_url_entry_->text().trimmed();
     login.scope = scope_entry_->text().trimmed();
-    login.refresh_token = refresh_token_;
-    return login;
+    return login; // the refresh token is the account's
 }
 
 void EmailSettingsPage::sign_in()
@@ -543,7 +535,7 @@ void EmailSettingsPage::sign_in()
     hide_sign_in_address();
     BrowserSignInSeams seams = seams_.sign_in;
     if (seams.trusted_cas.isEmpty())
-        seams.trusted_cas = seams_.smtp_trusted_cas;
+        seams.trusted_cas = account_.smtp_trusted_cas();
     if (!seams.open_browser)
         seams.open_browser = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     sign_in_flow_ = new BrowserSignIn(oauth_login(), seams, this);
@@ -560,8 +552,7 @@ void EmailSettingsPage::sign_in()
 void EmailSettingsPage::signed_in_as(const SignInResult &r)
 {
     hide_sign_in_address();
-    refresh_token_ = r.refresh_token;
-    account_ = r.account;
+    account_.signed_in_as(SignIn{r.refresh_token, r.account});
     show_sign_in_state();
 }
 
@@ -570,8 +561,7 @@ void EmailSettingsPage::sign_in_failed(const QString &why)
     // A failed sign-in keeps nothing: an earlier one is gone too, as the
     // user asked for a new one.
     hide_sign_in_address();
-    refresh_token_.clear();
-    account_.clear();
+    account_.forget_sign_in();
     set_sign_in_caption(SIGN_IN_CAPTION);
     show_status(sign_in_status_lbl_, QStringLiteral("✖  ") + why, C_ERR);
 }
@@ -595,36 +585,9 @@ void EmailSettingsPage::hide_sign_in_address()
     address_entry_->clear();
 }
 
-void EmailSettingsPage::sign_in_expired()
+void EmailSettingsPage::show_sign_in_refused()
 {
-    ready();
-    // The refused token goes from the file too: at the next start the login
-    // reads as not signed in, not as signed in with a token that no longer
-    // works.
-    const QString error = replace_saved_refresh_token(seams_.config.file, refresh_token_, {});
-    refresh_token_.clear();
-    account_.clear();
     show_status(sign_in_status_lbl_, QStringLiteral("✖  ") + OAUTH_EXPIRED, C_ERR);
-    if (!error.isEmpty())
-        show_status(file_status_lbl_,
-                    QStringLiteral("✖  Errore salvataggio dell'accesso OAuth: ") + error, C_ERR);
-}
-
-void EmailSettingsPage::renew_refresh_token(const QString &refresh_token)
-{
-    ready();
-    if (refresh_token.isEmpty() || refresh_token == refresh_token_)
-        return;
-    const QString old = refresh_token_;
-    refresh_token_ = refresh_token;
-    // The file keeps working only with the new token when the provider
-    // retires the old one: a file that holds the old one gets the new one,
-    // everything else in it as it was.
-    const QString error = replace_saved_refresh_token(seams_.config.file, old, refresh_token);
-    if (!error.isEmpty())
-        show_status(file_status_lbl_,
-                    QStringLiteral("✖  Errore salvataggio del nuovo accesso OAuth: ") + error,
-                    C_ERR);
 }
 
 // ---- the form ----
@@ -668,23 +631,22 @@ void EmailSettingsPage::set_protocol(const QString &protocol)
 
 bool EmailSettingsPage::email_enabled() const { return enabled_chk_->isChecked(); }
 
-SmtpSettings EmailSettingsPage::settings() const
+EmailForm EmailSettingsPage::form() const
 {
-    SmtpSettings s;
-    s.server = server_entry_->text().trimmed();
-    s.port = port_entry_->text().trimmed();
-    s.protocol = protocol_;
-    s.sender = user_entry_->text().trimmed();
-    s.password = pass_entry_->text(); // exactly as typed
-    if (oauth_chosen()) {
-        s.password.clear(); // not used with OAuth
-        s.oauth = oauth_login();
-    }
-    s.recipient = to_entry_->text().trimmed();
-    s.trusted_cas = seams_.smtp_trusted_cas;
-    s.timeout_ms = seams_.smtp_timeout_ms.value_or(DEFAULT_SMTP_TIMEOUT_MS);
-    return s;
+    EmailForm f;
+    f.enabled = email_enabled();
+    f.server = server_entry_->text().trimmed();
+    f.port = port_entry_->text().trimmed();
+    f.protocol = protocol_;
+    f.sender = user_entry_->text().trimmed();
+    f.password = pass_entry_->text(); // exactly as typed
+    f.recipient = to_entry_->text().trimmed();
+    f.oauth = oauth_chosen();
+    f.login = oauth_login();
+    return f;
 }
+
+SmtpSettings EmailSettingsPage::settings() const { return account_.smtp_settings(form()); }
 
 std::optional<SmtpSettings> EmailSettingsPage::result_email() const
 {
@@ -732,86 +694,23 @@ void EmailSettingsPage::test_connection()
     test_status_lbl_->setText(QStringLiteral("Connessione in corso\u2026"));
     set_colors(test_status_lbl_, C_WARN);
     test_btn_->setEnabled(false);
-    const SmtpSettings s = settings();
-    // The thread holds the page only by a guarded pointer, and uses it only
-    // in the closures it posts, which run on the UI thread.
-    start_thread([page = QPointer<EmailSettingsPage>(this), ui = seams_.ui, s] {
-        OAuthUpdate update;
-        const std::optional<QString> failure = test_smtp_connection(s, &update);
-        const QString text = failure ? QStringLiteral("\u2716  ") + *failure
-                                     : QStringLiteral("\u2714  Connessione riuscita");
-        const QString color = failure ? C_ERR : C_OK;
-        ui->post([page, text, color, update] {
-            if (page)
-                page->show_test_result(text, color, update);
-        });
-    });
+    account_.test_connection(form());
 }
 
-void EmailSettingsPage::show_test_result(const QString &text, const QString &color,
-                                         const OAuthUpdate &update)
+void EmailSettingsPage::show_test_result(const AccountNote &outcome)
 {
-    test_status_lbl_->setText(text);
-    set_colors(test_status_lbl_, color);
+    if (!built_)
+        return;
+    show_note(test_status_lbl_, outcome);
     test_btn_->setEnabled(true);
-    renew_refresh_token(update.refresh_token);
-    if (update.sign_in_again)
-        sign_in_expired();
 }
 
 // ---- the settings file ----
 
-QDateTime EmailSettingsPage::now() const
-{
-    return seams_.now ? seams_.now() : QDateTime::currentDateTime();
-}
-
 void EmailSettingsPage::save_settings()
 {
     ready();
-    EmailSettings s;
-    const SmtpSettings form = settings();
-    s.smtp_server = form.server;
-    s.smtp_port = form.port;
-    s.smtp_proto = form.protocol;
-    s.smtp_user = form.sender;
-    s.smtp_pass_enc = form.password.isEmpty() ? QString() : scramble(form.password);
-    s.smtp_to = form.recipient;
-    if (form.oauth) {
-        const OAuthLogin &o = *form.oauth;
-        s.smtp_login = SMTP_LOGIN_OAUTH2;
-        s.oauth_provider = o.provider;
-        s.oauth_client_id = o.client_id;
-        s.oauth_client_secret_enc = o.client_secret.isEmpty() ? QString()
-                                                              : scramble(o.client_secret);
-        s.oauth_tenant = o.tenant;
-        s.oauth_auth_url = o.auth_url;
-        s.oauth_token_url = o.token_url;
-        s.oauth_scope = o.scope;
-        s.oauth_refresh_enc = o.refresh_token.isEmpty() ? QString() : scramble(o.refresh_token);
-        s.oauth_account = account_;
-    }
-    s.email_enabled = email_enabled();
-    s.saved_at = full_stamp(now());
-
-    // The user's configuration folder is made on the first save, private.
-    // The file is written beside the old one and moved over it, readable by
-    // the owner only.
-    const QString &file = seams_.config.file;
-    QString error;
-    if (seams_.config.in_user_dir)
-        error = make_private_dir(QFileInfo(file).path());
-    if (error.isEmpty())
-        error = write_file_atomically(file, write_settings_json(s), true);
-    if (!error.isEmpty()) {
-        show_status(file_status_lbl_, QStringLiteral("✖  Errore salvataggio: ") + error, C_ERR);
-        return;
-    }
-    show_status(file_status_lbl_,
-                QStringLiteral("✔  Configurazione salvata il %1  (%2)")
-                    .arg(s.saved_at, form.oauth ? QStringLiteral("accesso OAuth cifrato")
-                                                : QStringLiteral("password cifrata")),
-                C_OK);
+    show_note(file_status_lbl_, account_.save(form()));
 }
 
 void EmailSettingsPage::load_settings()
@@ -820,73 +719,54 @@ void EmailSettingsPage::load_settings()
         ready();
         return;
     }
-    const QString &file = seams_.config.file;
-    if (!QFileInfo::exists(file)) {
-        show_status(file_status_lbl_, QStringLiteral("Nessuna configurazione salvata."), C_MUTED);
-        return;
-    }
-    const auto read = read_settings_file(file);
-    if (const auto *failure = std::get_if<SettingsError>(&read)) {
-        show_status(file_status_lbl_,
-                    QStringLiteral("✖  Errore caricamento: ") + failure->description, C_ERR);
-        return;
-    }
+    AccountNote note;
+    const std::optional<EmailForm> loaded = account_.load(note);
+    if (loaded)
+        show_form(*loaded);
+    show_note(file_status_lbl_, note);
+    if (loaded)
+        toggle_fields();
+}
 
-    // The whole file was checked: apply it. The protocol is set without
-    // the port a click would choose, so the port stays as stored.
-    const EmailSettings &s = std::get<EmailSettings>(read);
-    server_entry_->setText(s.smtp_server);
-    port_entry_->setText(s.smtp_port);
-    set_protocol(s.smtp_proto);
-    user_entry_->setText(s.smtp_user);
-    to_entry_->setText(s.smtp_to);
-    enabled_chk_->setChecked(s.email_enabled);
-    if (!s.smtp_pass_enc.isEmpty()) {
-        // Written on another machine or account: no password, and no message.
-        pass_entry_->setText(unscramble(s.smtp_pass_enc).value_or(QString()));
-    }
-    // The OAuth login as saved; secrets written elsewhere read as none, so
-    // such a file asks for a new sign-in.
+void EmailSettingsPage::show_form(const EmailForm &f)
+{
+    // The protocol is set without the port a click would choose, so the
+    // port stays as stored.
+    server_entry_->setText(f.server);
+    port_entry_->setText(f.port);
+    set_protocol(f.protocol);
+    user_entry_->setText(f.sender);
+    to_entry_->setText(f.recipient);
+    enabled_chk_->setChecked(f.enabled);
+    if (f.password) // a file without one leaves the field as it is
+        pass_entry_->setText(*f.password);
+    // The OAuth login as saved, with the account's sign-in.
     if (sign_in_flow_)
         sign_in_flow_->cancel();
-    const bool oauth = s.smtp_login == SMTP_LOGIN_OAUTH2;
-    (oauth ? login_oauth_rb_ : login_password_rb_)->setChecked(true);
-    provider_combo_->setCurrentIndex(provider_combo_->findData(s.oauth_provider));
-    client_id_entry_->setText(s.oauth_client_id);
-    secret_entry_->setText(unscramble(s.oauth_client_secret_enc).value_or(QString()));
-    tenant_entry_->setText(s.oauth_tenant);
-    auth_url_entry_->setText(s.oauth_auth_url);
-    token_url_entry_->setText(s.oauth_token_url);
-    scope_entry_->setText(s.oauth_scope);
-    refresh_token_ = oauth ? unscramble(s.oauth_refresh_enc).value_or(QString()) : QString();
-    account_ = refresh_token_.isEmpty() ? QString() : s.oauth_account;
+    (f.oauth ? login_oauth_rb_ : login_password_rb_)->setChecked(true);
+    provider_combo_->setCurrentIndex(provider_combo_->findData(f.login.provider));
+    client_id_entry_->setText(f.login.client_id);
+    secret_entry_->setText(f.login.client_secret);
+    tenant_entry_->setText(f.login.tenant);
+    auth_url_entry_->setText(f.login.auth_url);
+    token_url_entry_->setText(f.login.token_url);
+    scope_entry_->setText(f.login.scope);
     show_login();
-    show_status(file_status_lbl_,
-                QStringLiteral("✔  Configurazione caricata (salvata il %1)").arg(s.saved_at), C_OK);
-    toggle_fields();
 }
 
 void EmailSettingsPage::delete_settings()
 {
     ready();
-    const QString &file = seams_.config.file;
-    if (!QFileInfo::exists(file)) {
-        show_status(file_status_lbl_, QStringLiteral("Nessuna configurazione da eliminare."),
-                    C_MUTED);
+    if (account_.has_file()
+        && !seams_.dialogs->yes_no_box(QStringLiteral("Elimina configurazione"),
+                                       QStringLiteral("Eliminare la configurazione IMAP salvata?")))
         return;
-    }
-    if (!seams_.dialogs->yes_no_box(QStringLiteral("Elimina configurazione"),
-                                    QStringLiteral("Eliminare la configurazione IMAP salvata?")))
-        return;
-    QFile f(file);
-    if (!f.remove()) {
-        show_status(file_status_lbl_, QStringLiteral("✖  Errore: ") + f.errorString(), C_ERR);
-        return;
-    }
-    // The sign-in lived in that file: it goes with it.
-    if (signed_in())
+    const bool was_signed_in = signed_in();
+    const AccountNote note = account_.remove_file();
+    // The sign-in lived in that file: it went with it.
+    if (was_signed_in && !signed_in())
         forget_sign_in();
-    show_status(file_status_lbl_, QStringLiteral("✔  Configurazione eliminata."), C_WARN);
+    show_note(file_status_lbl_, note);
 }
 
 } // namespace orvalis

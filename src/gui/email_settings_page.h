@@ -1,26 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The e-mail settings tab: the SMTP fields, the connection test and the
-// settings file (save, load, delete). The window reads the result e-mail's
-// settings from it, asks it to check them before a run and locks its inputs
-// while a run goes on; everything else happens inside the page.
-#include <QDateTime>
+// The e-mail settings tab: the SMTP fields, the connection test, the OAuth
+// sign-in and the settings file's buttons. The form maps to and from an
+// EmailForm; the account (core/settings/email_account.h) keeps the file, the
+// sign-in and the connection test, and the page shows what it says. The
+// window reads the result e-mail's settings from the page, asks it to check
+// them before a run and locks its inputs while a run goes on.
 #include <QList>
-#include <QSslCertificate>
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/common/dialogs.h"
-#include "core/common/ui_channel.h"
 #include "core/report/browser_sign_in.h"
-#include "core/report/email_delivery.h"
 #include "core/report/smtp_settings.h"
-#include "core/settings/config_location.h"
+#include "core/settings/email_account.h"
 #include "gui/widgets/ui_kit.h"
 
 class QCheckBox;
@@ -65,21 +62,11 @@ inline const QString DELETE_BUTTON = QStringLiteral("config_delete");
 inline const QString FILE_STATUS = QStringLiteral("config_status");
 } // namespace email_page
 
-// Where the program keeps its settings file when nobody says otherwise:
-// beside the program, or in the user's own configuration folder.
-ConfigChoice program_config_file();
-
-// What the page takes from outside. The dialogs and the channel are needed.
+// What the page takes from outside. The dialogs are needed.
 struct EmailPageSeams {
     std::shared_ptr<Dialogs> dialogs; // the "Errore Email" box, the delete question
-    // The SMTP test thread's way back to the UI thread; its owner closes it
-    // before going away.
-    std::shared_ptr<UiChannel> ui;
-    ConfigChoice config; // the settings file
-    std::function<QDateTime()> now; // stamp of a save; empty: the wall clock
-    QList<QSslCertificate> smtp_trusted_cas; // trust these instead of the system store
-    std::optional<int> smtp_timeout_ms; // SMTP connect/read/write limit
-    // The browser (empty: the system's) and the token endpoint's CAs.
+    // The browser (empty: the system's) and the token endpoint's CAs (empty:
+    // those the account trusts for SMTP).
     BrowserSignInSeams sign_in;
 };
 
@@ -88,8 +75,8 @@ class EmailSettingsPage : public QWidget {
 public:
     // With PageStart::now the page is built here and its owner loads the
     // settings file; with PageStart::when_needed, ready() does both.
-    explicit EmailSettingsPage(EmailPageSeams seams, QWidget *parent = nullptr,
-                               PageStart start = PageStart::now);
+    explicit EmailSettingsPage(EmailAccount &account, EmailPageSeams seams,
+                               QWidget *parent = nullptr, PageStart start = PageStart::now);
 
     // Builds the page and loads the settings file, the first time only.
     // The methods below that change something call it first; the const ones
@@ -98,8 +85,11 @@ public:
     bool built() const { return built_; }
     void setVisible(bool visible) override; // a page about to show is ready
 
-    // A copy of the fields as an e-mail or test thread uses them (UI thread):
-    // trimmed, but the password exactly as typed.
+    // The fields as the form holds them: trimmed, but the password and the
+    // client secret exactly as typed.
+    EmailForm form() const;
+    // A copy of the fields as an e-mail or test thread uses them (UI thread),
+    // with the account's sign-in.
     SmtpSettings settings() const;
     // The box "Invia email automaticamente al termine del test" is ticked.
     bool email_enabled() const;
@@ -121,10 +111,10 @@ public:
     void load_settings();
     void save_settings();
     void delete_settings(); // after a yes/no question
-    QString config_file() const { return seams_.config.file; }
+    QString config_file() const { return account_.file(); }
 
-    // Starts the SMTP connection test on its own thread; the outcome comes
-    // back through the UI channel to the test status line.
+    // Starts the account's SMTP connection test; its outcome shows on the
+    // test status line.
     void test_connection();
 
     // The OAuth 2.0 login: "OAuth 2.0" chosen instead of "Password".
@@ -132,22 +122,15 @@ public:
     // Starts the sign-in in the browser ("Accedi…"), or gives up the one
     // going on; the outcome shows on the sign-in line.
     void sign_in();
-    bool signed_in() const { return !refresh_token_.isEmpty(); }
-    // The provider handed out a new refresh token with an access token: it
-    // replaces the old one, here and in the settings file when that holds
-    // the old one.
-    void renew_refresh_token(const QString &refresh_token);
-    // The refresh token was refused: the sign-in is forgotten here and in
-    // the settings file when that holds it, and the sign-in line asks for a
-    // new one.
-    void sign_in_expired();
+    bool signed_in() const { return account_.signed_in(); }
 
 private:
     void build();
     void toggle_fields();
     void protocol_clicked(const QString &protocol);
-    void show_test_result(const QString &text, const QString &color, const OAuthUpdate &update);
-    QDateTime now() const;
+    void show_form(const EmailForm &form);
+    void show_test_result(const AccountNote &outcome);
+    void show_sign_in_refused();
     QWidget *build_oauth_box();
     void login_chosen();
     void show_login();
@@ -162,6 +145,7 @@ private:
     void show_sign_in_address(const QUrl &address);
     void hide_sign_in_address();
 
+    EmailAccount &account_;
     EmailPageSeams seams_;
     bool built_ = false;
     QString protocol_ = PROTO_STARTTLS;
@@ -193,8 +177,6 @@ private:
     QLineEdit *address_entry_ = nullptr;
     QPushButton *copy_address_btn_ = nullptr;
     BrowserSignIn *sign_in_flow_ = nullptr; // while a sign-in goes on
-    QString refresh_token_; // memory only until saved, scrambled, to the file
-    QString account_; // who signed in, when known
     QList<QWidget *> inputs_; // what the box enables
     QLabel *test_status_lbl_ = nullptr;
     QPushButton *test_btn_ = nullptr;

@@ -19,6 +19,7 @@
 #include "core/common/window_fit.h"
 #include "core/report/report_text.h"
 #include "core/run/run_looks.h"
+#include "core/settings/email_account.h"
 #include "gui/activity_page.h"
 #include "gui/email_settings_page.h"
 #include "gui/palette.h"
@@ -68,6 +69,14 @@ MainWindow::MainWindow(AppSeams seams, QWidget *parent)
     dialogs_ = seams_.dialogs ? seams_.dialogs : std::make_shared<QtDialogs>(this);
     controller_ = new RunController(RunSeams{seams_.probe, seams_.clock, seams_.now}, channel_,
                                     this);
+    // The settings path is fixed here, once: every later save, load and
+    // delete uses the same file.
+    email_account_ = new EmailAccount(
+        EmailAccountSeams{seams_.config_file.isEmpty() ? program_config_file()
+                                                       : ConfigChoice{seams_.config_file, false},
+                          seams_.now, channel_, seams_.smtp_trusted_cas, seams_.smtp_timeout_ms},
+        this);
+    controller_->set_email_account(email_account_);
     install_log_accessibility(); // before any widget is asked for its interface
     setWindowTitle(QStringLiteral("Orvalis \u2014 Multi-IP"));
     resize(WINDOW_START_SIZE);
@@ -145,14 +154,8 @@ void MainWindow::build()
     setup_ = new SetupPage(dialogs_, *controller_, tabs_);
     tabs_->addTab(setup_, QStringLiteral("  Configurazione Test  "));
     setup_->add_run_keys(this);
-    // The settings path is fixed here, once: every later save, load and
-    // delete uses the same file.
-    email_ = new EmailSettingsPage(
-        EmailPageSeams{dialogs_, channel_,
-                       seams_.config_file.isEmpty() ? program_config_file()
-                                                    : ConfigChoice{seams_.config_file, false},
-                       seams_.now, seams_.smtp_trusted_cas, seams_.smtp_timeout_ms, seams_.sign_in},
-        tabs_, PageStart::when_needed);
+    email_ = new EmailSettingsPage(*email_account_, EmailPageSeams{dialogs_, seams_.sign_in}, tabs_,
+                                   PageStart::when_needed);
     tabs_->addTab(email_, QStringLiteral("  Configurazione IMAP  "));
     activity_ = new ActivityPage(*dialogs_, seams_.now, tabs_, PageStart::when_needed);
     tabs_->addTab(activity_, QStringLiteral("  Attivit\u00e0 in tempo reale  "));
@@ -184,15 +187,13 @@ void MainWindow::connect_run()
     connect(c, &RunController::email_failed, this, [this](const QString &why) {
         status_panel_->show_email(QStringLiteral("\u2716  Errore invio: ") + why, Tone::failed);
     });
-    connect(c, &RunController::oauth_refresh_token_renewed, this,
-            [this](const QString &token) { email().renew_refresh_token(token); });
     connect(c, &RunController::oauth_sign_in_needed, this, &MainWindow::offer_sign_in);
 }
 
 void MainWindow::offer_sign_in()
 {
-    email().sign_in_expired();
-    // A run started meanwhile keeps the e-mail inputs locked: the sign-in
+    // The account has forgotten the refused sign-in, and the e-mail page
+    // says so. A run started meanwhile keeps the e-mail inputs locked: the sign-in
     // line says what to do after it.
     if (controller_->state() != RunState::idle)
         return;

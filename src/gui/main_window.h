@@ -120,6 +120,7 @@ private:
     RunController *controller_ = nullptr;
     QTabWidget *tabs_ = nullptr;
     SetupPage *setup_ = nullptr;
+    EmailAccount *email_account_ = nullptr; // a child: the settings file and the sign-in
     EmailSettingsPage *email_ = nullptr;
     ActivityPage *activity_ = nullptr;
     StatusPanel *status_panel_ = nullptr;

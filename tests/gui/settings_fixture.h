@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The e-mail settings page alone, with its settings file in a temporary
-// directory, a fixed clock and fake dialogs. It starts as the program
-// starts it: built, then the settings file loaded.
+// The e-mail settings page alone with its account, the settings file in a
+// temporary directory, a fixed clock and fake dialogs. It starts as the
+// program starts it: built, then the settings file loaded.
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,9 +22,10 @@ inline const QDateTime FIXED_NOW(QDate(2025, 3, 5), QTime(14, 7, 9));
 struct SettingsPage {
     QTemporaryDir dir;
     std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
-    QObject receiver; // where the SMTP test's outcome arrives
+    QObject receiver; // where the account's SMTP test's outcome arrives
     std::shared_ptr<UiChannel> ui = UiChannel::create(&receiver);
     QString file_name;
+    std::unique_ptr<EmailAccount> account;
     std::unique_ptr<EmailSettingsPage> page;
     std::unique_ptr<EmailWidgets> w;
 
@@ -39,14 +40,16 @@ struct SettingsPage {
     {
         if (file_before_start)
             write(*file_before_start);
+        EmailAccountSeams account_seams;
+        account_seams.ui = ui;
+        account_seams.config = ConfigChoice{path(), false};
+        account_seams.now = [] { return FIXED_NOW; };
+        account_seams.smtp_trusted_cas = sign_in.trusted_cas;
+        account = std::make_unique<EmailAccount>(account_seams);
         EmailPageSeams seams;
         seams.dialogs = dialogs;
-        seams.ui = ui;
-        seams.config = ConfigChoice{path(), false};
-        seams.now = [] { return FIXED_NOW; };
-        seams.smtp_trusted_cas = sign_in.trusted_cas;
         seams.sign_in = std::move(sign_in);
-        page = std::make_unique<EmailSettingsPage>(seams);
+        page = std::make_unique<EmailSettingsPage>(*account, seams);
         w = std::make_unique<EmailWidgets>(*page);
         page->load_settings();
     }

@@ -69,9 +69,9 @@ QString status(const SettingsPage &t) { return t.w->file_status->text(); }
 const QString SAVED = QStringLiteral(
     "✔  Configurazione salvata il 2025-03-05 14:07:09  (password cifrata)");
 
-QByteArray golden()
+QByteArray golden(const QString &name = QStringLiteral("orvalis_config.json"))
 {
-    QFile f(QStringLiteral(SETTINGS_GOLDEN_DIR "/orvalis_config.json"));
+    QFile f(QStringLiteral(SETTINGS_GOLDEN_DIR "/") + name);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return to_native_line_ends(QString::fromLatin1(f.readAll())).toLatin1();
@@ -143,6 +143,38 @@ private slots:
         QCOMPARE(t.w->user->text(), QStringLiteral("Zoë \"Z\" \\ 😀"));
         QCOMPARE(t.w->to->text(), QStringLiteral("è@example.org"));
         QCOMPARE(t.w->server->text(), QString("smtp.example.com/x"));
+    }
+
+    // The OAuth login's file through the form: the provider's fields, no
+    // password although one was typed before, not signed in yet.
+    void the_oauth_file_is_written_byte_for_byte()
+    {
+        SettingsPage t;
+        t.w->enabled->click();
+        t.w->pass->setText(QStringLiteral("typed before"));
+        t.w->login_oauth->click();
+        t.w->provider->setCurrentIndex(t.w->provider->findData(OAUTH_OTHER));
+        fill(t, "smtp.example.com/x", " 587 ", QStringLiteral("Zoë \"Z\" \\ 😀"), "typed before",
+             QStringLiteral("è@example.org"));
+        t.w->client_id->setText(QStringLiteral(" app-1 "));
+        t.w->auth_url->setText(QStringLiteral("https://login.example/authorize"));
+        t.w->token_url->setText(QStringLiteral("https://login.example/token"));
+        t.w->scope->setText(QStringLiteral("smtp offline_access"));
+        t->save_settings();
+        QCOMPARE(status(t),
+                 QStringLiteral("✔  Configurazione salvata il 2025-03-05 14:07:09  (accesso OAuth "
+                                "cifrato)"));
+        const QByteArray expected = golden(QStringLiteral("orvalis_config_oauth.json"));
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(t.read(), expected);
+
+        SettingsPage restart(t.read());
+        QVERIFY(restart.w->login_oauth->isChecked());
+        QCOMPARE(restart.w->provider->currentData().toString(), OAUTH_OTHER);
+        QCOMPARE(restart.w->client_id->text(), QStringLiteral("app-1"));
+        QCOMPARE(restart.w->user->text(), QStringLiteral("Zoë \"Z\" \\ 😀"));
+        QCOMPARE(restart.w->pass->text(), QString());
+        QVERIFY(!restart->signed_in());
     }
 
     void an_empty_password_leaves_the_field_as_it_is()

@@ -542,14 +542,14 @@ private slots:
         t.write(write_settings_json(on_disk));
         const QByteArray before = t.read();
         if (refused) {
-            t->sign_in_expired();
+            t.account->refuse_sign_in();
             QVERIFY(!t->signed_in());
             QCOMPARE(t.w->sign_in_status->text(), QStringLiteral("✖  ") + OAUTH_EXPIRED);
             QCOMPARE(t.w->sign_in_status->text(),
                      QStringLiteral("✖  accesso OAuth scaduto, accedi di nuovo"));
             QCOMPARE(text_color(t.w->sign_in_status), QColor(C_ERR));
         } else {
-            t->renew_refresh_token(QStringLiteral("rt-renewed"));
+            t.account->renew_refresh_token(QStringLiteral("rt-renewed"));
             QCOMPARE(t->settings().oauth->refresh_token, QStringLiteral("rt-renewed"));
         }
         if (!changed) {

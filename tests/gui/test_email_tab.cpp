@@ -311,7 +311,8 @@ private slots:
         QCOMPARE(w.test_status->textFormat(), Qt::PlainText);
     }
 
-    // A page that goes away while its test runs is never touched by it.
+    // A page and its account that go away while their test runs are never
+    // touched by it.
     void a_closed_page_drops_the_outcome()
     {
         auto t = std::make_unique<SettingsPage>();
@@ -319,6 +320,7 @@ private slots:
         t->w->port->setText("abc");
         t->w->test->click();
         t->page.reset();
+        t->account.reset();
         // The test's thread holds the channel until it has posted its
         // outcome; once the fixture is its only holder, the outcome is
         // queued, and the next turn of the event loop runs it (on no page).

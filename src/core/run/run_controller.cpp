@@ -18,16 +18,19 @@ namespace {
 // How often the timeline's now moves on while a run goes on.
 constexpr int tick_ms = 250;
 
-// The result e-mail on the calling thread; `to` is used only by the closures
-// posted to `ui`, which run while the controller exists.
-void deliver(RunController *to, const std::shared_ptr<UiChannel> &ui, const QString &report_path,
-             const RunSnapshot &run, const SmtpSettings &s)
+} // namespace
+
+void RunController::deliver(RunController *to, const std::shared_ptr<UiChannel> &ui,
+                            const QString &report_path, const RunSnapshot &run,
+                            const SmtpSettings &s)
 {
     OAuthUpdate update;
     const std::optional<QString> failure = deliver_result_email(report_path, run, s, &update);
     if (!update.refresh_token.isEmpty())
-        ui->post(
-            [to, token = update.refresh_token] { Q_EMIT to->oauth_refresh_token_renewed(token); });
+        ui->post([to, token = update.refresh_token] {
+            if (to->account_)
+                to->account_->renew_refresh_token(token);
+        });
     if (!failure) {
         ui->post([to, recipient = s.recipient] {
             Q_EMIT to->email_sent(recipient, to->now());
@@ -39,12 +42,13 @@ void deliver(RunController *to, const std::shared_ptr<UiChannel> &ui, const QStr
     ui->post([to, why = *failure, sign_in = update.sign_in_again] {
         Q_EMIT to->email_failed(why);
         Q_EMIT to->log_line(QStringLiteral("Errore invio email: ") + why, LogTag::error);
-        if (sign_in)
-            Q_EMIT to->oauth_sign_in_needed();
+        if (!sign_in)
+            return;
+        if (to->account_)
+            to->account_->refuse_sign_in();
+        Q_EMIT to->oauth_sign_in_needed();
     });
 }
-
-} // namespace
 
 // Hands a worker's effects to the controller's thread, one closure per call,
 // each carrying copies of what it tells.

@@ -11,6 +11,7 @@
 // the rest looks.
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,7 @@
 #include "core/report/unsaved_report.h"
 #include "core/run/run_looks.h"
 #include "core/run/timeline.h"
+#include "core/settings/email_account.h"
 
 class QTimer;
 
@@ -115,6 +117,9 @@ public:
     // Sends the result e-mail of `run` with the report at `report_path` on a
     // thread of its own; the outcome comes as email_sent or email_failed.
     void send_email(const QString &report_path, const RunSnapshot &run, const SmtpSettings &s);
+    // The account whose sign-in the result e-mails use: a refresh token the
+    // provider renews or refuses goes straight to it. None: nobody keeps it.
+    void set_email_account(EmailAccount *account) { account_ = account; }
 
     QDateTime now() const;
 
@@ -133,15 +138,18 @@ Q_SIGNALS:
     void email_sending(const QString &recipient);
     void email_sent(const QString &recipient, const QDateTime &at);
     void email_failed(const QString &reason);
-    // With an OAuth login: the provider handed out a new refresh token, to
-    // be kept instead of the one the e-mail went with.
-    void oauth_refresh_token_renewed(const QString &refresh_token);
     // With an OAuth login: the refresh token was refused (after
-    // email_failed); only a new sign-in helps.
+    // email_failed, and after the account forgot it); only a new sign-in
+    // helps.
     void oauth_sign_in_needed();
 
 private:
     class Sink; // a worker's effects, posted to this thread
+
+    // The result e-mail on the calling thread; the closures it posts to `ui`
+    // run on the controller's thread while the controller exists.
+    static void deliver(RunController *to, const std::shared_ptr<UiChannel> &ui,
+                        const QString &report_path, const RunSnapshot &run, const SmtpSettings &s);
 
     void set_state(RunState s);
     void count_ending_pause(const TimePoint &t);
@@ -161,6 +169,7 @@ private:
     // the run goes on.
     std::shared_ptr<RunTimeline> timeline_;
     QTimer *tick_ = nullptr;
+    QPointer<EmailAccount> account_;
 };
 
 } // namespace orvalis
