@@ -465,6 +465,20 @@ private slots:
         QCOMPARE(t->sign_in(), after);
     }
 
+    // The connection test runs on a thread of its own and reports back on
+    // this one, through the account's own channel when it is given none.
+    void the_connection_test_reports_back()
+    {
+        Account t;
+        QSignalSpy tested(t.account.get(), &EmailAccount::connection_tested);
+        EmailForm f = password_form();
+        f.port = QStringLiteral("abc");
+        t->test_connection(f);
+        QVERIFY(tested.wait(20000));
+        QCOMPARE(tested.at(0).at(0).value<AccountNote>(),
+                 (AccountNote{QStringLiteral("✖  porta non valida: \"abc\""), Tone::failed}));
+    }
+
     // The same token again, or none, changes nothing.
     void a_token_that_is_no_news_changes_nothing()
     {

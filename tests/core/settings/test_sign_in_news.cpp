@@ -95,6 +95,8 @@ private slots:
     }
     void the_news_reaches_the_account()
     {
+        if (UNDER_THREAD_SANITIZER)
+            QSKIP("network threads after a child process: see smtp_test_env.h");
         QFETCH(QString, from);
         QFETCH(QString, mode);
         const bool refused = mode == QLatin1String("expired");
