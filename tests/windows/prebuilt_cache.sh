@@ -5,12 +5,14 @@
 # fingerprints and listed in SHA256SUMS is unpacked into the cache, and the
 # paths it was made under are turned into the cache's; no folder, a checksum
 # that differs or a cache path too long for Qt's prefix field leave the cache
-# as it was and say why.
+# as it was and say why. A shorter cache path keeps the prefix's length
+# through a link to qt6.
 # prebuilt_cache.sh REPOSITORY
 set -euo pipefail
 repo="$1"
 command -v zstd >/dev/null || { echo "zstd (the program) is missing: skipped"; exit 77; }
-work="$(mktemp -d "${TMPDIR:-/tmp}/orvalis-prebuilt.XXXXXX")"
+# Short, so that the cache path is shorter than the one the archive names.
+work="$(mktemp -d /tmp/op.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "prebuilt: FAIL: $*" >&2; exit 1; }
 out="$work/out"
@@ -72,10 +74,15 @@ python3 - "$tree/qt6/lib/libQt6Core.a" "$cache/qt6/lib/libQt6Core.a" "$cache/qt6
 import sys
 before, after = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
 at = before.index(b"qt_prfxpath=") + 12
+old_len = before.index(b"\0", at) - at
 prefix = sys.argv[3].encode()
+prefix += b"_" * (old_len - len(prefix))  # as long as the old one
 expected = before[:at] + prefix + bytes(256 - len(prefix)) + before[at + 256:]
 sys.exit(0 if after == expected else f"{after[at - 12:at + 300]!r}")
 EOF
+alias="$(python3 -c 'import sys; print(sys.argv[1] + "_" * (len(sys.argv[2]) - len(sys.argv[1])))' "$cache/qt6" "$old/qt6")"
+[ "$alias" != "$cache/qt6" ] || fail "the test's cache path is not shorter than $old"
+[ "$(readlink -f "$alias")" = "$(readlink -f "$cache/qt6")" ] || fail "the prefix $alias does not lead to qt6"
 grep -qx "QMAKE_PRL_LIBS = $cache/qt6/lib/libQt6Core.a" "$cache/qt6/lib/Qt6Core.prl" \
   || fail "the qmake file: $(cat "$cache/qt6/lib/Qt6Core.prl")"
 grep -qx "prefix=$cache/zstd" "$cache/zstd/lib/pkgconfig/libzstd.pc" \
@@ -85,6 +92,12 @@ grep -qx "prefix=$cache/zstd" "$cache/zstd/lib/pkgconfig/libzstd.pc" \
 # Taken already: nothing more is said.
 deps "$cache" "$shared" || fail "$(said)"
 [ ! -s "$out" ] || fail "a complete cache, yet it says: $(said)"
+
+# A cache path longer than the one the archive names: nothing is unpacked.
+longer="$work/$(printf 'y%.0s' $(seq 30))"
+if deps "$longer" "$shared"; then fail "an archive was taken into a longer path"; fi
+grep -q "too long for Qt's prefix field (at most 32 characters)" "$out" || fail "$(said)"
+[ ! -e "$longer/qt6" ] || fail "qt6 was unpacked into a longer path"
 
 # A cache path longer than Qt's prefix field holds: nothing is unpacked.
 long="$work/$(printf 'x%.0s' $(seq 250))"
