@@ -51,5 +51,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFocusRing)
+QTEST_MAIN(TestFocusRing)
 #include "test_focus_ring.moc"

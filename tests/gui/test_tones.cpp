@@ -59,5 +59,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTones)
+QTEST_MAIN(TestTones)
 #include "test_tones.moc"
